@@ -1,0 +1,67 @@
+#include "app.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "mainwindow.h"
+#if __has_include("monitoring.h")
+#include "monitoring.h"
+#define LUVA_HAVE_MONITORING 1
+#endif
+#include "session.h"
+#include "textlog.h"
+
+namespace luva {
+
+AppWindows createWindows(const Profile& profile, const QString& exePath)
+{
+    AppWindows w;
+    w.session = std::make_unique<Session>(profile, QFileInfo(exePath).absolutePath());
+    Session& s = *w.session;
+    for (WindowKind kind : profile.windows) {
+        switch (kind) {
+        case WindowKind::Main:
+            w.main = std::make_unique<TForm1>(s, exePath);
+            break;
+#ifdef LUVA_HAVE_MONITORING
+        case WindowKind::Monitoring: {
+            auto form = std::make_unique<TForm9>(s);
+            s.windows[kind] = form.get();
+            w.others.push_back(std::move(form));
+            break;
+        }
+#endif
+        case WindowKind::TextLog: {
+            auto form = std::make_unique<TForm11>(s);
+            s.textLog = form.get();
+            s.windows[kind] = form.get();
+            w.others.push_back(std::move(form));
+            break;
+        }
+        default:
+            break; // not part of this program yet
+        }
+    }
+    return w;
+}
+
+int runApp(Build build, int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const Profile& profile = profileFor(build);
+    QApplication::setApplicationName(QStringLiteral("LUVA_ZUDU"));
+    QApplication::setApplicationVersion(profile.version);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppWindows windows = createWindows(profile, QApplication::applicationFilePath());
+    QObject::connect(windows.main.get(), &TForm1::closed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    windows.main->show();
+    const int rc = app.exec();
+    // Windows go before the session they use.
+    windows.others.clear();
+    windows.main.reset();
+    return rc;
+}
+
+} // namespace luva

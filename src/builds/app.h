@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+#include "profile.h"
+
+namespace luva {
+
+class Session;
+class TForm1;
+
+// The windows of one program, created in its build's order; the main window first.
+struct AppWindows {
+    std::unique_ptr<Session> session;
+    std::unique_ptr<TForm1> main;
+    std::vector<std::unique_ptr<QDialog>> others;
+};
+
+// Creates the windows that exist in this build. exePath decides the program's folder.
+AppWindows createWindows(const Profile& profile, const QString& exePath);
+
+// The program's entry: creates every window once and runs until the main window closes.
+int runApp(Build build, int argc, char** argv);
+
+} // namespace luva

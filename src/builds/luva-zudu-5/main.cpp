@@ -1,0 +1,3 @@
+#include "app.h"
+
+int main(int argc, char** argv) { return luva::runApp(luva::Build::Zudu5, argc, argv); }

@@ -1,0 +1,252 @@
+#include "profile.h"
+
+#include <algorithm>
+
+namespace luva {
+
+namespace {
+
+using W = WindowKind;
+
+Profile zudu4()
+{
+    Profile p{};
+    p.build = Build::Zudu4;
+    p.id = QStringLiteral("luva-zudu-4");
+    p.version = QStringLiteral("4.4.1.2");
+    p.windows = {W::Main, W::LoadSetting, W::Calibration, W::Monitoring,
+                 W::Settings, W::TextLog, W::Board};
+    p.heightCollapsed = 87;
+    p.heightLoggedIn = 260;
+    p.heightOptions = 245;
+    p.heightWithUpload = 0;
+    p.connectPrefix = QStringLiteral("ПОДКЛЮЧИТЬСЯ К ");
+    p.disconnectCaption = QStringLiteral("ОТКЛЮЧИТЬСЯ");
+    p.captionMonitoring = QStringLiteral("МОНИТОРИНГ");
+    p.captionBoard = QStringLiteral("ТАБЛО");
+    p.captionChanging = QStringLiteral("ИЗМЕНЕНИЕ ПАРАМЕТРОВ");
+    p.captionCalibration = QStringLiteral("НОРМИРОВКА ДАТЧИКОВ (СЛУЖЕБНЫЙ РЕЖИМ)");
+    p.captionLoad = QStringLiteral("НАСТРОЙКА ГРУЗА");
+    p.captionRestart = QStringLiteral("ПЕРЕЗАПУСТИТЬ ЛУВА");
+    p.captionRecorder = QStringLiteral("ПРОЧИТАТЬ РЕГИСТРАТОР ПАРАМЕТРОВ");
+    p.hasBoardButton = true;
+    p.hasRestartButton = true;
+    p.hasLoadButton = true;
+    p.hasResetAddress = true;
+    p.hasStatusBar = true;
+    p.hasUploadShortcut = false;
+    p.emptyNameCaption = QStringLiteral("LUVA Wi-Fi");
+    p.optionsClose = OptionsClose::RunAddressExit;
+    p.changingWordAfterHandling = false;
+    p.copiesUnderVersionName = false;
+
+    p.clearsSetupDateOnConnect = true;
+    p.disconnectsAfterFailedConnect = true;
+    p.ignoresDisconnectErrors = true;
+    p.loginSetsCaption = false;
+    p.wardenBeforeConnect = false;
+    p.hasDeviceInfo = true;
+    p.resetsStatusOnDisconnect = true;
+
+    p.keepAliveStyle = KeepAliveStyle::IdleCount;
+    p.keepAliveTimerMs = 1000;
+    p.keepAliveIdleTicks = 90;
+    p.keepAliveReadsReply = true;
+
+    p.hasNotifier = true;
+    p.toolWindowTitle = QStringLiteral("Stendo");
+
+    p.sensors = 4;
+    p.modeBlocks = 4;
+    p.statusSize = 64;
+    p.hasLinkError = true;
+    p.hasOnOffLog = true;
+
+    p.recorderBlocks = 800;
+    p.recorderBlockWaitMs = 2;
+    p.recorderName = RecorderName::SerialAndTime;
+    p.recorderExtension = QStringLiteral(".bbu");
+    p.recorderWord = true;
+    p.hasUpload = false;
+    return p;
+}
+
+Profile zudu2w()
+{
+    Profile p = zudu4();
+    p.build = Build::Zudu2w;
+    p.id = QStringLiteral("luva-zudu-2w");
+    p.version = QStringLiteral("2.2.0.8");
+    p.connectPrefix = QStringLiteral("Подключиться к ");
+    p.disconnectCaption = QStringLiteral("Отключиться");
+    p.captionMonitoring = QStringLiteral("Мониторинг");
+    p.captionBoard = QStringLiteral("Табло");
+    p.captionChanging = QStringLiteral("Изменение параметров");
+    p.captionCalibration = QStringLiteral("Нормировка датчиков (Служебный режим)");
+    p.captionLoad = QStringLiteral("Настройка груза");
+    p.captionRestart = QStringLiteral("Перезапустить прибор");
+    p.captionRecorder = QStringLiteral("Прочитать регистратор параметров");
+    p.emptyNameCaption = QStringLiteral("LUVA-Online Wi-Fi");
+    p.optionsClose = OptionsClose::SetCaptionWhileDown;
+    p.clearsSetupDateOnConnect = false;
+    p.disconnectsAfterFailedConnect = false;
+    p.loginSetsCaption = true;
+    p.sensors = 2;
+    p.modeBlocks = 2;
+    p.recorderBlockWaitMs = 0;
+    p.recorderExtension = QStringLiteral(".bbw");
+    return p;
+}
+
+Profile zudu5()
+{
+    Profile p = zudu4();
+    p.build = Build::Zudu5;
+    p.id = QStringLiteral("luva-zudu-5");
+    p.version = QStringLiteral("5.5.0.0");
+    p.windows = {W::Main, W::ReachSetting, W::Calibration, W::Monitoring,
+                 W::Settings, W::TextLog, W::LoadChart};
+    p.captionBoard.clear();
+    p.captionLoad = QStringLiteral("НАСТРОЙКА ВЫЛЕТА");
+    p.hasBoardButton = false;
+    p.hasResetAddress = false;
+    p.versionLabel = QStringLiteral("Версия ПО - Кайт 5.4");
+    p.emptyNameCaption = QStringLiteral("LUVA-Online Wi-Fi");
+    p.optionsClose = OptionsClose::OnlyHide;
+    p.clearsSetupDateOnConnect = false;
+    p.disconnectsAfterFailedConnect = false;
+    p.ignoresDisconnectErrors = false;
+    p.loginSetsCaption = true;
+    p.keepAliveIdleTicks = 60;
+    p.hasNotifier = false;
+    p.toolWindowTitle.clear();
+    p.hasLinkError = false;
+    p.recorderBlockWaitMs = 0;
+    p.recorderName = RecorderName::TempFile;
+    p.recorderExtension = QStringLiteral(".pk1");
+    p.recorderWord = false;
+    return p;
+}
+
+Profile zudu1a()
+{
+    Profile p = zudu4();
+    p.build = Build::Zudu1a;
+    p.id = QStringLiteral("luva-zudu-1a");
+    p.version = QStringLiteral("1.0.0.0");
+    p.windows = {W::Main, W::ReachSetting, W::Calibration, W::Monitoring,
+                 W::Settings, W::TextLog, W::LoadChart};
+    p.heightCollapsed = 67;
+    p.heightLoggedIn = 242;
+    p.heightOptions = 245;
+    p.heightWithUpload = 262;
+    p.connectPrefix = QStringLiteral("Подключиться к ");
+    p.disconnectCaption = QStringLiteral("Отключиться");
+    p.captionMonitoring = QStringLiteral("Мониторинг");
+    p.captionBoard.clear();
+    p.captionChanging = QStringLiteral("Изменение параметров");
+    p.captionCalibration = QStringLiteral("Нормировка датчиков (Служебный режим)");
+    p.captionLoad = QStringLiteral("Настройка вылета");
+    p.captionRestart.clear();
+    p.captionRecorder = QStringLiteral("Прочитать регистратор параметров");
+    p.hasBoardButton = false;
+    p.hasRestartButton = false;
+    p.hasResetAddress = false;
+    p.hasStatusBar = false;
+    p.hasUploadShortcut = true;
+    p.emptyNameCaption = QStringLiteral("LUVA-Online Wi-Fi");
+    p.changingWordAfterHandling = true;
+    p.disconnectsAfterFailedConnect = false;
+    p.ignoresDisconnectErrors = false;
+    p.loginSetsCaption = true;
+    p.wardenBeforeConnect = true;
+    p.hasDeviceInfo = false;
+    p.resetsStatusOnDisconnect = false;
+    p.keepAliveStyle = KeepAliveStyle::EveryTick;
+    p.keepAliveTimerMs = 59000;
+    p.keepAliveReadsReply = false;
+    p.toolWindowTitle = QStringLiteral("Stendo-2");
+    p.hasLinkError = false;
+    p.hasOnOffLog = false;
+    p.recorderBlocks = 746;
+    p.recorderBlockWaitMs = 0;
+    p.recorderName = RecorderName::TempFile;
+    p.recorderExtension = QStringLiteral(".pk1");
+    p.hasUpload = true;
+    return p;
+}
+
+Profile zudu1b()
+{
+    Profile p = zudu1a();
+    p.build = Build::Zudu1b;
+    p.id = QStringLiteral("luva-zudu-1b");
+    p.windows = {W::Main, W::LoadSetting, W::Calibration, W::Monitoring,
+                 W::Settings, W::TextLog, W::LoadChart};
+    p.captionLoad = QStringLiteral("Настройка груза");
+    p.optionsClose = OptionsClose::OnlyHide;
+    p.changingWordAfterHandling = false;
+    p.wardenBeforeConnect = false;
+    p.keepAliveStyle = KeepAliveStyle::IdleCount;
+    p.keepAliveTimerMs = 1000;
+    p.keepAliveIdleTicks = 90;
+    p.keepAliveReadsReply = false;
+    p.hasNotifier = false;
+    p.toolWindowTitle.clear();
+    p.recorderWord = false;
+    return p;
+}
+
+Profile norda()
+{
+    Profile p = zudu4();
+    p.build = Build::Norda;
+    p.id = QStringLiteral("luva-zudu-norda");
+    p.version = QStringLiteral("0.0.0.21");
+    p.windows = {W::Main, W::Calibration, W::Monitoring, W::Settings,
+                 W::TextLog, W::Board, W::LoadChart};
+    p.heightCollapsed = 67;
+    p.heightLoggedIn = 242;
+    p.heightOptions = 245;
+    p.captionRestart.clear();
+    p.hasBoardButton = false;
+    p.hasRestartButton = false;
+    p.hasLoadButton = false;
+    p.hasStatusBar = false;
+    p.emptyNameCaption = QStringLiteral("LUVA-Online Wi-Fi");
+    p.copiesUnderVersionName = true;
+    p.clearsSetupDateOnConnect = false;
+    p.disconnectsAfterFailedConnect = false;
+    p.loginSetsCaption = true;
+    p.hasDeviceInfo = false;
+    p.resetsStatusOnDisconnect = false;
+    p.modeBlocks = 1;
+    p.statusSize = 32;
+    p.recorderExtension = QStringLiteral(".tbu");
+    return p;
+}
+
+const std::array<Profile, 6>& profiles()
+{
+    static const std::array<Profile, 6> all{zudu4(), zudu2w(), zudu5(), zudu1a(), zudu1b(), norda()};
+    return all;
+}
+
+} // namespace
+
+bool Profile::has(WindowKind kind) const
+{
+    return std::find(windows.begin(), windows.end(), kind) != windows.end();
+}
+
+const Profile& profileFor(Build build) { return profiles()[static_cast<std::size_t>(build)]; }
+
+const Profile* profileById(const QString& id)
+{
+    for (const Profile& p : profiles())
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+} // namespace luva

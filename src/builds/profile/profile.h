@@ -1,0 +1,108 @@
+#pragma once
+// One value per deliverable decides its windows, variants and constants. Everything
+// that differs between the six programs is read from here at run time.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace luva {
+
+enum class Build { Zudu4, Zudu2w, Zudu5, Zudu1a, Zudu1b, Norda };
+
+inline constexpr std::array<Build, 6> kAllBuilds{Build::Zudu4, Build::Zudu2w, Build::Zudu5,
+                                                 Build::Zudu1a, Build::Zudu1b, Build::Norda};
+
+// Windows created at start, in the build's order.
+enum class WindowKind {
+    Main,          // Form1
+    LoadSetting,   // Form2, load setting per winch
+    ReachSetting,  // Form2, reach setting (jib builds)
+    Calibration,   // FormNormir
+    Monitoring,    // Form9
+    Settings,      // Form10
+    TextLog,       // Form11
+    Board,         // fTablo
+    LoadChart,     // fMakeGruz
+};
+
+// What closing the options panel does besides hiding it and restoring the height.
+enum class OptionsClose { RunAddressExit, SetCaptionWhileDown, OnlyHide };
+
+enum class KeepAliveStyle {
+    IdleCount, // count idle 1-s ticks, send at the threshold
+    EveryTick  // send on every (59-s) tick, nothing read, no error handling
+};
+
+enum class RecorderName { SerialAndTime, TempFile };
+
+struct Profile {
+    Build build;
+    QString id;      // "luva-zudu-4"
+    QString version; // "4.4.1.2"
+    std::vector<WindowKind> windows;
+
+    // Main window
+    int heightCollapsed;
+    int heightLoggedIn;
+    int heightOptions;
+    int heightWithUpload; // 0: no upload button
+    QString connectPrefix;    // "ПОДКЛЮЧИТЬСЯ К "
+    QString disconnectCaption; // "ОТКЛЮЧИТЬСЯ"
+    QString captionMonitoring, captionBoard, captionChanging, captionCalibration,
+        captionLoad, captionRestart, captionRecorder;
+    bool hasBoardButton;
+    bool hasRestartButton;
+    bool hasLoadButton;
+    bool hasResetAddress; // "Сброс"
+    bool hasStatusBar;
+    bool hasUploadShortcut; // Ctrl+Alt+R shows "Записать файл в прибор"
+    QString versionLabel;   // shown on the options panel; empty: none
+    QString emptyNameCaption;
+    OptionsClose optionsClose;
+    bool changingWordAfterHandling; // "ZuDuChanging" after the button's handling, also without login
+    bool copiesUnderVersionName;    // the pipelayer build's copy of itself
+
+    // Connect and login
+    bool clearsSetupDateOnConnect;
+    bool disconnectsAfterFailedConnect;
+    bool ignoresDisconnectErrors;
+    bool loginSetsCaption;      // step 7 sets "Наладчик: " + name
+    bool wardenBeforeConnect;   // 1a: "warden" before Connect, "ZuDuConnect" after it
+    bool hasDeviceInfo;
+    bool resetsStatusOnDisconnect; // the intercept's OnDisconnect resets the status panels
+
+    // Keep-alive
+    KeepAliveStyle keepAliveStyle;
+    int keepAliveTimerMs;
+    int keepAliveIdleTicks;
+    bool keepAliveReadsReply;
+
+    // Test-tool notifier
+    bool hasNotifier;
+    QString toolWindowTitle; // "Stendo" or "Stendo-2"
+
+    // Link and blocks
+    int sensors;     // 4, or 2 in luva-zudu-2w
+    int modeBlocks;  // 4, 2 or 1
+    int statusSize;  // 64, or 32 in the pipelayer build
+    bool hasLinkError;
+    bool hasOnOffLog;
+
+    // Parameter recorder
+    int recorderBlocks;   // 800 or 746
+    int recorderBlockWaitMs; // 2 or 0
+    RecorderName recorderName;
+    QString recorderExtension; // ".bbu"
+    bool recorderWord;         // "ZuDuReadRegistr" after a download
+    bool hasUpload;
+
+    bool has(WindowKind kind) const;
+};
+
+const Profile& profileFor(Build build);
+// nullptr for an unknown id
+const Profile* profileById(const QString& id);
+
+} // namespace luva

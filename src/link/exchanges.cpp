@@ -1,0 +1,141 @@
+#include "exchanges.h"
+
+#include "cp1251.h"
+#include "crc8.h"
+#include "wait.h"
+
+namespace luva {
+
+WriteRefused::WriteRefused(const QByteArray& ack)
+    : std::runtime_error("The device refused the write (" + hexBytes(ack).toStdString() + ")."),
+      ack_(ack)
+{
+}
+
+BlockReply blockRead(DeviceLink& link, std::uint16_t block, std::uint16_t byteCount)
+{
+    Exchange ex(link);
+    link.write(makeBlockRequest(CMD_READ_BLOCK, block, std::uint8_t(Op::Block), byteCount));
+    BlockReply reply;
+    reply.data = link.read(kBlockSize);
+    reply.crc = std::uint8_t(link.read(1)[0]);
+    link.clearInput();
+    reply.computed = crc8(reply.data);
+    if (!reply.crcOk())
+        ex.failed();
+    return reply;
+}
+
+QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,
+                      const QByteArray& data, const QByteArray* technicianName,
+                      const WriteTiming& timing)
+{
+    Exchange ex(link);
+    const QByteArray packet = makePacket(data, technicianName);
+    link.write(makeBlockRequest(CMD_WRITE_BLOCK, block, op, std::uint16_t(packet.size() - 2)));
+    if (timing.clearBefore)
+        link.clearInput();
+    delay(timing.beforeMs);
+    link.write(packet);
+    delay(timing.afterMs);
+    QByteArray ack = link.read(kAckSize);
+    link.clearInput();
+    if (!ackAccepted(ack))
+        ex.failed();
+    return ack;
+}
+
+void blockWriteChecked(DeviceLink& link, std::uint16_t block, std::uint8_t op,
+                       const QByteArray& data, const QByteArray* technicianName,
+                       const WriteTiming& timing)
+{
+    const QByteArray ack = blockWrite(link, block, op, data, technicianName, timing);
+    if (!ackAccepted(ack))
+        throw WriteRefused(ack);
+}
+
+bool readyCheck(DeviceLink& link)
+{
+    Exchange ex(link);
+    link.write(makeBlockRequest(CMD_READ_BLOCK, 0, std::uint8_t(Op::Ready), 0));
+    const QByteArray answer = link.read(kAckSize);
+    link.clearInput();
+    return ackAccepted(answer);
+}
+
+bool DeviceInfo::crcOk() const { return raw.size() == kDeviceInfoSize && crc8(raw) == crc; }
+
+QString DeviceInfo::firmwareName() const { return cp1251::decode(raw.left(8)); }
+
+std::array<int, 4> DeviceInfo::versionParts() const
+{
+    std::array<int, 4> parts{};
+    for (int i = 0; i < 4 && 8 + i < raw.size(); ++i)
+        parts[std::size_t(i)] = static_cast<std::int8_t>(raw[8 + i]);
+    return parts;
+}
+
+QString DeviceInfo::versionText() const
+{
+    const auto v = versionParts();
+    return QStringLiteral("Версия прошивки прибора: %1 (%2.%3.%4.%5)")
+        .arg(firmwareName())
+        .arg(v[0])
+        .arg(v[1])
+        .arg(v[2])
+        .arg(v[3]);
+}
+
+DeviceInfo deviceInfoQuery(DeviceLink& link)
+{
+    Exchange ex(link);
+    link.write(makeBlockRequest(CMD_READ_BLOCK, 0, std::uint8_t(Op::DeviceInfo), 0));
+    DeviceInfo info;
+    info.raw = link.read(kDeviceInfoSize);
+    info.crc = std::uint8_t(link.read(1)[0]);
+    link.clearInput();
+    if (!info.crcOk())
+        ex.failed();
+    return info;
+}
+
+void keepAlive(DeviceLink& link, bool readReply)
+{
+    Exchange ex(link);
+    link.write(makeRequest(CMD_KEEP_ALIVE, 0, 0, 0, 0));
+    if (readReply)
+        link.read(kAckSize);
+}
+
+bool recordCrcOk(const QByteArray& record)
+{
+    if (record.isEmpty())
+        return false;
+    return crc8(reinterpret_cast<const std::uint8_t*>(record.constData()),
+                std::size_t(record.size() - 1))
+        == std::uint8_t(record.back());
+}
+
+QByteArray statusPoll(DeviceLink& link, std::uint8_t statusByte, int size)
+{
+    Exchange ex(link);
+    link.write(makeRequest(CMD_READ_STATUS, 0, 0, 0, statusByte));
+    QByteArray record = link.read(size);
+    link.clearInput();
+    if (!recordCrcOk(record))
+        ex.failed();
+    return record;
+}
+
+QByteArray serviceCommand(DeviceLink& link, std::uint16_t sub, std::uint8_t b4,
+                          std::uint8_t b5, std::uint8_t b6, bool clearInput)
+{
+    Exchange ex(link);
+    link.write(makeRequest(CMD_SERVICE, sub, b4, b5, b6));
+    QByteArray reply = link.read(kAckSize);
+    if (clearInput)
+        link.clearInput();
+    return reply;
+}
+
+} // namespace luva

@@ -1,0 +1,85 @@
+#pragma once
+// The generic exchanges every window performs on the link. Each runs as one
+// Exchange: a CRC mismatch or a refused acknowledgement marks it failed, so the
+// next request starts on a drained input.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+
+#include "devicelink.h"
+#include "frame.h"
+
+namespace luva {
+
+// A write the device did not accept (acknowledgement not AA BB).
+class WriteRefused : public std::runtime_error {
+public:
+    explicit WriteRefused(const QByteArray& ack);
+    QByteArray ack() const { return ack_; }
+
+private:
+    QByteArray ack_;
+};
+
+struct BlockReply {
+    QByteArray data;        // 528 bytes
+    std::uint8_t crc = 0;   // as received
+    std::uint8_t computed = 0;
+    bool crcOk() const { return crc == computed; }
+};
+
+// BlockRead: request (OpByte 0, the given ByteCount), 528 bytes, the CRC byte, input clear.
+BlockReply blockRead(DeviceLink& link, std::uint16_t block, std::uint16_t byteCount);
+
+struct WriteTiming {
+    bool clearBefore = false; // the clock write clears the input first
+    int beforeMs = 0;         // wait between the header and the packet
+    int afterMs = 3;          // wait after the packet
+};
+
+// BlockWrite: header, packet (data, the name for OpByte 1..4, CRC, CR LF), the waits,
+// the 3-byte acknowledgement, input clear. Returns the acknowledgement; a refused one
+// marks the exchange failed.
+QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,
+                      const QByteArray& data, const QByteArray* technicianName,
+                      const WriteTiming& timing);
+// As blockWrite, and throws WriteRefused unless the device accepted.
+void blockWriteChecked(DeviceLink& link, std::uint16_t block, std::uint8_t op,
+                       const QByteArray& data, const QByteArray* technicianName,
+                       const WriteTiming& timing);
+
+// ReadyCheck: true when the device answers AA BB.
+bool readyCheck(DeviceLink& link);
+
+struct DeviceInfo {
+    QByteArray raw;         // the 15 bytes
+    std::uint8_t crc = 0;   // as received
+    bool crcOk() const;
+    QString firmwareName() const;                 // 8 bytes, code page 1251
+    std::array<int, 4> versionParts() const;      // signed bytes
+    // "Версия прошивки прибора: NAME (a.b.c.d)"
+    QString versionText() const;
+};
+
+// DeviceInfoQuery: 15 bytes and the CRC byte, input clear.
+DeviceInfo deviceInfoQuery(DeviceLink& link);
+
+// KeepAlive: the frame, then (when asked) a 3-byte reply read and not examined;
+// never an input clear.
+void keepAlive(DeviceLink& link, bool readReply);
+
+// StatusPoll: request with the status byte (0xA2 or 0x00), exactly size bytes,
+// input clear. The record's CRC (its last byte) is the caller's to compare; a
+// mismatch still makes the next exchange drain first.
+QByteArray statusPoll(DeviceLink& link, std::uint8_t statusByte, int size);
+
+// ServiceControl and its kin: a CMD_SERVICE request and its three bytes, never examined.
+QByteArray serviceCommand(DeviceLink& link, std::uint16_t sub, std::uint8_t b4,
+                          std::uint8_t b5, std::uint8_t b6, bool clearInput);
+
+bool recordCrcOk(const QByteArray& record);
+
+} // namespace luva

@@ -1,0 +1,9 @@
+#include "guard.h"
+
+namespace luva {
+
+void reportEscapedError(const std::exception& e) { ui().showError(QString::fromUtf8(e.what())); }
+
+void reportUnknownError() { ui().showError(QStringLiteral("Unknown error")); }
+
+} // namespace luva

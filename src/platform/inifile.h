@@ -1,0 +1,58 @@
+#pragma once
+// A Windows INI file as the platform's profile API wrote it: section and key names
+// compare without case, a missing or unreadable number gives the caller's default,
+// booleans are written 1/0 and read as "not 0", values are stored as they stand
+// (no quoting), CRLF lines, text in code page 1251. QSettings differs in each of
+// these, so existing files would not read back; hence this small codec.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace luva {
+
+class IniFile {
+public:
+    IniFile() = default;
+    // Reads the file when it exists; a missing or unreadable file gives an empty one.
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return path_; }
+    bool load(const QString& path);          // false when the file is missing or unreadable
+    bool save() const;                       // atomic (QSaveFile); false on failure
+    bool saveAs(const QString& path) const;
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    bool hasKey(const QString& section, const QString& key) const;
+
+    // Writing keeps the order of existing sections and keys; new ones are appended.
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeBool(const QString& section, const QString& key, bool value);
+
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // The file's bytes as save() would write them.
+    QByteArray serialize() const;
+    void parse(const QByteArray& bytes);
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+    const Section* findSection(const QString& name) const;
+    Section& section(const QString& name);
+
+    QString path_;
+    std::vector<Section> sections_;
+};
+
+} // namespace luva

@@ -1,0 +1,52 @@
+#pragma once
+// Announces the technician's actions, as short ASCII words, to the maker's test tool
+// while that tool's window is open: the words go over a local TCP socket as one
+// unbroken stream (no separator, no terminator).
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+#include "profile.h"
+#include "windowfinder.h"
+
+class QTcpSocket;
+
+namespace luva {
+
+// Which builds send a word. A word that takes a value ("ZuDuRegim 2", "Monitoring True")
+// is listed by its stem, which ends in the blank before the value.
+struct WordEntry {
+    const char* word;
+    std::vector<Build> builds;
+};
+const std::vector<WordEntry>& notificationWords();
+bool buildSendsWord(Build build, const QString& word);
+
+class Notifier : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 kToolPort = 33568;
+
+    explicit Notifier(const Profile& profile, QObject* parent = nullptr);
+    ~Notifier() override;
+
+    // Send_String: the word goes out when this build sends it and the tool's window exists.
+    void Send_String(const QString& word);
+
+    // Seams for tests: the window lookup and the tool's address.
+    void setWindowFinder(WindowFinder finder);
+    void setToolAddress(const QString& host, quint16 port);
+
+private:
+    void SendData(const QByteArray& word);
+    void ClientSocket1Connect();
+
+    const Profile& profile_;
+    WindowFinder finder_;
+    QString host_ = QStringLiteral("127.0.0.1");
+    quint16 port_ = kToolPort;
+    QTcpSocket* ClientSocket1 = nullptr; // none in the builds without a notifier
+};
+
+} // namespace luva

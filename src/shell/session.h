@@ -1,0 +1,67 @@
+#pragma once
+// What the windows of one program share: its profile, the one link to the device,
+// the notifier, the login state and the technician's name, the program's folders,
+// and the windows created at start. The main window owns the values; other windows
+// read them here instead of reaching into the main window.
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+#include "devicelink.h"
+#include "notifier.h"
+#include "profile.h"
+
+class QDialog;
+
+namespace luva {
+
+class TForm11;
+
+// The monitoring window's two lamps, painted by the link's send and receive events.
+class LinkLamps {
+public:
+    virtual ~LinkLamps() = default;
+    virtual void paintSendLamp(const QColor& colour) = 0;    // Shape2
+    virtual void paintReceiveLamp(const QColor& colour) = 0; // Shape1
+};
+
+class Session {
+public:
+    // exeDir: the folder of the executable (settings file, data folders, logs).
+    Session(const Profile& profile, const QString& exeDir);
+
+    const Profile& profile;
+    DeviceLink link;
+    Notifier notifier;
+
+    bool AccessGranted = false;
+    bool ConfirmWrites = false;
+    QString NaladchikName;
+
+    QString exeDir;      // with a trailing '/'
+    QString DataPath;    // exeDir + "data/"
+    QString dataFilesDir() const { return exeDir + QStringLiteral("Data files"); }
+
+    // The reply area of every status request and, after a connect, of the device
+    // information (bytes 0..14). Held for the monitoring window, which owns it;
+    // 32 bytes in the pipelayer build, 64 elsewhere.
+    QByteArray ReplyBuffer;
+
+    // Set by a short-cut of the settings window; cleared by the connect button.
+    bool ClearSetupDate = false;
+
+    // The main window's poll interval option (sSpinEdit1).
+    std::function<int()> pollInterval = [] { return 300; };
+
+    // Set by the windows as they are created.
+    LinkLamps* lamps = nullptr;
+    TForm11* textLog = nullptr;
+    std::map<WindowKind, QDialog*> windows;
+    QDialog* window(WindowKind kind) const;
+
+    void Send_String(const QString& word) { notifier.Send_String(word); }
+};
+
+} // namespace luva

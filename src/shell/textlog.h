@@ -1,0 +1,36 @@
+#pragma once
+// The text-log window "Текст лог": collects one line per decoded status record while
+// its switch is ticked; copy to the clipboard, save as ADCLog<n>.txt, clear.
+#include <QDialog>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace luva {
+
+class Session;
+
+class TForm11 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm11(Session& session, QWidget* parent = nullptr);
+
+    QCheckBox* cbTextLog;
+    QPlainTextEdit* Memo1;
+    QPushButton* sBitBtn1; // "Копировать в буфер обмена"
+    QPushButton* sBitBtn2; // "Сохранить на диск"
+    QPushButton* sBitBtn3; // "Очистить лог"
+
+    // The monitoring window's decode tick: appends a line while the switch is ticked.
+    void appendLine(const QString& line);
+
+    void sBitBtn1Click();
+    void sBitBtn2Click();
+    void sBitBtn3Click();
+
+private:
+    Session& session_;
+};
+
+} // namespace luva
