@@ -182,12 +182,13 @@ void IniFile::parse(const QByteArray& bytes)
             continue;
         }
         Section& current = sections_.back();
-        const qsizetype eq = t.indexOf(u'=');
+        const qsizetype eq = line.indexOf(u'=');
         const bool isKey = sections_.size() > 1 && !t.startsWith(u';') && eq > 0;
         if (isKey) {
-            const QString key = trimBlanks(t.left(eq));
+            const QString key = trimBlanks(line.left(eq));
             if (!key.isEmpty()) {
-                current.entries.push_back(Entry{key, trimBlanks(t.mid(eq + 1))});
+                // The value as the program wrote it: a name of blanks stays blanks.
+                current.entries.push_back(Entry{key, line.mid(eq + 1)});
                 continue;
             }
         }
@@ -265,7 +266,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
 {
-    return parseInteger(readString(section, key, QString())).value_or(def);
+    return parseInteger(trimBlanks(readString(section, key, QString()))).value_or(def);
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const

@@ -72,6 +72,7 @@ public:
     int SavedHeight = 0;
     int IdleTicks = 0;
     QString AccessCode;
+    bool recorderRunning_ = false; // a recorder transfer is running
 
     // Handlers
     void FormShow();
@@ -138,7 +139,6 @@ private:
     Deployment deployment_;
     bool accessPreset_ = false;
     bool shownOnce_ = false;
-    bool recorderRunning_ = false;
     bool disconnecting_ = false;
 };
 

@@ -1,1 +1,143 @@
-// placeholder
+#include "textlog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "cp1251.h"
+#include "guard.h"
+#include "session.h"
+#include "ui.h"
+
+namespace luva {
+
+int firstFreeNumber(const QString& dir, const QString& stem, const QString& suffix)
+{
+    int n = 0;
+    while (QFile::exists(dir + stem + QString::number(n) + suffix))
+        ++n;
+    return n;
+}
+
+QByteArray logFileBytes(const QString& memoText)
+{
+    QByteArray out;
+    if (memoText.isEmpty())
+        return out;
+    QStringList lines = memoText.split(QLatin1Char('\n'));
+    // a text that ends with a line break has no further line
+    if (lines.size() > 1 && lines.back().isEmpty())
+        lines.removeLast();
+    for (const QString& line : lines) {
+        out += cp1251::encode(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+TForm11::TForm11(Session& session, QWidget* parent) : QDialog(parent), session_(session)
+{
+    setObjectName(QStringLiteral("Form11"));
+    setWindowTitle(QStringLiteral("Текст лог"));
+    setModal(false);
+
+    auto* Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    cbTextLog = new QCheckBox(QStringLiteral("Вкл/Выкл текст лог"), Panel1);
+    cbTextLog->setObjectName(QStringLiteral("cbTextLog"));
+    sBitBtn3 = new QPushButton(QStringLiteral("Очистить лог"), Panel1);
+    sBitBtn3->setObjectName(QStringLiteral("sBitBtn3"));
+    auto* top = new QHBoxLayout(Panel1);
+    top->addWidget(cbTextLog);
+    top->addStretch(1);
+    top->addWidget(sBitBtn3);
+
+    auto* ppp = new QFrame(this);
+    ppp->setObjectName(QStringLiteral("ppp"));
+    Memo1 = new QPlainTextEdit(ppp);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* middle = new QVBoxLayout(ppp);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(Memo1);
+
+    auto* Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    sBitBtn1 = new QPushButton(QStringLiteral("Копировать в буфер обмена"), Panel2);
+    sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
+    sBitBtn2 = new QPushButton(QStringLiteral("Сохранить на диск"), Panel2);
+    sBitBtn2->setObjectName(QStringLiteral("sBitBtn2"));
+    auto* bottom = new QHBoxLayout(Panel2);
+    bottom->addWidget(sBitBtn1);
+    bottom->addStretch(1);
+    bottom->addWidget(sBitBtn2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(ppp, 1);
+    layout->addWidget(Panel2);
+
+    const Build build = session_.profile.build;
+    if (build == Build::Zudu4 || build == Build::Norda) {
+        setMinimumWidth(534);
+        resize(534, 420);
+    } else {
+        setFixedWidth(377);
+        resize(377, 420);
+    }
+
+    connect(sBitBtn1, &QPushButton::clicked, this, guard([this](bool) { sBitBtn1Click(); }));
+    connect(sBitBtn2, &QPushButton::clicked, this, guard([this](bool) { sBitBtn2Click(); }));
+    connect(sBitBtn3, &QPushButton::clicked, this, guard([this](bool) { sBitBtn3Click(); }));
+}
+
+void TForm11::appendLine(const QString& line)
+{
+    if (cbTextLog->isChecked())
+        Memo1->appendPlainText(line);
+}
+
+void TForm11::sBitBtn1Click()
+{
+    Memo1->selectAll();
+    Memo1->copy();
+    QTextCursor c = Memo1->textCursor();
+    c.setPosition(0);
+    Memo1->setTextCursor(c);
+}
+
+void TForm11::sBitBtn2Click()
+{
+    const QString stem = QStringLiteral("ADCLog");
+    const QString suffix = QStringLiteral(".txt");
+    const int n = firstFreeNumber(session_.exeDir, stem, suffix);
+    const QString name = stem + QString::number(n) + suffix;
+    QFile f(session_.exeDir + name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        ui().showError(QStringLiteral("Не удалось создать файл ") + QDir::toNativeSeparators(f.fileName())
+                       + QStringLiteral(": ") + f.errorString());
+        return;
+    }
+    const QByteArray bytes = logFileBytes(Memo1->toPlainText());
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString error = f.errorString();
+        f.close();
+        ui().showError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(f.fileName())
+                       + QStringLiteral(": ") + error);
+        return;
+    }
+    f.close();
+    ui().showMessage(QStringLiteral("Сохранено в ") + name);
+}
+
+void TForm11::sBitBtn3Click() { Memo1->clear(); }
+
+} // namespace luva

@@ -1,7 +1,9 @@
 #pragma once
 // The text-log window "Текст лог": collects one line per decoded status record while
 // its switch is ticked; copy to the clipboard, save as ADCLog<n>.txt, clear.
+#include <QByteArray>
 #include <QDialog>
+#include <QString>
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -10,6 +12,12 @@ class QPushButton;
 namespace luva {
 
 class Session;
+
+// The first n from 0 for which dir + stem + n + suffix does not exist.
+int firstFreeNumber(const QString& dir, const QString& stem, const QString& suffix);
+
+// The memo's text as the log file holds it: each line followed by CR LF, code page 1251.
+QByteArray logFileBytes(const QString& memoText);
 
 class TForm11 : public QDialog {
     Q_OBJECT

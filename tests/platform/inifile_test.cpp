@@ -40,7 +40,7 @@ protected:
 };
 
 // As the old program left it: CRLF, 1251 text, its own spelling of names, a comment
-// and a stray key before the first section, blanks around '='.
+// and a stray key before the first section, blanks around '=' and the value.
 QByteArray oldProgramFile()
 {
     return QByteArray("; LUVA_ZUDU\r\n"
@@ -66,7 +66,7 @@ TEST(IniFile, ReadsTheOldProgramsFile)
     } cases[] = {
         {"Main", "NaladchikName", "Иванов Пётр"},
         {"main", "NALADCHIKNAME", "Иванов Пётр"},
-        {"MAIN", "pollinterval", "250"},
+        {"MAIN", "pollinterval", " 250 "},     // values are read as they stand
         {"Main", "ConfirmWrites", "1"},          // the commented line is no key
         {"SKIN", "SkinName", "Office 2007 Blue"},  // quotes dropped, first occurrence wins
         {"Main", "Orphan", "<none>"},            // keys before any section are not read
@@ -157,7 +157,7 @@ TEST(IniFile, OnePairOfQuotesIsDroppedOnRead)
         const char* raw;
         const char* read;
     } cases[] = {
-        {"\"abc\"", "abc"},   {"'abc'", "abc"},    {" \"a b\" ", "a b"}, {"\"\"", ""},
+        {"\"abc\"", "abc"},   {"'abc'", "abc"},    {" \"a b\" ", " \"a b\" "}, {"\"\"", ""},
         {"\"a\"b\"", "a\"b"}, {"\"abc", "\"abc"},  {"\"", "\""},         {"\"a'", "\"a'"},
         {"a\"b\"", "a\"b\""},
     };
@@ -213,7 +213,7 @@ TEST(IniFile, WritingKeepsTheFileAndItsOrder)
                                            "Orphan=1\r\n"
                                            "[MAIN]\r\n"
                                            "NaladchikName=") + win("Сидоров Ёж") + QByteArray("\r\n"
-                                           "PollInterval=250\r\n"
+                                           "PollInterval= 250 \r\n"
                                            ";ConfirmWrites=0\r\n"
                                            "confirmwrites=1\r\n"
                                            "Port=8888\r\n"

@@ -40,6 +40,11 @@ public:
     {
         return !connections_.empty() && last().bytes == bytes;
     }
+    // For failure messages.
+    std::string lastBytes() const
+    {
+        return connections_.empty() ? "(no connection)" : last().bytes.toStdString();
+    }
 
 private:
     void accept()
@@ -92,7 +97,7 @@ protected:
         n.Send_String(firstWord);
         ASSERT_TRUE(waitUntil([&] {
             return tool.connections().size() == before + 1 && tool.lastReceived("ZuDuStart");
-        }));
+        })) << tool.connections().size() << " connection(s), last: " << tool.lastBytes();
     }
 
     FakeTool tool;
@@ -117,7 +122,8 @@ TEST_F(NotifierTest, NothingGoesOutWhileTheToolWindowIsAbsent)
     // Had any of those connected, this word would have gone out on that connection.
     connectNotifier(*n, QStringLiteral("ZuDuChanging"));
     n->Send_String(QStringLiteral("AllWork"));
-    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartAllWork"); }));
+    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartAllWork"); }))
+        << tool.lastBytes();
     EXPECT_EQ(tool.connections().size(), 1u);
 }
 
@@ -126,7 +132,7 @@ TEST_F(NotifierTest, FirstWordConnectsThenWordsArriveAsOneStream)
     auto n = makeNotifier(Build::Zudu4);
     desktop.open = true;
     n->Send_String(QStringLiteral("ZuDuConnect"));
-    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStart"); }));
+    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStart"); })) << tool.lastBytes();
 
     // Back to back, nothing between them: eleven bytes, then fifteen.
     n->Send_String(QStringLiteral("ZuDuRegim 2"));
@@ -134,7 +140,7 @@ TEST_F(NotifierTest, FirstWordConnectsThenWordsArriveAsOneStream)
     n->Send_String(QStringLiteral("MonGraf False"));
     const QByteArray expected = "ZuDuStartZuDuRegim 2Monitoring TrueMonGraf False";
     ASSERT_TRUE(waitUntil([&] { return tool.last().bytes.size() >= expected.size(); }));
-    EXPECT_EQ(tool.last().bytes, expected);
+    EXPECT_EQ(tool.last().bytes.toStdString(), expected.toStdString());
     EXPECT_EQ(tool.connections().size(), 1u);
 }
 
@@ -147,14 +153,15 @@ TEST_F(NotifierTest, ClosedToolWindowClosesTheConnectionAndReopeningStartsAnew)
     desktop.open = false;
     n->Send_String(QStringLiteral("Options"));
     ASSERT_TRUE(waitUntil([&] { return tool.last().closed; }));
-    EXPECT_EQ(tool.last().bytes, "ZuDuStartwarden");
+    EXPECT_EQ(tool.last().bytes.toStdString(), "ZuDuStartwarden");
 
     n->Send_String(QStringLiteral("ZuDuTimeSet")); // still closed: nothing
     connectNotifier(*n, QStringLiteral("ZuDuIndent"));
     n->Send_String(QStringLiteral("ZuDuIndentWrite"));
-    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartZuDuIndentWrite"); }));
+    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartZuDuIndentWrite"); }))
+        << tool.lastBytes();
     ASSERT_EQ(tool.connections().size(), 2u);
-    EXPECT_EQ(tool.connections().front().bytes, "ZuDuStartwarden");
+    EXPECT_EQ(tool.connections().front().bytes.toStdString(), "ZuDuStartwarden");
 }
 
 // A tool that refuses or drops the connection gets retried by the next word, and the
@@ -181,7 +188,7 @@ TEST_F(NotifierTest, RefusedOrDroppedConnectionIsRetriedSilently)
     ASSERT_TRUE(attemptOver());
     connectNotifier(*n, QStringLiteral("Options"));
     n->Send_String(QStringLiteral("Tablo"));
-    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartTablo"); }));
+    ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartTablo"); })) << tool.lastBytes();
     EXPECT_EQ(tool.connections().size(), 2u);
     EXPECT_TRUE(ui.shown().empty());
 }
@@ -264,7 +271,7 @@ TEST_F(NotifierTest, EachBuildPutsItsWordsOnTheWire)
         n->Send_String(QStringLiteral("AllWork")); // every one of them sends it: the end mark
         expected += "AllWork";
         ASSERT_TRUE(waitUntil([&] { return tool.last().bytes.endsWith("AllWork"); }));
-        EXPECT_EQ(tool.last().bytes, expected);
+        EXPECT_EQ(tool.last().bytes.toStdString(), expected.toStdString());
         EXPECT_EQ(desktop.asked.size(), desktop.asked.count(title));
     }
 }

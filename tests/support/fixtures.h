@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "devicelink.h"
+#include "qtprint.h"
 #include "devsim.h"
 
 namespace luva::test {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 
+#include "qtprint.h"
 #include "ui.h"
 
 namespace luva::test {

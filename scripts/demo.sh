@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, starts the simulated limiter on 127.0.0.1 and the
+# configurator (luva-zudu-4 unless another deliverable is named) pointed at it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+deliverable="${1:-luva-zudu-4}"
+port="${LUVA_SIM_PORT:-18888}"
+demo_code='*zudemo*'
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+bin="$root/build/bin"
+prog="$bin/$deliverable"
+[ -x "$prog/LUVA_ZUDU" ] || { echo "no such deliverable: $deliverable" >&2; exit 2; }
+
+status_size=64
+[ "$deliverable" = luva-zudu-norda ] && status_size=32
+blocks=800
+case "$deliverable" in luva-zudu-1a|luva-zudu-1b) blocks=746 ;; esac
+
+# A settings file pointing at the simulator, unless one is there already.
+if [ ! -f "$prog/LUVA_ZUDU.INI" ]; then
+  printf '[Main]\r\nHost=127.0.0.1\r\nPort=%s\r\n' "$port" > "$prog/LUVA_ZUDU.INI"
+fi
+printf '%s\n' "$demo_code" | "$bin/luva-access-code" "$prog"
+
+"$bin/luva-devsim" --port "$port" --status-size "$status_size" --blocks "$blocks" &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+sleep 0.5
+echo "Simulated limiter on 127.0.0.1:$port; access code $demo_code"
+"$prog/LUVA_ZUDU"

@@ -1,0 +1,407 @@
+#include "chartrender.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace luva {
+
+namespace {
+
+constexpr int kMargin = 8;
+const TextStyle kTitleStyle{13, true};
+const TextStyle kAxisStyle{11, false};
+const TextStyle kLegendStyle{11, false};
+const QColor kBlack(0, 0, 0);
+const QColor kGrid(220, 220, 220);
+const QColor kFrame(128, 128, 128);
+
+const QFontMetrics& metrics(const TextStyle& style)
+{
+    static const QFontMetrics plain(chartFont(kAxisStyle));
+    static const QFontMetrics title(chartFont(kTitleStyle));
+    return style.bold ? title : plain;
+}
+
+int textWidth(const QString& s, const TextStyle& style) { return metrics(style).horizontalAdvance(s); }
+
+int textHeight(const TextStyle& style) { return metrics(style).height(); }
+
+QString axisText(double v)
+{
+    // whole numbers with the locale's grouping, as the axis of the original chart
+    return QLocale().toString(v, 'g', 15);
+}
+
+struct LegendEntry {
+    int series;
+    int width;
+};
+
+std::vector<LegendEntry> legendEntries(const ChartModel& model)
+{
+    std::vector<LegendEntry> entries;
+    for (int i = 0; i < model.seriesCount(); ++i) {
+        const ChartSeries& s = model.series(i);
+        if (s.visible)
+            entries.push_back({i, 22 + textWidth(s.spec.title, kLegendStyle)});
+    }
+    return entries;
+}
+
+constexpr int kLegendGap = 14;
+
+// Maps values to pixels of the plot rectangle.
+struct Mapping {
+    QRectF plot;
+    double xmin, xspan, ymin, yspan;
+    double x(double i) const { return plot.left() + (i - xmin) * plot.width() / xspan; }
+    double y(double v) const { return plot.bottom() - (v - ymin) * plot.height() / yspan; }
+};
+
+struct PointF {
+    double x, y;
+};
+
+// Liang-Barsky: clips the segment to the rectangle; false when nothing is left.
+bool clipSegment(PointF& a, PointF& b, const QRectF& r)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.left(), r.right() - a.x, a.y - r.top(), r.bottom() - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const PointF a0 = a;
+    if (t1 < 1)
+        b = {a0.x + t1 * dx, a0.y + t1 * dy};
+    if (t0 > 0)
+        a = {a0.x + t0 * dx, a0.y + t0 * dy};
+    return true;
+}
+
+QPoint toPixel(const PointF& p) { return QPoint(int(std::lround(p.x)), int(std::lround(p.y))); }
+
+// Emits the part of the polyline inside the rectangle.
+void emitClippedPolyline(const std::vector<PointF>& pts, const QRectF& clip, const QColor& colour,
+                         int width, ChartCanvas& canvas)
+{
+    std::vector<QPoint> out;
+    auto flush = [&] {
+        if (out.size() >= 2)
+            canvas.polyline(out, colour, width);
+        out.clear();
+    };
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        PointF a = pts[i - 1], b = pts[i];
+        if (!clipSegment(a, b, clip)) {
+            flush();
+            continue;
+        }
+        const bool aCut = a.x != pts[i - 1].x || a.y != pts[i - 1].y;
+        const bool bCut = b.x != pts[i].x || b.y != pts[i].y;
+        const QPoint pa = toPixel(a), pb = toPixel(b);
+        if (aCut || out.empty()) {
+            flush();
+            out.push_back(pa);
+        }
+        if (pb != out.back())
+            out.push_back(pb);
+        if (bCut)
+            flush();
+    }
+    flush();
+}
+
+// Sutherland-Hodgman against the horizontal edges (x always lies inside the plot).
+std::vector<PointF> clipPolygonY(const std::vector<PointF>& poly, double top, double bottom)
+{
+    auto clipEdge = [](const std::vector<PointF>& in, double edge, bool keepBelow) {
+        std::vector<PointF> out;
+        if (in.empty())
+            return out;
+        auto inside = [&](const PointF& p) { return keepBelow ? p.y >= edge : p.y <= edge; };
+        PointF prev = in.back();
+        for (const PointF& cur : in) {
+            const bool ci = inside(cur), pi = inside(prev);
+            if (ci != pi) {
+                const double t = (edge - prev.y) / (cur.y - prev.y);
+                out.push_back({prev.x + t * (cur.x - prev.x), edge});
+            }
+            if (ci)
+                out.push_back(cur);
+            prev = cur;
+        }
+        return out;
+    };
+    return clipEdge(clipEdge(poly, top, true), bottom, false);
+}
+
+// A run of consecutive points in one colour.
+struct Run {
+    std::vector<PointF> line; // the line through the run (joined to the previous run)
+    std::vector<PointF> top;  // the upper contour for area series
+    bool black;
+};
+
+std::vector<Run> seriesRuns(const SeriesData& data, const Mapping& m, int columns)
+{
+    std::vector<Run> runs;
+    const int n = data.size();
+    auto runFor = [&](bool black) -> Run& {
+        if (runs.empty() || runs.back().black != black) {
+            Run r;
+            r.black = black;
+            if (!runs.empty()) {
+                // join the new run to where the last one ended
+                r.line.push_back(runs.back().line.back());
+                r.top.push_back(runs.back().top.back());
+            }
+            runs.push_back(std::move(r));
+        }
+        return runs.back();
+    };
+    if (n <= 2 * columns) {
+        for (int i = 0; i < n; ++i) {
+            const PointF p{m.x(i), m.y(data.value(i))};
+            Run& r = runFor(data.black(i));
+            r.line.push_back(p);
+            r.top.push_back(p);
+        }
+        return runs;
+    }
+    // One column per pixel: points whose x falls into [c, c + 1).
+    const long long span = n - 1;
+    auto firstIndex = [&](long long c) { return int((c * span + columns - 1) / columns); };
+    for (int c = 0; c <= columns; ++c) {
+        const int from = firstIndex(c);
+        const int to = c == columns ? n : std::min(n, firstIndex(c + 1));
+        if (from >= to)
+            continue;
+        const SeriesData::Extremes e = data.extremes(from, to);
+        const double px = m.plot.left() + c;
+        Run& r = runFor(e.anyBlack);
+        r.line.push_back({px, m.y(data.value(from))});
+        r.line.push_back({px, m.y(e.min)});
+        r.line.push_back({px, m.y(e.max)});
+        r.line.push_back({px, m.y(data.value(to - 1))});
+        r.top.push_back({px, m.y(e.max)});
+    }
+    return runs;
+}
+
+void drawSeries(const ChartSeries& s, const Mapping& m, int columns, ChartCanvas& canvas)
+{
+    if (s.data.size() < 2)
+        return;
+    const std::vector<Run> runs = seriesRuns(s.data, m, columns);
+    const QRectF clip = m.plot;
+    const int width = s.spec.kind == SeriesKind::Line ? 2 : 1;
+    for (const Run& r : runs) {
+        const QColor line = r.black ? kBlack : s.spec.colour;
+        if (s.spec.kind == SeriesKind::Area && r.top.size() >= 2) {
+            std::vector<PointF> poly = r.top;
+            poly.push_back({r.top.back().x, clip.bottom()});
+            poly.push_back({r.top.front().x, clip.bottom()});
+            const std::vector<PointF> clipped = clipPolygonY(poly, clip.top(), clip.bottom());
+            if (clipped.size() >= 3) {
+                std::vector<QPoint> px;
+                px.reserve(clipped.size());
+                for (const PointF& p : clipped)
+                    px.push_back(toPixel(p));
+                canvas.polygon(px, r.black ? kBlack : s.spec.fill);
+            }
+            emitClippedPolyline(r.top, clip, line, width, canvas);
+        } else if (s.spec.kind != SeriesKind::Area) {
+            emitClippedPolyline(r.line, clip, line, width, canvas);
+        }
+    }
+}
+
+} // namespace
+
+QFont chartFont(const TextStyle& style)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(style.pixelSize);
+    f.setBold(style.bold);
+    return f;
+}
+
+void PainterCanvas::fillRect(const QRect& rect, const QColor& colour) { p_.fillRect(rect, colour); }
+
+void PainterCanvas::frameRect(const QRect& rect, const QColor& colour)
+{
+    p_.setPen(QPen(colour, 1));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void PainterCanvas::polyline(const std::vector<QPoint>& points, const QColor& colour, int width)
+{
+    p_.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawPolyline(points.data(), int(points.size()));
+}
+
+void PainterCanvas::polygon(const std::vector<QPoint>& points, const QColor& fill)
+{
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(fill);
+    p_.drawPolygon(points.data(), int(points.size()));
+}
+
+void PainterCanvas::text(int x, int top, HAlign align, const QString& text, const QColor& colour,
+                         const TextStyle& style)
+{
+    const QFont f = chartFont(style);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(text);
+    int left = x;
+    if (align == HAlign::Center)
+        left = x - w / 2;
+    else if (align == HAlign::Right)
+        left = x - w;
+    p_.setFont(f);
+    p_.setPen(colour);
+    p_.drawText(QPoint(left, top + fm.ascent()), text);
+}
+
+std::vector<double> axisTicks(double min, double max, int pixels, int minPixels)
+{
+    std::vector<double> ticks;
+    const double lo = std::min(min, max), hi = std::max(min, max);
+    const double range = hi - lo;
+    if (!(range > 0) || pixels <= 0 || !std::isfinite(range))
+        return ticks;
+    const double wanted = range * std::max(1, minPixels) / pixels;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(wanted)));
+    double step = magnitude;
+    for (double f : {1.0, 2.0, 5.0, 10.0}) {
+        step = f * magnitude;
+        if (step >= wanted)
+            break;
+    }
+    for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9; v += step)
+        ticks.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
+    return ticks;
+}
+
+ChartGeometry chartGeometry(const ChartModel& model, const QSize& size)
+{
+    ChartGeometry g;
+    const int titleH = textHeight(kTitleStyle);
+    const int axisH = textHeight(kAxisStyle);
+    int bottom = size.height() - kMargin;
+    if (model.legendVisible) {
+        const auto entries = legendEntries(model);
+        if (!entries.empty()) {
+            int w = 0;
+            for (const auto& e : entries)
+                w += e.width + (w ? kLegendGap : 0);
+            const int h = textHeight(kLegendStyle) + 6;
+            g.legend = QRect((size.width() - w) / 2, bottom - h, w, h);
+            bottom -= h + 4;
+        }
+    }
+    bottom -= axisH + 6;
+    int labelW = 0;
+    for (double v : {model.left.min, model.left.max})
+        labelW = std::max(labelW, textWidth(axisText(v), kAxisStyle));
+    const int left = kMargin + labelW + 8;
+    const int top = kMargin + titleH + 6;
+    const int right = size.width() - kMargin - 12;
+    g.plot = QRect(QPoint(left, top), QPoint(std::max(left + 1, right), std::max(top + 1, bottom)));
+    return g;
+}
+
+void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas)
+{
+    const ChartGeometry g = chartGeometry(model, size);
+    const QRect plot = g.plot;
+    canvas.fillRect(QRect(QPoint(0, 0), size), QColor(255, 255, 255));
+    canvas.text(size.width() / 2, kMargin, HAlign::Center, model.title, kBlack, kTitleStyle);
+
+    const int axisH = textHeight(kAxisStyle);
+    const int n = model.pointCount();
+    Mapping m;
+    m.plot = QRectF(plot.left(), plot.top(), plot.width() - 1, plot.height() - 1);
+    m.xmin = 0;
+    m.xspan = n > 1 ? n - 1 : 1;
+    m.ymin = model.left.min;
+    m.yspan = model.left.max - model.left.min;
+    if (m.yspan == 0)
+        m.yspan = 1;
+
+    // left axis: grid and labels
+    for (double v : axisTicks(model.left.min, model.left.max, plot.height(), axisH * 2)) {
+        const int y = int(std::lround(m.y(v)));
+        canvas.polyline({QPoint(plot.left(), y), QPoint(plot.right(), y)}, kGrid, 1);
+        canvas.polyline({QPoint(plot.left() - 4, y), QPoint(plot.left(), y)}, kBlack, 1);
+        canvas.text(plot.left() - 6, y - axisH / 2, HAlign::Right, axisText(v), kBlack, kAxisStyle);
+    }
+    // bottom axis: the labels of the points under the ticks
+    if (n > 0) {
+        const int labelW = textWidth(model.label(n - 1), kAxisStyle) + 12;
+        std::vector<double> ticks = n > 1 ? axisTicks(0, n - 1, plot.width(), labelW)
+                                          : std::vector<double>{0.0};
+        for (double t : ticks) {
+            const int i = int(std::lround(t));
+            if (i < 0 || i >= n || std::abs(t - i) > 1e-6)
+                continue;
+            const int x = n > 1 ? int(std::lround(m.x(i))) : plot.left() + plot.width() / 2;
+            canvas.polyline({QPoint(x, plot.top()), QPoint(x, plot.bottom())}, kGrid, 1);
+            canvas.polyline({QPoint(x, plot.bottom()), QPoint(x, plot.bottom() + 4)}, kBlack, 1);
+            canvas.text(x, plot.bottom() + 6, HAlign::Center, model.label(i), kBlack, kAxisStyle);
+        }
+    }
+
+    const int columns = std::max(1, plot.width() - 1);
+    for (int i = 0; i < model.seriesCount(); ++i) {
+        const ChartSeries& s = model.series(i);
+        if (s.visible)
+            drawSeries(s, m, columns, canvas);
+    }
+    canvas.frameRect(plot, kFrame);
+
+    if (!g.legend.isEmpty()) {
+        canvas.frameRect(g.legend.adjusted(-4, 0, 4, 0), kFrame);
+        int x = g.legend.left();
+        const int th = textHeight(kLegendStyle);
+        const int cy = g.legend.top() + g.legend.height() / 2;
+        for (const auto& e : legendEntries(model)) {
+            const ChartSeries& s = model.series(e.series);
+            if (s.spec.kind == SeriesKind::Area) {
+                const QRect box(x + 2, cy - 5, 14, 10);
+                canvas.fillRect(box, s.spec.fill);
+                canvas.frameRect(box, s.spec.colour);
+            } else {
+                canvas.polyline({QPoint(x, cy), QPoint(x + 18, cy)}, s.spec.colour,
+                                s.spec.kind == SeriesKind::Line ? 2 : 1);
+            }
+            canvas.text(x + 22, cy - th / 2, HAlign::Left, s.spec.title, kBlack, kLegendStyle);
+            x += e.width + kLegendGap;
+        }
+    }
+}
+
+} // namespace luva

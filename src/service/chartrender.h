@@ -1,0 +1,69 @@
+#pragma once
+// Draws the monitoring chart (title, left axis with its fixed range, bottom axis with
+// the point labels, grid, series, legend) onto a canvas. The same drawing goes to the
+// screen, to images and to the saved Windows metafile, so the picture is the chart as
+// shown. Series with more points than twice the plot width are drawn per pixel
+// column (first, lowest, highest and last value of the column), in black where any
+// point of the column is black.
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+#include "chartmodel.h"
+
+class QPainter;
+
+namespace luva {
+
+struct TextStyle {
+    int pixelSize = 11;
+    bool bold = false;
+};
+QFont chartFont(const TextStyle& style);
+
+enum class HAlign { Left, Center, Right };
+
+class ChartCanvas {
+public:
+    virtual ~ChartCanvas() = default;
+    virtual void fillRect(const QRect& rect, const QColor& colour) = 0;
+    // 1-pixel outline of rect (right and bottom edges at rect.right(), rect.bottom()).
+    virtual void frameRect(const QRect& rect, const QColor& colour) = 0;
+    virtual void polyline(const std::vector<QPoint>& points, const QColor& colour, int width) = 0;
+    virtual void polygon(const std::vector<QPoint>& points, const QColor& fill) = 0;
+    // top: the top edge of the text; x: its left edge, centre or right edge.
+    virtual void text(int x, int top, HAlign align, const QString& text, const QColor& colour,
+                      const TextStyle& style) = 0;
+};
+
+class PainterCanvas : public ChartCanvas {
+public:
+    explicit PainterCanvas(QPainter& painter) : p_(painter) {}
+    void fillRect(const QRect& rect, const QColor& colour) override;
+    void frameRect(const QRect& rect, const QColor& colour) override;
+    void polyline(const std::vector<QPoint>& points, const QColor& colour, int width) override;
+    void polygon(const std::vector<QPoint>& points, const QColor& fill) override;
+    void text(int x, int top, HAlign align, const QString& text, const QColor& colour,
+              const TextStyle& style) override;
+
+private:
+    QPainter& p_;
+};
+
+struct ChartGeometry {
+    QRect plot;
+    QRect legend; // empty when the legend is not drawn
+};
+ChartGeometry chartGeometry(const ChartModel& model, const QSize& size);
+
+void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas);
+
+// Tick values of an axis from min to max, about one per minPixels.
+std::vector<double> axisTicks(double min, double max, int pixels, int minPixels);
+
+} // namespace luva

@@ -1,0 +1,226 @@
+// The link against a misbehaving limiter: replies in pieces, short, with stray bytes,
+// late, with a wrong CRC, missing, or a dropped connection; and a refused connect.
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "linktest.h"
+
+namespace luva::test {
+namespace {
+
+using sim::Fault;
+using sim::FaultKind;
+using Kind = LinkError::Kind;
+
+// The kind of the LinkError that fn raises; fails the test when it raises none.
+std::optional<Kind> linkErrorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const LinkError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no LinkError";
+    return std::nullopt;
+}
+
+void expectBlock(DeviceLink& link, const sim::DeviceSimulator& sim, int n)
+{
+    const BlockReply r = blockRead(link, std::uint16_t(n), 528);
+    EXPECT_TRUE(r.crcOk()) << "block " << n;
+    EXPECT_TRUE(r.data == sim.block(n)) << "block " << n << " read wrong";
+}
+
+TEST_F(LinkTest, SplitReplyIsReadWhole)
+{
+    struct Case {
+        const char* name;
+        sim::Match match;
+        Fault fault;
+        std::function<void()> run;
+    } cases[] = {
+        {"block in 2 pieces", {CMD_READ_BLOCK, 3, 0}, {FaultKind::Split, 2, 60},
+         [&] { expectBlock(link, *sim, 3); }},
+        {"block in 9 pieces", {CMD_READ_BLOCK, 3, 0}, {FaultKind::Split, 9, 15},
+         [&] { expectBlock(link, *sim, 3); }},
+        {"status byte by byte", {CMD_READ_STATUS, -1, -1}, {FaultKind::Split, 64, 2},
+         [&] {
+             const QByteArray r = statusPoll(link, 0xA2, 64);
+             EXPECT_TRUE(recordCrcOk(r));
+             EXPECT_EQ(r, sim->lastStatusSent());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pieces = 0;
+        const auto counter = QObject::connect(&link, &DeviceLink::received, [&](qint64) { ++pieces; });
+        sim->addFault(c.match, c.fault);
+        c.run();
+        QObject::disconnect(counter);
+        EXPECT_GT(pieces, 1) << "the reply came in one piece";
+        EXPECT_FALSE(link.resyncPending());
+        EXPECT_EQ(sim->pendingFaults(), 0);
+    }
+}
+
+// Stray bytes after a reply are thrown away by the exchange's input clear: the
+// exchange itself is clean and the next one reads its own reply.
+TEST_F(LinkTest, ExtraBytesAreClearedWithTheReply)
+{
+    struct Case {
+        const char* name;
+        sim::Match match;
+        std::function<void()> run;
+    } cases[] = {
+        {"block read", {CMD_READ_BLOCK, 2, 0}, [&] { expectBlock(link, *sim, 2); }},
+        {"status poll", {CMD_READ_STATUS, -1, -1},
+         [&] { EXPECT_TRUE(recordCrcOk(statusPoll(link, 0x00, 64))); }},
+        {"ready check", {CMD_READ_BLOCK, 0, 1}, [&] { EXPECT_TRUE(readyCheck(link)); }},
+        {"device info", {CMD_READ_BLOCK, 0, 2}, [&] { EXPECT_TRUE(deviceInfoQuery(link).crcOk()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->addFault(c.match, {FaultKind::Extra, 7});
+        c.run();
+        EXPECT_FALSE(link.resyncPending());
+        expectBlock(link, *sim, 3);
+    }
+}
+
+struct FailCase {
+    const char* name;
+    Fault fault;
+    std::vector<Kind> kinds; // any of these
+    bool linkStaysUp;
+};
+
+class LinkFailedRead : public LinkTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(LinkFailedRead, EndsInLinkErrorAndTheNextExchangeIsClean)
+{
+    const FailCase& c = GetParam();
+    sim->addFault({CMD_READ_BLOCK, 2, 0}, c.fault);
+
+    const auto kind = linkErrorOf([&] { blockRead(link, 2, 528); });
+    ASSERT_TRUE(kind.has_value());
+    EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), *kind), c.kinds.end())
+        << "kind " << int(*kind);
+    EXPECT_FALSE(link.busy());
+
+    if (c.linkStaysUp) {
+        EXPECT_TRUE(link.isOpen());
+        EXPECT_TRUE(link.resyncPending());
+        expectBlock(link, *sim, 2);
+        EXPECT_FALSE(link.resyncPending());
+    } else {
+        EXPECT_FALSE(link.isOpen());
+        const auto next = linkErrorOf([&] { blockRead(link, 3, 528); });
+        EXPECT_EQ(next, Kind::NotConnected);
+        EXPECT_TRUE(waitUntil([&] { return !sim->clientConnected(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LinkFailedRead,
+    ::testing::Values(FailCase{"NoReply", {FaultKind::NoReply}, {Kind::Timeout}, true},
+                      FailCase{"OneByteShort", {FaultKind::Short, 1}, {Kind::Timeout}, true},
+                      FailCase{"CrcByteAndMoreMissing", {FaultKind::Short, 100}, {Kind::Timeout}, true},
+                      FailCase{"CloseBefore", {FaultKind::CloseBefore}, {Kind::Closed, Kind::Timeout},
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTest, CloseAfterTheReplyEndsTheLinkOnTheNextExchange)
+{
+    sim->addFault({CMD_READ_BLOCK, 2, 0}, {FaultKind::CloseAfter});
+    expectBlock(link, *sim, 2);
+    EXPECT_TRUE(waitUntil([&] { return !sim->clientConnected(); }));
+    const auto kind = linkErrorOf([&] { blockRead(link, 3, 528); });
+    ASSERT_TRUE(kind.has_value());
+    EXPECT_TRUE(*kind == Kind::NotConnected || *kind == Kind::Closed) << int(*kind);
+    EXPECT_FALSE(link.isOpen());
+}
+
+// A reply with a wrong CRC is read in full and handed over; the exchange after it
+// drains the input first and gets its own data.
+TEST_F(LinkTest, WrongCrcMakesTheNextExchangeDrainFirst)
+{
+    sim->addFault({CMD_READ_BLOCK, 4, 0}, {FaultKind::WrongCrc});
+    const BlockReply bad = blockRead(link, 4, 528);
+    EXPECT_FALSE(bad.crcOk());
+    EXPECT_EQ(bad.data, sim->block(4));
+    EXPECT_TRUE(link.resyncPending());
+    expectBlock(link, *sim, 4);
+    EXPECT_FALSE(link.resyncPending());
+}
+
+// Stray bytes left by a keep-alive (which never clears) shift the next block reply:
+// its CRC fails, and the following exchange still reads the right block.
+TEST_F(LinkTest, MisalignedReplyIsDrainedBeforeTheNextRequest)
+{
+    sim->addFault({CMD_KEEP_ALIVE, -1, -1}, {FaultKind::Extra, 5});
+    keepAlive(link, true);
+    EXPECT_FALSE(link.resyncPending());
+
+    const BlockReply shifted = blockRead(link, 4, 528);
+    EXPECT_FALSE(shifted.crcOk());
+    EXPECT_EQ(shifted.data.left(5), QByteArray(5, char(0x5A)));
+    EXPECT_TRUE(link.resyncPending());
+
+    expectBlock(link, *sim, 5);
+}
+
+// With the real 1000-ms time-out: a reply that comes after it is drained by the next
+// exchange, which then reads its own reply and not the late one.
+class LinkRealTimeoutTest : public SimulatorTest {};
+
+TEST_F(LinkRealTimeoutTest, LateReplyIsNeverTakenForTheNextReply)
+{
+    connectLink();
+    ASSERT_EQ(link.readTimeout(), DeviceLink::kReadTimeoutMs);
+    ASSERT_EQ(link.readTimeout(), 1000);
+    sim->addFault({CMD_READ_BLOCK, 5, 0}, {FaultKind::Late, 0, 1300});
+
+    const auto kind = linkErrorOf([&] { blockRead(link, 5, 528); });
+    EXPECT_EQ(kind, Kind::Timeout);
+    EXPECT_TRUE(link.resyncPending());
+
+    const BlockReply r = blockRead(link, 6, 528);
+    EXPECT_TRUE(r.crcOk());
+    EXPECT_TRUE(r.data == sim->block(6)) << "block 6 read wrong";
+    EXPECT_FALSE(r.data == sim->block(5)) << "the late block 5 was taken for block 6";
+}
+
+// A reply that is slow but within the time-out is simply read.
+TEST_F(LinkTest, SlowReplyWithinTheTimeoutIsRead)
+{
+    sim->addFault({CMD_READ_BLOCK, 5, 0}, {FaultKind::Late, 0, kFastTimeoutMs / 2});
+    expectBlock(link, *sim, 5);
+    EXPECT_FALSE(link.resyncPending());
+}
+
+TEST(LinkConnect, RefusedPortFailsAtOnceWithConnectFailed)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    DeviceLink link;
+    const int limitMs = 10000;
+    link.setConnectTimeout(limitMs);
+    QElapsedTimer t;
+    t.start();
+    const auto kind = linkErrorOf([&] { link.connectTo(kLoopback, port); });
+    EXPECT_EQ(kind, Kind::ConnectFailed);
+    // Refused by the peer, not given up by the time-out.
+    EXPECT_LT(t.elapsed(), limitMs);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(linkErrorOf([&] { keepAlive(link, true); }), Kind::NotConnected);
+}
+
+} // namespace
+} // namespace luva::test

@@ -1,0 +1,132 @@
+// The keep-alive: idle ticks, what resets them, and a failed keep-alive.
+#include "mainwindow_fixture.h"
+
+#include "exchanges.h"
+#include "frame.h"
+
+namespace luva::test {
+namespace {
+
+class KeepAliveTest : public MainWindowTest {
+protected:
+    TForm1& loggedIn(Build build)
+    {
+        writeSettings(QStringLiteral("Иванов"));
+        setAccessCode();
+        TForm1& f = open(build);
+        f.show();
+        login();
+        EXPECT_TRUE(session().AccessGranted);
+        sim->clearRecord();
+        return f;
+    }
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            form().Timer2Timer();
+    }
+    int keepAlives() const { return sim->requestCount(CMD_KEEP_ALIVE); }
+};
+
+TEST_F(KeepAliveTest, SentOnTheThresholdTickOfEachBuild)
+{
+    struct Case {
+        Build build;
+        int threshold;
+    } cases[] = {{Build::Zudu4, 90}, {Build::Zudu2w, 90}, {Build::Zudu5, 60},
+                 {Build::Zudu1b, 90}, {Build::Norda, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        freshFolder();
+        loggedIn(c.build);
+        ticks(c.threshold - 1);
+        EXPECT_EQ(keepAlives(), 0);
+        ticks(1);
+        ASSERT_TRUE(sim->waitForRequests(1, 2000));
+        ASSERT_EQ(keepAlives(), 1);
+        EXPECT_EQ(sim->requests().back().bytes, QByteArray::fromHex("0BAA0000000000160D0A"));
+        // The count starts again after the frame.
+        ticks(c.threshold - 1);
+        EXPECT_EQ(keepAlives(), 1);
+    }
+}
+
+TEST_F(KeepAliveTest, TrafficRestartsTheCount)
+{
+    loggedIn(Build::Zudu4);
+    ticks(50);
+    statusPoll(session().link, 0x00, 64); // any exchange of any window
+    EXPECT_EQ(form().IdleTicks, 0);
+    ticks(89);
+    EXPECT_EQ(keepAlives(), 0);
+    ticks(1);
+    ASSERT_TRUE(sim->waitForRequests(2, 2000));
+    EXPECT_EQ(keepAlives(), 1);
+}
+
+TEST_F(KeepAliveTest, NoCountWhileThePanelIsLockedOrBeforeLogin)
+{
+    TForm1& f = loggedIn(Build::Zudu4);
+    f.sPanel2->setEnabled(false);
+    ticks(200);
+    EXPECT_EQ(f.IdleTicks, 0);
+    f.sPanel2->setEnabled(true);
+    session().AccessGranted = false;
+    ticks(200);
+    EXPECT_EQ(keepAlives(), 0);
+}
+
+TEST_F(KeepAliveTest, FailedKeepAliveDropsTheLink)
+{
+    TForm1& f = loggedIn(Build::Zudu4);
+    sim->addFault({CMD_KEEP_ALIVE}, {sim::FaultKind::NoReply});
+    ticks(90);
+    EXPECT_FALSE(session().AccessGranted);
+    EXPECT_FALSE(session().link.isOpen());
+    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+    EXPECT_EQ(f.height(), 87);
+    EXPECT_EQ(f.statusPanel0->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+}
+
+TEST_F(KeepAliveTest, BuildsThatReadNoReplyKeepTheLinkOnASilentDevice)
+{
+    TForm1& f = loggedIn(Build::Zudu1b);
+    sim->addFault({CMD_KEEP_ALIVE}, {sim::FaultKind::NoReply});
+    ticks(90);
+    ASSERT_TRUE(sim->waitForRequests(1, 2000));
+    EXPECT_EQ(keepAlives(), 1);
+    EXPECT_TRUE(session().AccessGranted);
+    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("Отключиться"));
+}
+
+TEST_F(KeepAliveTest, EarlierBuildSendsOnEveryLongTick)
+{
+    TForm1& f = loggedIn(Build::Zudu1a);
+    EXPECT_EQ(f.Timer2->interval(), 59000);
+    ticks(3);
+    ASSERT_TRUE(sim->waitForRequests(3, 2000));
+    EXPECT_EQ(keepAlives(), 3);
+    // No handling of its own: a dead link reaches the default error box.
+    sim->stop();
+    ASSERT_TRUE(waitUntil([&] { return !session().link.isOpen(); }, 2000));
+    ui.expectError();
+    guarded([&] { f.Timer2Timer(); });
+}
+
+TEST_F(KeepAliveTest, ATickDuringAnotherExchangeWaitsItsTurn)
+{
+    loggedIn(Build::Zudu4);
+    form().IdleTicks = 89;
+    {
+        Exchange running(session().link); // another window's exchange inside a wait
+        form().Timer2Timer();
+        EXPECT_EQ(form().IdleTicks, 90);
+    }
+    EXPECT_EQ(keepAlives(), 0);
+    form().Timer2Timer();
+    ASSERT_TRUE(sim->waitForRequests(1, 2000));
+    EXPECT_EQ(keepAlives(), 1);
+}
+
+} // namespace
+} // namespace luva::test

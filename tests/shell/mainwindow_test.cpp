@@ -1,0 +1,228 @@
+// The main window: settings file, states, options panel and the differences of the builds.
+#include "mainwindow_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "cp1251.h"
+
+namespace luva::test {
+namespace {
+
+class MainWindowStateTest : public MainWindowTest {};
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(MainWindowStateTest, FirstStartWithoutSettingsFile)
+{
+    TForm1& f = open(Build::Zudu4);
+    f.show();
+    EXPECT_EQ(f.pos(), QPoint(0, 0));
+    EXPECT_EQ(f.SkinIndex, 0);
+    EXPECT_TRUE(f.chbSkin->isChecked());
+    EXPECT_TRUE(f.cbCheck->isChecked());
+    EXPECT_TRUE(session().ConfirmWrites);
+    EXPECT_EQ(f.sSpinEdit1->value(), 300);
+    EXPECT_EQ(f.eIP->text(), QStringLiteral("192.168.4.1"));
+    EXPECT_EQ(f.ePort->value(), 8888);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("LUVA-Online Wi-Fi"));
+    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 192.168.4.1"));
+    EXPECT_EQ(f.height(), 87);
+    EXPECT_TRUE(QDir(dirPath() + "/data").exists());
+    EXPECT_TRUE(QDir(dirPath() + "/Data files").exists());
+
+    f.close();
+    EXPECT_EQ(readFile(iniPath()),
+              QByteArray("[Main]\r\nTop=0\r\nLeft=0\r\nSkin=1\r\nInterval=300\r\nCheck=1\r\n"
+                         "OnMemo=1\r\nNName=\r\nHost=192.168.4.1\r\nPort=8888\r\n"
+                         "[Skin]\r\nNumSkin=0\r\n"));
+}
+
+TEST_F(MainWindowStateTest, SettingsFileOfTheEarlierProgramReadsBack)
+{
+    // As the old program left it: other case, CRLF, code page 1251, a number that
+    // does not read, a skin index past the list.
+    QByteArray old = "[MAIN]\r\nonmemo=0\r\nTop=120\r\nLeft=300\r\nSkin=0\r\nNName=";
+    old += cp1251::encode(QStringLiteral("Пётр Ёлкин")) + "\r\nCheck=0\r\nInterval=abc\r\n";
+    old += "Host=127.0.0.1\r\nPort=99999\r\n[skin]\r\nNumSkin=77\r\n";
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(old);
+    ini.close();
+
+    TForm1& f = open(Build::Zudu4);
+    f.show();
+    EXPECT_FALSE(f.cbOnMemo->isChecked());
+    EXPECT_EQ(f.pos(), QPoint(0, 0)); // position ignored without OnMemo
+    EXPECT_FALSE(f.chbSkin->isChecked());
+    EXPECT_EQ(f.SkinIndex, 0);
+    EXPECT_EQ(session().NaladchikName, QStringLiteral("Пётр Ёлкин"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Наладчик: Пётр Ёлкин"));
+    EXPECT_FALSE(session().ConfirmWrites);
+    EXPECT_EQ(f.sSpinEdit1->value(), 300);
+    EXPECT_EQ(f.ePort->value(), 65535);
+
+    f.eNaladchik->setText(QStringLiteral("  Сидоров Ё.  "));
+    EXPECT_EQ(session().NaladchikName, QStringLiteral("Сидоров Ё."));
+    f.close();
+    const QByteArray saved = readFile(iniPath());
+    EXPECT_TRUE(saved.contains("NName=" + cp1251::encode(QStringLiteral("Сидоров Ё.")) + "\r\n"));
+    EXPECT_TRUE(saved.contains("Top=0\r\n")); // written even without OnMemo
+    EXPECT_TRUE(saved.startsWith("[MAIN]\r\nonmemo=0\r\n"));
+
+    // And a new start reads it as written.
+    closeWindows();
+    TForm1& again = open(Build::Zudu4);
+    EXPECT_EQ(session().NaladchikName, QStringLiteral("Сидоров Ё."));
+    EXPECT_EQ(again.ePort->value(), 65535);
+}
+
+TEST_F(MainWindowStateTest, NameOfBlanksIsEmpty)
+{
+    writeSettings(QStringLiteral("   "));
+    TForm1& f = open(Build::Zudu4);
+    f.show();
+    EXPECT_EQ(session().NaladchikName, QString());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("LUVA Wi-Fi"));
+}
+
+TEST_F(MainWindowStateTest, SkinsWrapAndTheFirstThreeAreTheDeliveredOnes)
+{
+    const QStringList names = skinNames();
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"Vista (internal)", "Graphite (internal)",
+                                            "Office2010 Blue (internal)"}));
+    TForm1& f = open(Build::Zudu4);
+    for (int i = 1; i < names.size(); ++i)
+        f.sBitBtn4Click();
+    EXPECT_EQ(f.SkinIndex, names.size() - 1);
+    f.sBitBtn4Click();
+    EXPECT_EQ(f.SkinIndex, 0);
+}
+
+TEST_F(MainWindowStateTest, OptionsPanelReturnsToTheSavedHeight)
+{
+    for (Build b : kAllBuilds) {
+        const Profile& p = profileFor(b);
+        SCOPED_TRACE(p.id.toStdString());
+        freshFolder();
+        TForm1& f = open(b);
+        f.show();
+        f.bOptionsClick();
+        EXPECT_TRUE(f.sPanel0->isVisible());
+        EXPECT_EQ(f.height(), p.heightOptions);
+        f.eIP->setText(QStringLiteral("127.0.0.1"));
+        f.sSpeedButton2Click();
+        EXPECT_FALSE(f.sPanel0->isVisible());
+        EXPECT_EQ(f.height(), p.heightCollapsed);
+        // Closing the panel sets the connect caption, except where it only hides.
+        const QString expected = p.optionsClose == OptionsClose::OnlyHide
+            ? p.connectPrefix + QStringLiteral("192.168.4.1")
+            : p.connectPrefix + QStringLiteral("127.0.0.1");
+        EXPECT_EQ(f.sBitBtn10->text(), expected);
+    }
+}
+
+TEST_F(MainWindowStateTest, DifferencesOfTheSixBuilds)
+{
+    struct Case {
+        Build build;
+        int collapsed, loggedIn, options;
+        const char* connect;
+        bool board, restart, load, reset, status;
+        const char* loadCaption;
+        const char* emptyCaption;
+    } cases[] = {
+        {Build::Zudu4, 87, 260, 245, "ПОДКЛЮЧИТЬСЯ К ", true, true, true, true, true,
+         "НАСТРОЙКА ГРУЗА", "LUVA Wi-Fi"},
+        {Build::Zudu2w, 87, 260, 245, "Подключиться к ", true, true, true, true, true,
+         "Настройка груза", "LUVA-Online Wi-Fi"},
+        {Build::Zudu5, 87, 260, 245, "ПОДКЛЮЧИТЬСЯ К ", false, true, true, false, true,
+         "НАСТРОЙКА ВЫЛЕТА", "LUVA-Online Wi-Fi"},
+        {Build::Zudu1a, 67, 242, 245, "Подключиться к ", false, false, true, false, false,
+         "Настройка вылета", "LUVA-Online Wi-Fi"},
+        {Build::Zudu1b, 67, 242, 245, "Подключиться к ", false, false, true, false, false,
+         "Настройка груза", "LUVA-Online Wi-Fi"},
+        {Build::Norda, 67, 242, 245, "ПОДКЛЮЧИТЬСЯ К ", false, false, false, true, false,
+         "НАСТРОЙКА ГРУЗА", "LUVA-Online Wi-Fi"},
+    };
+    for (const Case& c : cases) {
+        const Profile& p = profileFor(c.build);
+        SCOPED_TRACE(p.id.toStdString());
+        freshFolder();
+        TForm1& f = open(c.build);
+        f.show();
+        EXPECT_EQ(f.height(), c.collapsed);
+        EXPECT_EQ(p.heightLoggedIn, c.loggedIn);
+        EXPECT_EQ(p.heightOptions, c.options);
+        EXPECT_TRUE(f.sBitBtn10->text().startsWith(QString::fromUtf8(c.connect)));
+        EXPECT_EQ(f.sBitBtn5->isVisibleTo(&f), c.board);
+        EXPECT_EQ(f.sBitBtn6->isVisibleTo(&f), c.restart);
+        EXPECT_EQ(f.sBitBtn2->isVisibleTo(&f), c.load);
+        EXPECT_EQ(f.sButton1->isVisibleTo(f.sPanel0), c.reset);
+        EXPECT_EQ(f.sStatusBar1->isVisibleTo(&f), c.status);
+        if (c.load)
+            EXPECT_EQ(f.sBitBtn2->text(), QString::fromUtf8(c.loadCaption));
+        EXPECT_EQ(f.lVersion->isVisibleTo(f.sPanel0), c.build == Build::Zudu5);
+        f.eNaladchik->setText(QStringLiteral(" "));
+        EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.emptyCaption));
+        // The windows of this build, in order, main window first.
+        EXPECT_EQ(p.windows.front(), WindowKind::Main);
+    }
+}
+
+TEST_F(MainWindowStateTest, ButtonsDoNothingBeforeLogin)
+{
+    TForm1& f = open(Build::Zudu4);
+    f.show();
+    // No box, no exchange, no window opens.
+    for (QPushButton* b : {f.sBitBtn12, f.sBitBtn13, f.sBitBtn3, f.sBitBtn2, f.sBitBtn6, f.sBitBtn1})
+        b->click();
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(sim->requestCount(), 0);
+}
+
+TEST_F(MainWindowStateTest, UploadShortcutOnlyInTheEarlierBuildsWhileLoggedIn)
+{
+    for (Build b : kAllBuilds) {
+        const Profile& p = profileFor(b);
+        SCOPED_TRACE(p.id.toStdString());
+        freshFolder();
+        writeSettings(QStringLiteral("Иванов"));
+        setAccessCode();
+        TForm1& f = open(b);
+        f.show();
+        f.activateWindow();
+        QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_FALSE(f.sSpeedButton1->isVisibleTo(&f)); // not logged in
+        login();
+        QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(f.sSpeedButton1->isVisibleTo(&f), p.hasUploadShortcut);
+        EXPECT_EQ(f.height(), p.hasUploadShortcut ? p.heightWithUpload : p.heightLoggedIn);
+        f.sBitBtn10Click();
+    }
+}
+
+TEST_F(MainWindowStateTest, ErrorEscapingAHandlerReachesTheErrorBox)
+{
+    ui.expectError(QStringLiteral("Что-то сломалось"));
+    guarded([] { throw std::runtime_error("Что-то сломалось"); });
+    // And a connected handler through the guard: the program goes on.
+    TForm1& f = open(Build::Zudu1a);
+    writeSettings(QStringLiteral("Иванов"));
+    session().AccessGranted = true; // logged in without a link: the keep-alive fails
+    ui.expectError(QStringLiteral("Not connected."));
+    f.Timer2->setInterval(1);
+    f.Timer2->start();
+    EXPECT_TRUE(waitUntil([&] { return ui.pending() == 0; }, 2000));
+    f.Timer2->stop();
+}
+
+} // namespace
+} // namespace luva::test
