@@ -24,6 +24,9 @@ enum class FaultKind {
     CloseAfter,  // the link is closed right after the reply
 };
 
+// On a write the fault concerns the acknowledgement of the packet. RefuseAck, NoReply
+// and CloseBefore store nothing; the other kinds store the packet and spoil only the
+// answer. A refused answer is 00 00 00; a WrongCrc acknowledgement is BB AA 00.
 struct Fault {
     FaultKind kind;
     int n = 0;
@@ -80,8 +83,9 @@ public:
     void setSerial(const QByteArray& eightBytes); // IdentBlock bytes 32..39 (image offset 3200)
 
     void setDeviceInfo(const QByteArray& fifteenBytes);
-    // The live status record. Set: every poll answers it as given (the CRC is made
-    // right unless keepCrc). Not set: a moving record with a valid CRC.
+    // The live status record. Set: every poll answers it as given, cut or padded with
+    // zeros to the status size (the CRC is made right unless keepCrc). Not set: a
+    // moving record with a valid CRC.
     void setStatus(const QByteArray& record, bool keepCrc = false);
     void clearStatus();
     // The last record answered, as it went out (a WrongCrc fault's CRC included; a
@@ -90,7 +94,10 @@ public:
 
     // The device's clock (local time plus the offset set by clock writes).
     QDateTime deviceClock() const;
-    // Entered by a service command with sub-command 0, left by sub-command 1.
+    // Entered by a service command with sub-command 0, left by sub-command 1. In it,
+    // action 1 or 2 (byte 5) takes the sensor's (byte 4) current ADC code as its zero or
+    // full-scale code in block 0 for the status record's mode, and byte 6 gives the
+    // relay bits of the moving record.
     bool serviceMode() const;
 
     // Faults: the next `times` exchanges matching `match` misbehave as told. Each
@@ -107,7 +114,8 @@ public:
     void clearRecord();
     int connectionCount() const;
     bool clientConnected() const;
-    // Waits (without an event loop of the caller's) until so many requests have arrived.
+    // Waits (without an event loop of the caller's) until so many requests have arrived
+    // (all of them, bad CRCs included; a write counts once its packet is in and handled).
     bool waitForRequests(int count, int timeoutMs) const;
 
 private:

@@ -1,0 +1,103 @@
+// The words the main window announces to the test tool, per build.
+#include "mainwindow_fixture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace luva::test {
+namespace {
+
+class MainWindowWordsTest : public MainWindowTest {
+protected:
+    // A stand-in for the test tool on a port of its own.
+    struct Tool {
+        QTcpServer server;
+        QByteArray bytes;
+        QTcpSocket* peer = nullptr;
+        Tool()
+        {
+            EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+            QObject::connect(&server, &QTcpServer::newConnection, [this] {
+                peer = server.nextPendingConnection();
+                QObject::connect(peer, &QTcpSocket::readyRead, [this] { bytes += peer->readAll(); });
+            });
+        }
+    };
+};
+
+TEST_F(MainWindowWordsTest, ConnectLoginAndOptionsWords)
+{
+    const struct {
+        Build build;
+        const char* stream; // after "ZuDuStart" of the connection
+    } cases[] = {
+        {Build::Zudu4, "ZuDuConnectwardenIPDefOptions"},
+        {Build::Zudu2w, "ZuDuConnectwardenIPDefOptions"},
+        {Build::Zudu1a, "wardenZuDuConnectOptions"},
+        {Build::Norda, "ZuDuConnectwardenIPDefOptions"},
+        {Build::Zudu5, ""},
+        {Build::Zudu1b, ""},
+    };
+    for (const auto& c : cases) {
+        const Profile& p = profileFor(c.build);
+        SCOPED_TRACE(p.id.toStdString());
+        freshFolder();
+        writeSettings(QStringLiteral("Иванов"));
+        setAccessCode();
+        Tool tool;
+        TForm1& f = open(c.build);
+        session().notifier.setToolAddress(kLoopback, tool.server.serverPort());
+        QStringList asked;
+        session().notifier.setWindowFinder([&](const QString& title) {
+            asked << title;
+            return true;
+        });
+        f.show(); // "ZuDuStart" opens the connection, which then says "ZuDuStart"
+        if (p.hasNotifier)
+            ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
+        login();
+        f.bOptionsClick();
+        if (p.hasResetAddress)
+            f.sButton1Click();
+        f.sSpeedButton2Click();
+        const QByteArray expected = p.hasNotifier ? "ZuDuStart" + QByteArray(c.stream) : QByteArray();
+        waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 1000);
+        EXPECT_EQ(tool.bytes, expected);
+        if (p.hasNotifier)
+            EXPECT_EQ(asked.value(0), p.toolWindowTitle);
+        else
+            EXPECT_TRUE(asked.isEmpty());
+        f.sBitBtn10Click();
+        closeWindows();
+    }
+}
+
+TEST_F(MainWindowWordsTest, BoardAndSettingsWordsWithoutLogin)
+{
+    const struct {
+        Build build;
+        const char* stream;
+    } cases[] = {
+        {Build::Zudu4, "Tablo"},          // the board button says its word even without login
+        {Build::Zudu1a, "ZuDuChanging"},  // the settings word comes after the handling, always
+        {Build::Norda, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        freshFolder();
+        Tool tool;
+        TForm1& f = open(c.build);
+        session().notifier.setToolAddress(kLoopback, tool.server.serverPort());
+        session().notifier.setWindowFinder([](const QString&) { return true; });
+        f.show();
+        ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
+        f.sBitBtn5Click();
+        f.sBitBtn13Click();
+        const QByteArray expected = "ZuDuStart" + QByteArray(c.stream);
+        waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 1000);
+        EXPECT_EQ(tool.bytes, expected);
+    }
+}
+
+} // namespace
+} // namespace luva::test
