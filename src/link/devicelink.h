@@ -33,7 +33,8 @@ public:
     static constexpr int kReadTimeoutMs = 1000;
     // Windows' own connect gives up after about 21 s; Linux would wait minutes.
     static constexpr int kConnectTimeoutMs = 21000;
-    static constexpr int kResyncQuietMs = 500;
+    // A device that answers late answers within about a second of the time-out.
+    static constexpr int kResyncQuietMs = 1000;
     static constexpr int kResyncLimitMs = 3000;
 
     explicit DeviceLink(QObject* parent = nullptr);

@@ -1,4 +1,4 @@
-// The link against a misbehaving limiter: replies in pieces, short, with stray bytes,
+// The link against a misbehaving limiter: replies in chunks, short, with stray bytes,
 // late, with a wrong CRC, missing, or a dropped connection; and a refused connect.
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -43,9 +43,9 @@ TEST_F(LinkTest, SplitReplyIsReadWhole)
         Fault fault;
         std::function<void()> run;
     } cases[] = {
-        {"block in 2 pieces", {CMD_READ_BLOCK, 3, 0}, {FaultKind::Split, 2, 60},
+        {"block in 2 chunks", {CMD_READ_BLOCK, 3, 0}, {FaultKind::Split, 2, 60},
          [&] { expectBlock(link, *sim, 3); }},
-        {"block in 9 pieces", {CMD_READ_BLOCK, 3, 0}, {FaultKind::Split, 9, 15},
+        {"block in 9 chunks", {CMD_READ_BLOCK, 3, 0}, {FaultKind::Split, 9, 15},
          [&] { expectBlock(link, *sim, 3); }},
         {"status byte by byte", {CMD_READ_STATUS, -1, -1}, {FaultKind::Split, 64, 2},
          [&] {
@@ -56,12 +56,12 @@ TEST_F(LinkTest, SplitReplyIsReadWhole)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int pieces = 0;
-        const auto counter = QObject::connect(&link, &DeviceLink::received, [&](qint64) { ++pieces; });
+        int chunks = 0;
+        const auto counter = QObject::connect(&link, &DeviceLink::received, [&](qint64) { ++chunks; });
         sim->addFault(c.match, c.fault);
         c.run();
         QObject::disconnect(counter);
-        EXPECT_GT(pieces, 1) << "the reply came in one piece";
+        EXPECT_GT(chunks, 1) << "the reply came in one chunk";
         EXPECT_FALSE(link.resyncPending());
         EXPECT_EQ(sim->pendingFaults(), 0);
     }

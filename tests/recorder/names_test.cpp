@@ -62,45 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         SerialCase{"LongerIsCut", QByteArray("1234567890"), QStringLiteral("12345678")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The name, extension and (where it has one) serial of each build; the original's
-// "nn" is minutes, so 05.03.2020 09.41 must not come out with the month for minutes.
-struct BuildNameCase {
-    Build build;
-    int blocks;
-    int waitMs;
-    const char* name;
-    bool word;
-    bool upload;
-};
-
-class BuildRecorder : public ::testing::TestWithParam<BuildNameCase> {};
-
-TEST_P(BuildRecorder, HasItsBlocksNameExtensionAndWord)
+// The original's "nn" is minutes: 05.03 must not come out with the month for minutes.
+TEST(RecorderFileName, HasDayMonthYearHourMinuteInTwoDigitFields)
 {
-    const BuildNameCase c = GetParam();
-    const Profile& p = profileFor(c.build);
-    EXPECT_EQ(p.recorderBlocks, c.blocks);
-    EXPECT_EQ(recorderImageSize(p), c.blocks * 528);
-    EXPECT_EQ(p.recorderBlockWaitMs, c.waitMs);
-    EXPECT_EQ(p.recorderWord, c.word);
-    EXPECT_EQ(p.hasUpload, c.upload);
-    EXPECT_EQ(recorderFileName(p, serial8("0815-LV "), QDateTime(QDate(2020, 3, 5), QTime(9, 41, 59))),
-              QString::fromUtf8(c.name));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Builds, BuildRecorder,
-    ::testing::Values(
-        BuildNameCase{Build::Zudu4, 800, 2, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbu", true, false},
-        BuildNameCase{Build::Zudu2w, 800, 0, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbw", true, false},
-        BuildNameCase{Build::Zudu5, 800, 0, "tempfile_09.41_05.03.2020.pk1", false, false},
-        BuildNameCase{Build::Zudu1a, 746, 0, "tempfile_09.41_05.03.2020.pk1", true, true},
-        BuildNameCase{Build::Zudu1b, 746, 0, "tempfile_09.41_05.03.2020.pk1", false, true},
-        BuildNameCase{Build::Norda, 800, 2, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.tbu", true, false}),
-    [](const auto& info) { return profileFor(info.param.build).id.mid(10).toStdString(); });
-
-TEST(RecorderFileName, HoursAreTwentyFourAndFieldsTwoDigits)
-{
+    const QDateTime early(QDate(2020, 3, 5), QTime(9, 41, 59));
+    EXPECT_EQ(recorderFileName(profileFor(Build::Zudu1a), {}, early), QStringLiteral("tempfile_09.41_05.03.2020.pk1"));
+    EXPECT_EQ(recorderFileName(profileFor(Build::Zudu4), serial8("0815-LV "), early),
+              QStringLiteral("РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbu"));
     const QDateTime late(QDate(2021, 12, 31), QTime(23, 5));
     EXPECT_EQ(recorderFileName(profileFor(Build::Zudu5), {}, late), QStringLiteral("tempfile_23.05_31.12.2021.pk1"));
     EXPECT_EQ(recorderFileName(profileFor(Build::Zudu4), serial8("7\0\0\0\0\0\0\0"), late),

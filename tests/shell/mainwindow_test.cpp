@@ -218,10 +218,9 @@ TEST_F(MainWindowStateTest, ErrorEscapingAHandlerReachesTheErrorBox)
     writeSettings(QStringLiteral("Иванов"));
     session().AccessGranted = true; // logged in without a link: the keep-alive fails
     ui.expectError(QStringLiteral("Not connected."));
-    f.Timer2->setInterval(1);
-    f.Timer2->start();
+    f.Timer2->setSingleShot(true); // one tick through the connected, guarded slot
+    f.Timer2->start(0);
     EXPECT_TRUE(waitUntil([&] { return ui.pending() == 0; }, 2000));
-    f.Timer2->stop();
 }
 
 } // namespace

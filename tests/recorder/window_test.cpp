@@ -1,0 +1,503 @@
+// The main window's recorder buttons against the simulated limiter on 127.0.0.1: the
+// file each build writes, the panel lock, the stop button, the messages, the upload.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHostAddress>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "fixtures.h"
+#include "frame.h"
+#include "mainwindow.h"
+#include "recorder.h"
+#include "scriptedui.h"
+#include "session.h"
+
+namespace luva::test {
+namespace {
+
+using sim::Fault;
+using sim::FaultKind;
+using sim::Match;
+
+const QString kNotReady = QStringLiteral("Прибор не готов! Повторите действие позже.");
+const QDateTime kNow(QDate(2020, 3, 5), QTime(9, 41, 30));
+
+QByteArray randomBytes(int size)
+{
+    QByteArray b(size, '\0');
+    auto* g = QRandomGenerator::global();
+    for (char& c : b)
+        c = char(g->bounded(256));
+    return b;
+}
+
+class RecorderWindow : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (session)
+            session->link.disconnect();
+    }
+
+    void start(Build build, int simBlocks = 800)
+    {
+        sim = std::make_unique<sim::DeviceSimulator>(sim::DeviceSimulator::Options{.blocks = simBlocks});
+        ASSERT_TRUE(sim->start());
+        session = std::make_unique<Session>(profileFor(build), dir.path());
+        form = std::make_unique<TForm1>(*session, dir.filePath(QStringLiteral("LUVA_ZUDU")));
+        session->AccessGranted = true;
+        session->link.connectTo(kLoopback, sim->port());
+        ASSERT_TRUE(session->link.isOpen());
+        ui.setNow(kNow);
+    }
+    void quickLink()
+    {
+        session->link.setReadTimeout(150);
+        session->link.setResyncQuiet(20, 300);
+    }
+
+    // Runs f once when the progress bar reaches the given position.
+    void atProgress(int position, std::function<void()> f)
+    {
+        QObject::connect(form->sProgressBar1, &QProgressBar::valueChanged, form.get(),
+                         [position, f = std::move(f), done = false](int v) mutable {
+                             if (v == position && !done) {
+                                 done = true;
+                                 f();
+                             }
+                         });
+    }
+
+    struct Look {
+        bool panelEnabled, barShown, stopShown, stopEnabled, downloadEnabled;
+    };
+    Look look() const
+    {
+        return {form->sPanel2->isEnabled(), !form->sProgressBar1->isHidden(),
+                !form->bStopTransfer->isHidden(), form->bStopTransfer->isEnabled(),
+                form->sBitBtn1->isEnabled()};
+    }
+    void expectIdle() const
+    {
+        const Look l = look();
+        EXPECT_TRUE(l.panelEnabled);
+        EXPECT_FALSE(l.barShown);
+        EXPECT_FALSE(l.stopShown);
+        EXPECT_TRUE(l.downloadEnabled);
+        EXPECT_FALSE(form->recorderRunning_);
+    }
+    void expectLocked(const Look& l) const
+    {
+        EXPECT_FALSE(l.panelEnabled);
+        EXPECT_TRUE(l.barShown);
+        EXPECT_TRUE(l.stopShown);
+        EXPECT_TRUE(l.stopEnabled);
+    }
+
+    QStringList dataFiles() const { return QDir(session->dataFilesDir()).entryList(QDir::Files); }
+    QByteArray fileBytes(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList allFiles() const
+    {
+        QStringList files;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    }
+    int blockReads() const { return sim->requestCount(CMD_READ_BLOCK, 0); }
+
+    // Declared first: removed last, after the window and the session.
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    std::unique_ptr<sim::DeviceSimulator> sim;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<TForm1> form;
+};
+
+// --- each build ------------------------------------------------------------------
+
+struct BuildCase {
+    Build build;
+    int blocks;
+    const char* file;
+    bool word;
+    bool upload;
+};
+
+class EachBuild : public RecorderWindow, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(EachBuild, DownloadsItsBlocksIntoItsFileAndSaysItsWord)
+{
+    const BuildCase c = GetParam();
+    start(c.build);
+    sim->setSerial("0815-LV ");
+
+    // The test tool's side of the notifier.
+    QTcpServer tool;
+    ASSERT_TRUE(tool.listen(QHostAddress::LocalHost, 0));
+    QByteArray heard;
+    QObject::connect(&tool, &QTcpServer::newConnection, &tool, [&] {
+        QTcpSocket* s = tool.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&heard, s] { heard += s->readAll(); });
+    });
+    session->notifier.setWindowFinder([](const QString&) { return true; });
+    session->notifier.setToolAddress(kLoopback, tool.serverPort());
+    if (session->profile.hasNotifier) {
+        session->Send_String(QStringLiteral("ZuDuStart")); // opens the tool link
+        ASSERT_TRUE(waitUntil([&] { return heard.contains("ZuDuStart"); }));
+        heard.clear();
+    }
+
+    form->sBitBtn1Click();
+
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 1), 1);
+    EXPECT_EQ(blockReads(), c.blocks);
+    const QString name = QString::fromUtf8(c.file);
+    ASSERT_EQ(dataFiles(), QStringList{name});
+    EXPECT_EQ(fileBytes(session->dataFilesDir() + QLatin1Char('/') + name),
+              sim->memory().left(c.blocks * kBlockSize));
+    EXPECT_EQ(ui.openedFolders(), QStringList{session->dataFilesDir()});
+    expectIdle();
+    if (c.word)
+        EXPECT_TRUE(waitUntil([&] { return heard == "ZuDuReadRegistr"; })) << heard.toStdString();
+    else
+        EXPECT_TRUE(heard.isEmpty());
+
+    // The hidden upload does nothing where the build has none (no file chooser).
+    if (!c.upload) {
+        form->sSpeedButton1Click();
+        EXPECT_TRUE(ui.shown().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, EachBuild,
+    ::testing::Values(
+        BuildCase{Build::Zudu4, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbu", true, false},
+        BuildCase{Build::Zudu2w, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbw", true, false},
+        BuildCase{Build::Zudu5, 800, "tempfile_09.41_05.03.2020.pk1", false, false},
+        BuildCase{Build::Zudu1a, 746, "tempfile_09.41_05.03.2020.pk1", true, true},
+        BuildCase{Build::Zudu1b, 746, "tempfile_09.41_05.03.2020.pk1", false, true},
+        BuildCase{Build::Norda, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.tbu", true, false}),
+    [](const auto& info) { return profileFor(info.param.build).id.mid(10).toStdString(); });
+
+// --- download ----------------------------------------------------------------------
+
+TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
+{
+    start(Build::Zudu4);
+    Look during{};
+    int idleBefore = -1, idleAfter = -1;
+    atProgress(10, [&] {
+        during = look();
+        // Neither the keep-alive count nor a second click runs meanwhile.
+        idleBefore = form->IdleTicks;
+        form->Timer2Timer();
+        idleAfter = form->IdleTicks;
+        form->sBitBtn1Click();
+        form->bStopTransfer->click();
+    });
+    ui.expectMessage(QStringLiteral("Чтение регистратора остановлено. Файл не записан."));
+
+    form->sBitBtn1Click();
+
+    expectLocked(during);
+    EXPECT_FALSE(during.downloadEnabled);
+    EXPECT_EQ(idleAfter, idleBefore);
+    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 1), 1);
+    EXPECT_EQ(blockReads(), 10);
+    EXPECT_TRUE(dataFiles().isEmpty());
+    EXPECT_TRUE(ui.openedFolders().isEmpty());
+    expectIdle();
+}
+
+TEST_F(RecorderWindow, NothingWithoutLogin)
+{
+    start(Build::Zudu4);
+    session->AccessGranted = false;
+    form->sBitBtn1Click();
+    EXPECT_EQ(sim->requestCount(), 0);
+    EXPECT_TRUE(dataFiles().isEmpty());
+}
+
+struct ReadyFailCase {
+    const char* name;
+    Fault fault;
+    bool errorBox; // a link error reaches the error box; a refusal gets the message
+};
+
+class ReadyCheckFails : public RecorderWindow, public ::testing::WithParamInterface<ReadyFailCase> {};
+
+TEST_P(ReadyCheckFails, TransfersNothingAndLeavesThePanelEnabled)
+{
+    const ReadyFailCase c = GetParam();
+    start(Build::Zudu4);
+    quickLink();
+    sim->addFault(Match{CMD_READ_BLOCK, 0, 1}, c.fault, 1);
+    if (c.errorBox)
+        ui.expectError();
+    else
+        ui.expectMessage(kNotReady);
+
+    form->sBitBtn1Click();
+
+    EXPECT_EQ(sim->requestCount(), 1);
+    EXPECT_TRUE(dataFiles().isEmpty());
+    EXPECT_TRUE(ui.openedFolders().isEmpty());
+    expectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReadyCheckFails,
+                         ::testing::Values(ReadyFailCase{"Refused", Fault{FaultKind::RefuseAck}, false},
+                                           ReadyFailCase{"Mangled", Fault{FaultKind::WrongCrc}, false},
+                                           ReadyFailCase{"NoReply", Fault{FaultKind::NoReply}, true},
+                                           ReadyFailCase{"Closed", Fault{FaultKind::CloseBefore}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AbandonCase {
+    const char* name;
+    Fault fault;
+    const char* message;
+};
+
+class DownloadAbandoned : public RecorderWindow, public ::testing::WithParamInterface<AbandonCase> {};
+
+TEST_P(DownloadAbandoned, WritesNoFileAndSaysSo)
+{
+    const AbandonCase c = GetParam();
+    start(Build::Zudu4);
+    quickLink();
+    sim->addFault(Match{CMD_READ_BLOCK, 20, 0}, c.fault, 1000);
+    ui.expectMessage(QString::fromUtf8(c.message));
+
+    form->sBitBtn1Click();
+
+    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 0) - 20, c.fault.kind == FaultKind::CloseBefore ? 1 : kTriesPerBlock);
+    EXPECT_TRUE(dataFiles().isEmpty());
+    EXPECT_TRUE(ui.openedFolders().isEmpty());
+    expectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DownloadAbandoned,
+    ::testing::Values(
+        AbandonCase{"NeverAnswers", Fault{FaultKind::NoReply},
+                    "Блок 20 не прочитан! Чтение регистратора прервано, файл не записан."},
+        AbandonCase{"AlwaysBadCrc", Fault{FaultKind::WrongCrc},
+                    "Блок 20 не прочитан! Чтение регистратора прервано, файл не записан."},
+        AbandonCase{"LinkClosed", Fault{FaultKind::CloseBefore},
+                    "Нет связи с прибором! Чтение регистратора прервано, файл не записан."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecorderWindow, ClosingTheWindowStopsTheDownloadQuietly)
+{
+    start(Build::Zudu1a);
+    atProgress(5, [&] { form->close(); });
+
+    form->sBitBtn1Click();
+
+    EXPECT_LE(blockReads(), 6);
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_TRUE(dataFiles().isEmpty());
+    EXPECT_FALSE(form->recorderRunning_);
+}
+
+TEST_F(RecorderWindow, HostileSerialNamesOnlyAPlainFileInDataFiles)
+{
+    start(Build::Zudu4);
+    sim->setSerial(QByteArray("../..\\x:", 8));
+    const QStringList before = allFiles();
+
+    form->sBitBtn1Click();
+
+    const QString name = QStringLiteral("РП ЛУВА №____x_ файл данных от 05.03.2020 09.41.bbu");
+    ASSERT_EQ(dataFiles(), QStringList{name});
+    QStringList added = allFiles();
+    for (const QString& f : before)
+        added.removeAll(f);
+    EXPECT_EQ(added, QStringList{session->dataFilesDir() + QLatin1Char('/') + name});
+    EXPECT_EQ(fileBytes(added.value(0)).mid(kSerialOffset, kSerialSize), QByteArray("../..\\x:"));
+}
+
+TEST_F(RecorderWindow, SecondDownloadInTheSameMinuteReplacesTheFirst)
+{
+    start(Build::Zudu2w);
+    form->sBitBtn1Click();
+    sim->setBlock(100, QByteArray(kBlockSize, '\x5C'));
+    ui.setNow(kNow.addSecs(20));
+    form->sBitBtn1Click();
+
+    ASSERT_EQ(dataFiles().size(), 1);
+    EXPECT_EQ(fileBytes(session->dataFilesDir() + QLatin1Char('/') + dataFiles().front()), sim->memory());
+}
+
+TEST_F(RecorderWindow, FileThatCannotBeWrittenIsReportedAndThePanelComesBack)
+{
+    start(Build::Zudu5);
+    // A plain file where the folder should be.
+    ASSERT_TRUE(QDir(session->dataFilesDir()).removeRecursively());
+    {
+        QFile blocker(session->dataFilesDir());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ui.expectMessage();
+
+    form->sBitBtn1Click();
+
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_TRUE(ui.shown()[0].text.startsWith(QStringLiteral("Не удалось записать файл данных!\n")
+                                              + session->dataFilesDir() + QStringLiteral("/tempfile_09.41_05.03.2020.pk1\n")))
+        << ui.shown()[0].text.toStdString();
+    EXPECT_TRUE(ui.openedFolders().isEmpty());
+    expectIdle();
+}
+
+// --- upload (2018 builds) --------------------------------------------------------------
+
+class RecorderUploadWindow : public RecorderWindow {
+protected:
+    void SetUp() override { start(Build::Zudu1a, 746); }
+    QString writeFile(const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("tempfile_10.00_01.02.2020.pk1"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static constexpr int kImage = 746 * kBlockSize;
+};
+
+struct WholeFileCase {
+    const char* name;
+    int extra; // bytes after the image
+};
+
+class UploadWholeFile : public RecorderUploadWindow, public ::testing::WithParamInterface<WholeFileCase> {};
+
+TEST_P(UploadWholeFile, WritesTheImageIntoTheDeviceUnderThePanelLock)
+{
+    const QByteArray bytes = randomBytes(kImage + GetParam().extra);
+    ui.expectOpenFile(writeFile(bytes));
+    Look during{};
+    atProgress(300, [&] { during = look(); });
+
+    form->sSpeedButton1Click();
+
+    ASSERT_EQ(ui.shown().size(), 1u) << "no message after a good upload";
+    EXPECT_EQ(ui.shown()[0].text, QStringLiteral("Файлы данных (*.pk1)"));
+    EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0), 746);
+    EXPECT_EQ(sim->memory(), bytes.left(kImage));
+    expectLocked(during);
+    expectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UploadWholeFile,
+                         ::testing::Values(WholeFileCase{"Exact", 0}, WholeFileCase{"Longer", 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecorderUploadWindow, RefusedAcknowledgementIsRetriedAndTheUploadCompletes)
+{
+    quickLink();
+    sim->addFault(Match{CMD_WRITE_BLOCK, 7, 0}, Fault{FaultKind::RefuseAck}, 1);
+    const QByteArray bytes = randomBytes(kImage);
+    ui.expectOpenFile(writeFile(bytes));
+
+    form->sSpeedButton1Click();
+
+    EXPECT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0), 747);
+    EXPECT_EQ(sim->memory(), bytes);
+}
+
+TEST_F(RecorderUploadWindow, ShortFileIsRefusedBeforeAnythingIsSent)
+{
+    ui.expectOpenFile(writeFile(randomBytes(kImage - 1)));
+    ui.expectMessage(QStringLiteral("Файл данных короче образа регистратора (393887 байт из 393888)! "
+                                    "В прибор ничего не записано."));
+    const QByteArray memory = sim->memory();
+
+    form->sSpeedButton1Click();
+
+    EXPECT_EQ(sim->requestCount(), 0);
+    EXPECT_EQ(sim->memory(), memory);
+    expectIdle();
+}
+
+TEST_F(RecorderUploadWindow, MissingFileIsReported)
+{
+    const QString path = dir.filePath(QStringLiteral("gone.pk1"));
+    ui.expectOpenFile(path);
+    ui.expectMessage();
+
+    form->sSpeedButton1Click();
+
+    ASSERT_EQ(ui.shown().size(), 2u);
+    EXPECT_TRUE(ui.shown()[1].text.startsWith(QStringLiteral("Не удалось открыть файл данных!\n") + path));
+    EXPECT_EQ(sim->requestCount(), 0);
+}
+
+TEST_F(RecorderUploadWindow, CancelledChooserSendsNothing)
+{
+    ui.expectOpenFile(QString());
+    form->sSpeedButton1Click();
+    EXPECT_EQ(sim->requestCount(), 0);
+    expectIdle();
+}
+
+struct UploadEndCase {
+    const char* name;
+    std::optional<Fault> fault; // none: the stop button at block 3
+    const char* message;
+};
+
+class UploadEnds : public RecorderUploadWindow, public ::testing::WithParamInterface<UploadEndCase> {};
+
+TEST_P(UploadEnds, IsReportedWithTheBlocksWritten)
+{
+    const UploadEndCase c = GetParam();
+    quickLink();
+    if (c.fault)
+        sim->addFault(Match{CMD_WRITE_BLOCK, 3, 0}, *c.fault, 1000);
+    else
+        atProgress(3, [&] { form->bStopTransfer->click(); });
+    ui.expectOpenFile(writeFile(randomBytes(kImage)));
+    ui.expectMessage(QString::fromUtf8(c.message));
+
+    form->sSpeedButton1Click();
+
+    EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0) - 3,
+              !c.fault ? 0 : c.fault->kind == FaultKind::CloseBefore ? 1 : kTriesPerBlock);
+    expectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, UploadEnds,
+    ::testing::Values(
+        UploadEndCase{"AlwaysRefused", Fault{FaultKind::RefuseAck},
+                      "Прибор не принял блок 3! Запись файла в прибор прервана. Записано блоков: 3 из 746."},
+        UploadEndCase{"LinkClosed", Fault{FaultKind::CloseBefore},
+                      "Нет связи с прибором! Запись файла в прибор прервана. Записано блоков: 3 из 746."},
+        UploadEndCase{"Stopped", std::nullopt,
+                      "Запись файла в прибор остановлена. Записано блоков: 3 из 746."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace luva::test

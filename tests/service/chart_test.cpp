@@ -1,0 +1,217 @@
+// The chart's data and drawing: the min/max summary against a plain scan, the drawing
+// per pixel column (extremes kept, black kept, bounded work), clipping to the plot.
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include "chartmodel.h"
+#include "chartrender.h"
+#include "devicestatus.h"
+
+namespace luva {
+namespace {
+
+TEST(SeriesData, ExtremesMatchAPlainScan)
+{
+    QRandomGenerator rng(7);
+    SeriesData s;
+    std::vector<double> v;
+    std::vector<bool> black;
+    for (int i = 0; i < 5000; ++i) {
+        const double x = rng.bounded(65536);
+        const bool b = rng.bounded(97) == 0;
+        s.append(x, b);
+        v.push_back(x);
+        black.push_back(b);
+    }
+    for (int t = 0; t < 3000; ++t) {
+        const int from = int(rng.bounded(int(v.size())));
+        const int to = from + 1 + int(rng.bounded(int(v.size()) - from));
+        const auto e = s.extremes(from, to);
+        EXPECT_EQ(e.min, *std::min_element(v.begin() + from, v.begin() + to)) << from << ".." << to;
+        EXPECT_EQ(e.max, *std::max_element(v.begin() + from, v.begin() + to)) << from << ".." << to;
+        EXPECT_EQ(e.anyBlack, std::any_of(black.begin() + from, black.begin() + to, [](bool b) { return b; }))
+            << from << ".." << to;
+    }
+    // whole range and single points
+    EXPECT_EQ(s.extremes(0, 5000).max, *std::max_element(v.begin(), v.end()));
+    EXPECT_EQ(s.extremes(4999, 5000).min, v.back());
+}
+
+TEST(SeriesData, ClearStartsOver)
+{
+    SeriesData s;
+    for (int i = 0; i < 100; ++i)
+        s.append(i, true);
+    s.clear();
+    EXPECT_EQ(s.size(), 0);
+    s.append(5, false);
+    s.append(3, false);
+    const auto e = s.extremes(0, 2);
+    EXPECT_EQ(e.min, 3);
+    EXPECT_EQ(e.max, 5);
+    EXPECT_FALSE(e.anyBlack);
+}
+
+TEST(ChartModel, LabelsFollowThePointsAndClearingKeepsTheRest)
+{
+    ChartModel m(monitorLayout(Build::Norda).series);
+    m.appendPoints({1, 2, 3, 4}, false, 7);
+    m.appendPoints({1, 2, 3, 4}, true, 8);
+    EXPECT_EQ(m.pointCount(), 2);
+    EXPECT_EQ(m.label(0), "7");
+    EXPECT_EQ(m.label(1), "8");
+    EXPECT_EQ(m.series(4).data.size(), 0); // "Фильтр" is never filled
+    EXPECT_TRUE(m.series(2).data.black(1));
+    m.clearSeries(4);
+    EXPECT_EQ(m.pointCount(), 0);
+    m.appendPoints({1, 2, 3, 4}, false, 1);
+    EXPECT_EQ(m.label(0), "1");
+}
+
+// Records what the renderer draws.
+struct RecordingCanvas : ChartCanvas {
+    struct Line {
+        std::vector<QPoint> points;
+        QColor colour;
+        int width;
+    };
+    std::vector<Line> lines;
+    std::vector<std::pair<std::vector<QPoint>, QColor>> polygons;
+    QStringList texts;
+
+    void fillRect(const QRect&, const QColor&) override {}
+    void frameRect(const QRect&, const QColor&) override {}
+    void polyline(const std::vector<QPoint>& p, const QColor& c, int w) override { lines.push_back({p, c, w}); }
+    void polygon(const std::vector<QPoint>& p, const QColor& c) override { polygons.push_back({p, c}); }
+    void text(int, int, HAlign, const QString& t, const QColor&, const TextStyle&) override { texts << t; }
+
+    std::vector<Line> linesOf(const QColor& c) const
+    {
+        std::vector<Line> out;
+        for (const auto& l : lines)
+            if (l.colour == c)
+                out.push_back(l);
+        return out;
+    }
+};
+
+const QSize kSize(640, 360);
+const QColor kSensor1(255, 0, 0);
+
+// A chart with only "Датчик 1" shown, filled with n points at 16000 and a spike.
+ChartModel spikeChart(int n, int spikeAt, double spike, bool blackSpike)
+{
+    ChartModel m(monitorLayout(Build::Zudu5).series);
+    for (int i = 1; i < m.seriesCount(); ++i)
+        m.series(i).visible = false;
+    for (int i = 0; i < n; ++i) {
+        const double v = i == spikeAt ? spike : 16000;
+        m.appendPoints({v, 0, 0, 0}, blackSpike && i == spikeAt, std::uint32_t(i + 1));
+    }
+    return m;
+}
+
+int pointsDrawn(const RecordingCanvas& c, const QColor& colour)
+{
+    int n = 0;
+    for (const auto& l : c.linesOf(colour))
+        n += int(l.points.size());
+    return n;
+}
+
+TEST(ChartDrawing, DecimationKeepsTheExtremesAndBoundsTheWork)
+{
+    const QRect plot = chartGeometry(spikeChart(2, -1, 0, false), kSize).plot;
+    for (int n : {1000, 10000, 100000}) {
+        const ChartModel m = spikeChart(n, n / 3, 20000, false);
+        RecordingCanvas c;
+        renderChart(m, kSize, c);
+        int top = plot.bottom();
+        for (const auto& l : c.linesOf(kSensor1))
+            for (const QPoint& p : l.points)
+                top = std::min(top, p.y());
+        // the spike reaches 20000 whatever the count: 16000..20000 of 8000..24000
+        const int expected = plot.top() + int(std::lround((plot.height() - 1) * 0.25));
+        EXPECT_NEAR(top, expected, 1) << n;
+        // at most four points per pixel column, however long the series
+        EXPECT_LE(pointsDrawn(c, kSensor1), 4 * (plot.width() + 1) + 8) << n;
+    }
+}
+
+TEST(ChartDrawing, OneBlackPointAmongManyStaysVisible)
+{
+    const ChartModel m = spikeChart(100000, 54321, 16000, true);
+    RecordingCanvas c;
+    renderChart(m, kSize, c);
+    EXPECT_FALSE(c.linesOf(QColor(0, 0, 0)).empty());
+    EXPECT_GE(c.linesOf(kSensor1).size(), 2u); // the line goes on in colour either side
+}
+
+TEST(ChartDrawing, EverythingDrawnStaysInsideThePlot)
+{
+    // the load areas lie far below the ADC range; the ADC lines cross both edges
+    ChartModel m(monitorLayout(Build::Zudu4).series);
+    for (int i = 0; i < 300; ++i) {
+        const double adc = i % 2 ? 30000 : 2000;
+        m.appendPoints({adc, adc, 16000, adc, 50, 100, 150, -20}, i % 7 == 0, std::uint32_t(i));
+    }
+    m.legendVisible = false; // its colour samples lie outside the plot
+    const QRect plot = chartGeometry(m, kSize).plot;
+    RecordingCanvas c;
+    renderChart(m, kSize, c);
+    const std::vector<QColor> seriesColours{QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255)};
+    int checked = 0;
+    for (const auto& l : c.lines) {
+        if (std::find(seriesColours.begin(), seriesColours.end(), l.colour) == seriesColours.end())
+            continue;
+        for (const QPoint& p : l.points) {
+            EXPECT_TRUE(plot.contains(p)) << p.x() << "," << p.y();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    // the areas below the axis are clipped away entirely
+    EXPECT_TRUE(c.polygons.empty());
+    // in the load view the areas show and stay inside
+    m.left = kLoadRange;
+    RecordingCanvas loads;
+    renderChart(m, kSize, loads);
+    ASSERT_FALSE(loads.polygons.empty());
+    for (const auto& [points, colour] : loads.polygons)
+        for (const QPoint& p : points)
+            EXPECT_TRUE(plot.contains(p)) << p.x() << "," << p.y();
+}
+
+TEST(ChartDrawing, LegendListsTheShownSeriesAndAxisLabelsAreThePointLabels)
+{
+    ChartModel m(monitorLayout(Build::Zudu5).series);
+    m.title = "АЦП датчиков во времени";
+    for (int i = 0; i < 10; ++i)
+        m.appendPoints({1, 2, 3, 4}, false, std::uint32_t(i + 41));
+    m.series(2).visible = false;
+    RecordingCanvas c;
+    renderChart(m, kSize, c);
+    EXPECT_TRUE(c.texts.contains("АЦП датчиков во времени"));
+    EXPECT_TRUE(c.texts.contains("Датчик 1"));
+    EXPECT_FALSE(c.texts.contains("Датчик 3"));
+    EXPECT_TRUE(c.texts.contains("41")); // the first point's label under the first tick
+    EXPECT_FALSE(c.texts.contains("0"));
+    m.legendVisible = false;
+    RecordingCanvas hidden;
+    renderChart(m, kSize, hidden);
+    EXPECT_FALSE(hidden.texts.contains("Датчик 1"));
+}
+
+TEST(ChartDrawing, AxisTicksAreRoundNumbers)
+{
+    EXPECT_EQ(axisTicks(8000, 24000, 320, 40), (std::vector<double>{8000, 10000, 12000, 14000, 16000,
+                                                                    18000, 20000, 22000, 24000}));
+    EXPECT_EQ(axisTicks(0, 150, 300, 60), (std::vector<double>{0, 50, 100, 150}));
+    EXPECT_TRUE(axisTicks(5, 5, 300, 30).empty());
+}
+
+} // namespace
+} // namespace luva
