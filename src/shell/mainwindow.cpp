@@ -29,7 +29,7 @@ namespace luva {
 
 namespace {
 
-constexpr int kWidth = 400;
+constexpr int kWidth = 500;
 constexpr int kStatusHeight = 22;
 const QString kDefaultHost = QStringLiteral("192.168.4.1");
 
@@ -215,9 +215,11 @@ void TForm1::buildUi()
     form->addRow(head);
     eNaladchik = new QLineEdit;
     eNaladchik->setObjectName(QStringLiteral("eNaladchik"));
+    eNaladchik->setMinimumWidth(170);
     form->addRow(QStringLiteral("ФИО Специалиста"), eNaladchik);
     eIP = new QLineEdit(kDefaultHost);
     eIP->setObjectName(QStringLiteral("eIP"));
+    eIP->setMinimumWidth(130);
     // Typing is limited to 15 characters; text set from code is never cut.
     eIP->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,15}")), eIP));
     sButton1 = new QPushButton(QStringLiteral("Сброс"));
