@@ -105,6 +105,8 @@ void keepAlive(DeviceLink& link, bool readReply)
     link.write(makeRequest(CMD_KEEP_ALIVE, 0, 0, 0, 0));
     if (readReply)
         link.read(kAckSize);
+    else
+        ex.failed(); // the device's answer stays unread: the next exchange drains it first
 }
 
 bool recordCrcOk(const QByteArray& record)

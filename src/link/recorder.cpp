@@ -15,7 +15,10 @@ namespace luva {
 
 namespace {
 
-bool stopRequested(const RecorderHooks& hooks) { return hooks.stopRequested && hooks.stopRequested(); }
+bool stopRequested(const RecorderHooks& hooks)
+{
+    return hooks.stopRequested && hooks.stopRequested();
+}
 
 // A time-out is worth another try; a closed or unwritable link is not.
 bool worthRetry(const LinkError& e) { return e.kind() == LinkError::Kind::Timeout; }
@@ -57,7 +60,15 @@ bool blankOrControl(QChar c) { return c.unicode() <= 0x20 || c.isSpace() || !c.i
 bool reserved(QChar c)
 {
     switch (c.unicode()) {
-    case '/': case '\\': case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+    case '/':
+    case '\\':
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
         return true;
     default:
         return false;
@@ -83,9 +94,10 @@ TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
         r.end = TransferEnd::NotReady;
         return r;
     }
-    delay(kReadyWaitMs);
+    // Locked before the wait: nothing else may start an exchange inside it.
     if (hooks.started)
         hooks.started();
+    delay(kReadyWaitMs);
 
     const int size = recorderImageSize(profile_);
     if (RecorderImage.size() != size)
@@ -174,9 +186,11 @@ QString recorderFileName(const Profile& profile, const QByteArray& serialBytes,
     case RecorderName::SerialAndTime:
         return QStringLiteral("РП ЛУВА №") + safeSerial(serialBytes)
             + QStringLiteral(" файл данных от ")
-            + local.toString(QStringLiteral("dd.MM.yyyy hh.mm")) + profile.recorderExtension;
+            + local.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh.mm"))
+            + profile.recorderExtension;
     case RecorderName::TempFile:
-        return QStringLiteral("tempfile_") + local.toString(QStringLiteral("hh.mm_dd.MM.yyyy"))
+        return QStringLiteral("tempfile_")
+            + local.toLocalTime().toString(QStringLiteral("hh.mm_dd.MM.yyyy"))
             + profile.recorderExtension;
     }
     return QString();

@@ -15,27 +15,27 @@
 namespace luva {
 
 inline constexpr int kRecorderByteCount = 529; // ByteCount of the block reads and raw writes
-inline constexpr int kSerialOffset = 3200;     // IdentBlock bytes 32..39
+inline constexpr int kSerialOffset = 3200; // IdentBlock bytes 32..39
 inline constexpr int kSerialSize = 8;
-inline constexpr int kReadyWaitMs = 50;        // after the ready check
-inline constexpr int kUploadAckWaitMs = 3;     // between a raw block packet and its ack
-inline constexpr int kTriesPerBlock = 5;       // tries of one block before the transfer ends
+inline constexpr int kReadyWaitMs = 50; // after the ready check
+inline constexpr int kUploadAckWaitMs = 3; // between a raw block packet and its ack
+inline constexpr int kTriesPerBlock = 5; // tries of one block before the transfer ends
 
 // Bytes of the image (and of the data file) in this build.
 int recorderImageSize(const Profile& profile);
 
 struct RecorderHooks {
-    std::function<void()> started;                     // the blocks begin
+    std::function<void()> started; // begun (past the ready check)
     std::function<void(int done, int total)> progress; // blocks kept or accepted
-    std::function<bool()> stopRequested;               // asked before every try
+    std::function<bool()> stopRequested; // asked before every try
 };
 
 enum class TransferEnd {
     Done,
-    NotReady,       // the ready check was not answered AA BB
-    Stopped,        // by the technician
+    NotReady, // the ready check was not answered AA BB
+    Stopped, // by the technician
     TriesExhausted, // one block failed kTriesPerBlock times
-    LinkDown,       // closed, not connected, or a failed write
+    LinkDown, // closed, not connected, or a failed write
 };
 
 struct TransferResult {
@@ -43,7 +43,7 @@ struct TransferResult {
     int blocksDone = 0;
     int total = 0;
     int failedBlock = -1; // the block being tried when the transfer ended
-    QString linkError;    // the last link error, if any
+    QString linkError; // the last link error, if any
     bool ok() const { return end == TransferEnd::Done; }
 };
 
@@ -54,7 +54,7 @@ public:
     void setTriesPerBlock(int tries) { tries_ = tries < 1 ? 1 : tries; }
     int triesPerBlock() const { return tries_; }
 
-    // ReadyCheck, then 50 ms, then every block of the build into RecorderImage. A link
+    // ReadyCheck, started(), 50 ms, then every block of the build into RecorderImage. A link
     // error of the ready check is thrown (nothing has started then); errors of the
     // blocks are retried within the bound or end the transfer.
     TransferResult download(const RecorderHooks& hooks);
@@ -84,14 +84,14 @@ QString safeSerial(const QByteArray& serialBytes);
 QString recorderFileName(const Profile& profile, const QByteArray& serialBytes,
                          const QDateTime& local);
 
-// Writes the image to path in one piece through a temporary file that replaces the
+// Writes the image to path in one write through a temporary file that replaces the
 // target only when complete. Empty on success, else the reason.
 QString writeImageAtomically(const QString& path, const QByteArray& image);
 
 struct ImageFile {
     QByteArray image; // the first `size` bytes of the file
     qint64 fileSize = -1;
-    QString error;    // could not be opened or read
+    QString error; // could not be opened or read
 };
 // Reads a data file for the upload: its first `size` bytes.
 ImageFile readImageFile(const QString& path, int size);

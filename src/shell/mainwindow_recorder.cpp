@@ -28,7 +28,8 @@ QString downloadEndText(const TransferResult& r)
         return QStringLiteral("Блок %1 не прочитан! Чтение регистратора прервано, файл не записан.")
             .arg(r.failedBlock);
     case TransferEnd::LinkDown:
-        return QStringLiteral("Нет связи с прибором! Чтение регистратора прервано, файл не записан.");
+        return QStringLiteral(
+            "Нет связи с прибором! Чтение регистратора прервано, файл не записан.");
     case TransferEnd::Done:
     case TransferEnd::NotReady:
         break;
@@ -38,7 +39,8 @@ QString downloadEndText(const TransferResult& r)
 
 QString uploadEndText(const TransferResult& r)
 {
-    const QString done = QStringLiteral("Записано блоков: %1 из %2.").arg(r.blocksDone).arg(r.total);
+    const QString done
+        = QStringLiteral("Записано блоков: %1 из %2.").arg(r.blocksDone).arg(r.total);
     switch (r.end) {
     case TransferEnd::Stopped:
         return QStringLiteral("Запись файла в прибор остановлена. ") + done;
@@ -69,8 +71,6 @@ protected:
     }
 };
 
-} // namespace
-
 // The main window for the time of one transfer: the download and upload buttons off,
 // and once the blocks begin the progress bar and the stop button shown and the main
 // panel locked (which also pauses the keep-alive). finish() puts everything back; it
@@ -83,8 +83,8 @@ public:
         w.sBitBtn1->setEnabled(false);
         w.sSpeedButton1->setEnabled(false);
         w.installEventFilter(&closeWatch_);
-        stopConnection_ = QObject::connect(w.bStopTransfer, &QPushButton::clicked,
-                                           [this] { stop_ = true; });
+        stopConnection_
+            = QObject::connect(w.bStopTransfer, &QPushButton::clicked, [this] { stop_ = true; });
     }
     ~RecorderUi() { finish(); }
     RecorderUi(const RecorderUi&) = delete;
@@ -144,6 +144,8 @@ private:
     bool finished_ = false;
 };
 
+} // namespace
+
 void TForm1::sBitBtn1Click()
 {
     if (!session_.AccessGranted || recorderRunning_)
@@ -174,12 +176,13 @@ void TForm1::sBitBtn1Click()
     // The serial number comes from the device: safeSerial() keeps the name inside the folder.
     const QString dir = session_.dataFilesDir();
     QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/')
-        + recorderFileName(p, transfer.serialBytes(), ui().now());
+    const QString path
+        = dir + QLatin1Char('/') + recorderFileName(p, transfer.serialBytes(), ui().now());
     const QString error = writeImageAtomically(path, transfer.RecorderImage);
     run.finish();
     if (!error.isEmpty()) {
-        ui().showMessage(QStringLiteral("Не удалось записать файл данных!\n%1\n%2").arg(path, error));
+        ui().showMessage(
+            QStringLiteral("Не удалось записать файл данных!\n%1\n%2").arg(path, error));
         return;
     }
     ui().openFolder(dir);
@@ -201,15 +204,15 @@ void TForm1::sSpeedButton1Click()
     const int size = recorderImageSize(p);
     const ImageFile file = readImageFile(path, size);
     if (!file.error.isEmpty()) {
-        ui().showMessage(QStringLiteral("Не удалось открыть файл данных!\n%1\n%2").arg(path, file.error));
+        ui().showMessage(
+            QStringLiteral("Не удалось открыть файл данных!\n%1\n%2").arg(path, file.error));
         return;
     }
     if (file.image.size() < size) {
-        ui().showMessage(
-            QStringLiteral("Файл данных короче образа регистратора (%1 байт из %2)! "
-                           "В прибор ничего не записано.")
-                .arg(file.image.size())
-                .arg(size));
+        ui().showMessage(QStringLiteral("Файл данных короче образа регистратора (%1 байт из %2)! "
+                                        "В прибор ничего не записано.")
+                             .arg(file.image.size())
+                             .arg(size));
         return;
     }
 

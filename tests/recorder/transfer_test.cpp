@@ -75,8 +75,13 @@ struct CleanCase {
     Build build;
     int simBlocks;
 };
+void PrintTo(const CleanCase& c, std::ostream* os)
+{
+    *os << profileFor(c.build).id.toStdString() << ", " << c.simBlocks << " blocks";
+}
 
-class CleanDownload : public RecorderTransferTest, public ::testing::WithParamInterface<CleanCase> {};
+class CleanDownload : public RecorderTransferTest,
+                      public ::testing::WithParamInterface<CleanCase> { };
 
 TEST_P(CleanDownload, SendsTheReadyCheckAndOneRequestPerBlockAndKeepsTheMemory)
 {
@@ -109,8 +114,9 @@ TEST_P(CleanDownload, SendsTheReadyCheckAndOneRequestPerBlockAndKeepsTheMemory)
     EXPECT_EQ(reqs[0].bytes, readyFrame());
     for (int j = 0; j < p.recorderBlocks; ++j)
         ASSERT_EQ(reqs[std::size_t(j) + 1].bytes, blockReadFrame(j)) << "block " << j;
-    if (p.recorderBlocks == 800)
+    if (p.recorderBlocks == 800) {
         EXPECT_EQ(reqs.back().bytes, hex("0B011F030011029F0D0A"));
+    }
 
     const int size = p.recorderBlocks * kBlockSize;
     EXPECT_EQ(t.RecorderImage.size(), size);
@@ -121,14 +127,17 @@ TEST_P(CleanDownload, SendsTheReadyCheckAndOneRequestPerBlockAndKeepsTheMemory)
     // The waits are the protocol's: 50 ms after the ready check, 2 ms after each block
     // where the build has it.
     EXPECT_GE(reqs[1].atMs - reqs[0].atMs, kReadyWaitMs);
-    if (p.recorderBlockWaitMs > 0)
+    if (p.recorderBlockWaitMs > 0) {
         for (std::size_t i = 2; i < reqs.size(); ++i)
             ASSERT_GE(reqs[i].atMs - reqs[i - 1].atMs, p.recorderBlockWaitMs) << "block " << i - 1;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CleanDownload,
-                         ::testing::Values(CleanCase{Build::Zudu4, 800}, CleanCase{Build::Zudu2w, 800},
-                                           CleanCase{Build::Zudu1a, 746}, CleanCase{Build::Zudu1b, 800}),
+                         ::testing::Values(CleanCase {Build::Zudu4, 800},
+                                           CleanCase {Build::Zudu2w, 800},
+                                           CleanCase {Build::Zudu1a, 746},
+                                           CleanCase {Build::Zudu1b, 800}),
                          [](const auto& info) {
                              return (profileFor(info.param.build).id.mid(10) + QLatin1Char('_')
                                      + QString::number(info.param.simBlocks))
@@ -141,8 +150,9 @@ struct OnceCase {
     int block;
     bool realTimeout;
 };
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
 
-class FaultOnce : public RecorderTransferTest, public ::testing::WithParamInterface<OnceCase> {};
+class FaultOnce : public RecorderTransferTest, public ::testing::WithParamInterface<OnceCase> { };
 
 // One bad reply costs one more request of that block and nothing else.
 TEST_P(FaultOnce, StillGivesTheWholeMemory)
@@ -153,7 +163,7 @@ TEST_P(FaultOnce, StillGivesTheWholeMemory)
     if (!c.realTimeout)
         quickLink();
     connectLink();
-    sim->addFault(Match{CMD_READ_BLOCK, c.block, 0}, c.fault, 1);
+    sim->addFault(Match {CMD_READ_BLOCK, c.block, 0}, c.fault, 1);
 
     RecorderTransfer t(link, p);
     const TransferResult r = t.download({});
@@ -166,17 +176,17 @@ TEST_P(FaultOnce, StillGivesTheWholeMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultOnce,
-    ::testing::Values(OnceCase{"WrongCrc", Fault{FaultKind::WrongCrc}, 6, false},
-                      OnceCase{"ShortReply", Fault{FaultKind::Short, 5}, 300, false},
+    ::testing::Values(OnceCase {"WrongCrc", Fault {FaultKind::WrongCrc}, 6, false},
+                      OnceCase {"ShortReply", Fault {FaultKind::Short, 5}, 300, false},
                       // Later than the real 1000 ms time-out: the late block must not be
                       // taken for the reply of the next request.
-                      OnceCase{"LateBeyondTimeout", Fault{FaultKind::Late, 0, 1300}, 100, true}),
+                      OnceCase {"LateBeyondTimeout", Fault {FaultKind::Late, 0, 1300}, 100, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderTransferTest, LateReplyAfterTimeoutIsNotTakenAsTheNextBlock)
 {
     connectLink(); // the real 1000 ms time-out
-    sim->addFault(Match{CMD_READ_BLOCK, 10, 0}, Fault{FaultKind::Late, 0, 1300}, 1);
+    sim->addFault(Match {CMD_READ_BLOCK, 10, 0}, Fault {FaultKind::Late, 0, 1300}, 1);
 
     EXPECT_THROW(blockRead(link, 10, kRecorderByteCount), LinkError);
     const BlockReply next = blockRead(link, 11, kRecorderByteCount);
@@ -188,7 +198,7 @@ TEST_F(RecorderTransferTest, BlockThatNeverAnswersEndsWithinTheBoundWithoutTheRe
 {
     quickLink();
     connectLink();
-    sim->addFault(Match{CMD_READ_BLOCK, 20, 0}, Fault{FaultKind::NoReply}, 1000);
+    sim->addFault(Match {CMD_READ_BLOCK, 20, 0}, Fault {FaultKind::NoReply}, 1000);
 
     RecorderTransfer t(link, profileFor(Build::Zudu4));
     const TransferResult r = t.download({});
@@ -205,7 +215,7 @@ TEST_F(RecorderTransferTest, BadCrcEveryTimeAlsoEndsWithinTheBound)
 {
     quickLink();
     connectLink();
-    sim->addFault(Match{CMD_READ_BLOCK, 3, 0}, Fault{FaultKind::WrongCrc}, 1000);
+    sim->addFault(Match {CMD_READ_BLOCK, 3, 0}, Fault {FaultKind::WrongCrc}, 1000);
 
     RecorderTransfer t(link, profileFor(Build::Zudu5));
     t.setTriesPerBlock(3);
@@ -220,7 +230,7 @@ TEST_F(RecorderTransferTest, ClosedLinkEndsAtOnceWithoutRetries)
 {
     quickLink();
     connectLink();
-    sim->addFault(Match{CMD_READ_BLOCK, 5, 0}, Fault{FaultKind::CloseBefore}, 1);
+    sim->addFault(Match {CMD_READ_BLOCK, 5, 0}, Fault {FaultKind::CloseBefore}, 1);
 
     RecorderTransfer t(link, profileFor(Build::Zudu4));
     const TransferResult r = t.download({});
@@ -243,14 +253,14 @@ TEST_F(RecorderTransferTest, StopEndsBeforeTheNextRequest)
 
     EXPECT_EQ(r.end, TransferEnd::Stopped);
     EXPECT_EQ(r.blocksDone, 3);
-    EXPECT_EQ(blockReads(*sim), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(blockReads(*sim), (std::vector<int> {0, 1, 2}));
 }
 
 TEST_F(RecorderTransferTest, ReadyCheckWithoutAnswerThrowsAndStartsNothing)
 {
     quickLink();
     connectLink();
-    sim->addFault(Match{CMD_READ_BLOCK, 0, 1}, Fault{FaultKind::NoReply}, 1);
+    sim->addFault(Match {CMD_READ_BLOCK, 0, 1}, Fault {FaultKind::NoReply}, 1);
 
     RecorderTransfer t(link, profileFor(Build::Zudu4));
     bool started = false;
@@ -271,9 +281,10 @@ public:
     {
         std::promise<quint16> port;
         std::future<quint16> ready = port.get_future();
-        thread_ = std::thread([this, replies = std::move(replies), port = std::move(port)]() mutable {
-            run(std::move(replies), port);
-        });
+        thread_
+            = std::thread([this, replies = std::move(replies), port = std::move(port)]() mutable {
+                  run(std::move(replies), port);
+              });
         port_ = ready.get();
     }
     ~ScriptedPeer()
@@ -319,7 +330,7 @@ private:
 
     std::thread thread_;
     quint16 port_ = 0;
-    std::atomic<bool> done_{false};
+    std::atomic<bool> done_ {false};
     mutable std::mutex m_;
     std::vector<QByteArray> requests_;
 };
@@ -328,8 +339,9 @@ struct ReadyCase {
     const char* answer;
     bool ready;
 };
+void PrintTo(const ReadyCase& c, std::ostream* os) { *os << c.answer; }
 
-class ReadyCheckAnswer : public ::testing::TestWithParam<ReadyCase> {};
+class ReadyCheckAnswer : public ::testing::TestWithParam<ReadyCase> { };
 
 TEST_P(ReadyCheckAnswer, StartsTheBlocksOnlyOnAaBb)
 {
@@ -349,14 +361,15 @@ TEST_P(ReadyCheckAnswer, StartsTheBlocksOnlyOnAaBb)
     EXPECT_EQ(started, c.ready);
     EXPECT_EQ(r.end, c.ready ? TransferEnd::Stopped : TransferEnd::NotReady);
     link.disconnect();
-    EXPECT_EQ(peer.requests(), std::vector<QByteArray>{readyFrame()});
+    EXPECT_EQ(peer.requests(), std::vector<QByteArray> {readyFrame()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReadyCheckAnswer,
-                         ::testing::Values(ReadyCase{"AABB00", true}, ReadyCase{"AABBFF", true},
-                                           ReadyCase{"AABB5A", true}, ReadyCase{"AA0000", false},
-                                           ReadyCase{"AABA00", false}, ReadyCase{"BBAA00", false},
-                                           ReadyCase{"00BB00", false}, ReadyCase{"000000", false}),
+                         ::testing::Values(ReadyCase {"AABB00", true}, ReadyCase {"AABBFF", true},
+                                           ReadyCase {"AABB5A", true}, ReadyCase {"AA0000", false},
+                                           ReadyCase {"AABA00", false}, ReadyCase {"BBAA00", false},
+                                           ReadyCase {"00BB00", false},
+                                           ReadyCase {"000000", false}),
                          [](const auto& info) { return std::string(info.param.answer); });
 
 // --- upload ------------------------------------------------------------------------
@@ -396,13 +409,15 @@ TEST_F(RecorderUpload, FullImageGoesOutAsRawBlocksAndLandsInTheMemory)
         ASSERT_EQ(std::uint8_t(q.packet[kBlockSize]), crc8(data)) << j;
         ASSERT_EQ(q.packet.right(2), QByteArray("\r\n")) << j;
     }
-    EXPECT_EQ(reqs.back().bytes.mid(1, 6), hex("02E90200" "1102"));
+    EXPECT_EQ(reqs.back().bytes.mid(1, 6),
+              hex("02E90200"
+                  "1102"));
 }
 
 TEST_F(RecorderUpload, RefusedAcknowledgementOnceWritesTheBlockAgain)
 {
     quickLink();
-    sim->addFault(Match{CMD_WRITE_BLOCK, 7, 0}, Fault{FaultKind::RefuseAck}, 1);
+    sim->addFault(Match {CMD_WRITE_BLOCK, 7, 0}, Fault {FaultKind::RefuseAck}, 1);
     const QByteArray image = randomImage(recorderImageSize(p));
     RecorderTransfer t(link, p);
     t.RecorderImage = image;
@@ -419,14 +434,15 @@ struct UploadFailCase {
     TransferEnd end;
     int writesOfBlock;
 };
+void PrintTo(const UploadFailCase& c, std::ostream* os) { *os << c.name; }
 
-class UploadFails : public RecorderUpload, public ::testing::WithParamInterface<UploadFailCase> {};
+class UploadFails : public RecorderUpload, public ::testing::WithParamInterface<UploadFailCase> { };
 
 TEST_P(UploadFails, EndsWithinTheBoundAndSaysWhere)
 {
     const UploadFailCase c = GetParam();
     quickLink();
-    sim->addFault(Match{CMD_WRITE_BLOCK, 3, 0}, c.fault, 1000);
+    sim->addFault(Match {CMD_WRITE_BLOCK, 3, 0}, c.fault, 1000);
     RecorderTransfer t(link, p);
     t.RecorderImage = randomImage(recorderImageSize(p));
     const TransferResult r = t.upload({});
@@ -439,12 +455,12 @@ TEST_P(UploadFails, EndsWithinTheBoundAndSaysWhere)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UploadFails,
-    ::testing::Values(UploadFailCase{"AlwaysRefused", Fault{FaultKind::RefuseAck},
-                                     TransferEnd::TriesExhausted, kTriesPerBlock},
-                      UploadFailCase{"NeverAcknowledged", Fault{FaultKind::NoReply},
-                                     TransferEnd::TriesExhausted, kTriesPerBlock},
-                      UploadFailCase{"LinkClosed", Fault{FaultKind::CloseBefore},
-                                     TransferEnd::LinkDown, 1}),
+    ::testing::Values(UploadFailCase {"AlwaysRefused", Fault {FaultKind::RefuseAck},
+                                      TransferEnd::TriesExhausted, kTriesPerBlock},
+                      UploadFailCase {"NeverAcknowledged", Fault {FaultKind::NoReply},
+                                      TransferEnd::TriesExhausted, kTriesPerBlock},
+                      UploadFailCase {"LinkClosed", Fault {FaultKind::CloseBefore},
+                                      TransferEnd::LinkDown, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

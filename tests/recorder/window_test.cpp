@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,7 +53,8 @@ protected:
 
     void start(Build build, int simBlocks = 800)
     {
-        sim = std::make_unique<sim::DeviceSimulator>(sim::DeviceSimulator::Options{.blocks = simBlocks});
+        sim = std::make_unique<sim::DeviceSimulator>(
+            sim::DeviceSimulator::Options {.blocks = simBlocks});
         ASSERT_TRUE(sim->start());
         session = std::make_unique<Session>(profileFor(build), dir.path());
         form = std::make_unique<TForm1>(*session, dir.filePath(QStringLiteral("LUVA_ZUDU")));
@@ -139,8 +141,9 @@ struct BuildCase {
     bool word;
     bool upload;
 };
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << profileFor(c.build).id.toStdString(); }
 
-class EachBuild : public RecorderWindow, public ::testing::WithParamInterface<BuildCase> {};
+class EachBuild : public RecorderWindow, public ::testing::WithParamInterface<BuildCase> { };
 
 TEST_P(EachBuild, DownloadsItsBlocksIntoItsFileAndSaysItsWord)
 {
@@ -170,15 +173,16 @@ TEST_P(EachBuild, DownloadsItsBlocksIntoItsFileAndSaysItsWord)
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 1), 1);
     EXPECT_EQ(blockReads(), c.blocks);
     const QString name = QString::fromUtf8(c.file);
-    ASSERT_EQ(dataFiles(), QStringList{name});
+    ASSERT_EQ(dataFiles(), QStringList {name});
     EXPECT_EQ(fileBytes(session->dataFilesDir() + QLatin1Char('/') + name),
               sim->memory().left(c.blocks * kBlockSize));
-    EXPECT_EQ(ui.openedFolders(), QStringList{session->dataFilesDir()});
+    EXPECT_EQ(ui.openedFolders(), QStringList {session->dataFilesDir()});
     expectIdle();
-    if (c.word)
+    if (c.word) {
         EXPECT_TRUE(waitUntil([&] { return heard == "ZuDuReadRegistr"; })) << heard.toStdString();
-    else
+    } else {
         EXPECT_TRUE(heard.isEmpty());
+    }
 
     // The hidden upload does nothing where the build has none (no file chooser).
     if (!c.upload) {
@@ -190,12 +194,15 @@ TEST_P(EachBuild, DownloadsItsBlocksIntoItsFileAndSaysItsWord)
 INSTANTIATE_TEST_SUITE_P(
     Builds, EachBuild,
     ::testing::Values(
-        BuildCase{Build::Zudu4, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbu", true, false},
-        BuildCase{Build::Zudu2w, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbw", true, false},
-        BuildCase{Build::Zudu5, 800, "tempfile_09.41_05.03.2020.pk1", false, false},
-        BuildCase{Build::Zudu1a, 746, "tempfile_09.41_05.03.2020.pk1", true, true},
-        BuildCase{Build::Zudu1b, 746, "tempfile_09.41_05.03.2020.pk1", false, true},
-        BuildCase{Build::Norda, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.tbu", true, false}),
+        BuildCase {Build::Zudu4, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbu", true,
+                   false},
+        BuildCase {Build::Zudu2w, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.bbw", true,
+                   false},
+        BuildCase {Build::Zudu5, 800, "tempfile_09.41_05.03.2020.pk1", false, false},
+        BuildCase {Build::Zudu1a, 746, "tempfile_09.41_05.03.2020.pk1", true, true},
+        BuildCase {Build::Zudu1b, 746, "tempfile_09.41_05.03.2020.pk1", false, true},
+        BuildCase {Build::Norda, 800, "РП ЛУВА №0815-LV файл данных от 05.03.2020 09.41.tbu", true,
+                   false}),
     [](const auto& info) { return profileFor(info.param.build).id.mid(10).toStdString(); });
 
 // --- download ----------------------------------------------------------------------
@@ -203,24 +210,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
 {
     start(Build::Zudu4);
-    Look during{};
-    int idleBefore = -1, idleAfter = -1;
+    // Inside the 50 ms wait after the ready check: the keep-alive is due but paused.
+    Look inWait {};
+    QTimer::singleShot(20, form.get(), [&] {
+        inWait = look();
+        form->IdleTicks = 89;
+        form->Timer2Timer();
+    });
+    Look during {};
     atProgress(10, [&] {
         during = look();
-        // Neither the keep-alive count nor a second click runs meanwhile.
-        idleBefore = form->IdleTicks;
         form->Timer2Timer();
-        idleAfter = form->IdleTicks;
-        form->sBitBtn1Click();
+        form->sBitBtn1Click(); // a second click does nothing meanwhile
         form->bStopTransfer->click();
     });
     ui.expectMessage(QStringLiteral("Чтение регистратора остановлено. Файл не записан."));
 
     form->sBitBtn1Click();
 
+    expectLocked(inWait);
     expectLocked(during);
     EXPECT_FALSE(during.downloadEnabled);
-    EXPECT_EQ(idleAfter, idleBefore);
+    EXPECT_EQ(sim->requestCount(CMD_KEEP_ALIVE), 0);
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 1), 1);
     EXPECT_EQ(blockReads(), 10);
     EXPECT_TRUE(dataFiles().isEmpty());
@@ -242,15 +253,17 @@ struct ReadyFailCase {
     Fault fault;
     bool errorBox; // a link error reaches the error box; a refusal gets the message
 };
+void PrintTo(const ReadyFailCase& c, std::ostream* os) { *os << c.name; }
 
-class ReadyCheckFails : public RecorderWindow, public ::testing::WithParamInterface<ReadyFailCase> {};
+class ReadyCheckFails : public RecorderWindow,
+                        public ::testing::WithParamInterface<ReadyFailCase> { };
 
 TEST_P(ReadyCheckFails, TransfersNothingAndLeavesThePanelEnabled)
 {
     const ReadyFailCase c = GetParam();
     start(Build::Zudu4);
     quickLink();
-    sim->addFault(Match{CMD_READ_BLOCK, 0, 1}, c.fault, 1);
+    sim->addFault(Match {CMD_READ_BLOCK, 0, 1}, c.fault, 1);
     if (c.errorBox)
         ui.expectError();
     else
@@ -264,32 +277,36 @@ TEST_P(ReadyCheckFails, TransfersNothingAndLeavesThePanelEnabled)
     expectIdle();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ReadyCheckFails,
-                         ::testing::Values(ReadyFailCase{"Refused", Fault{FaultKind::RefuseAck}, false},
-                                           ReadyFailCase{"Mangled", Fault{FaultKind::WrongCrc}, false},
-                                           ReadyFailCase{"NoReply", Fault{FaultKind::NoReply}, true},
-                                           ReadyFailCase{"Closed", Fault{FaultKind::CloseBefore}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadyCheckFails,
+    ::testing::Values(ReadyFailCase {"Refused", Fault {FaultKind::RefuseAck}, false},
+                      ReadyFailCase {"Mangled", Fault {FaultKind::WrongCrc}, false},
+                      ReadyFailCase {"NoReply", Fault {FaultKind::NoReply}, true},
+                      ReadyFailCase {"Closed", Fault {FaultKind::CloseBefore}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AbandonCase {
     const char* name;
     Fault fault;
     const char* message;
 };
+void PrintTo(const AbandonCase& c, std::ostream* os) { *os << c.name; }
 
-class DownloadAbandoned : public RecorderWindow, public ::testing::WithParamInterface<AbandonCase> {};
+class DownloadAbandoned : public RecorderWindow,
+                          public ::testing::WithParamInterface<AbandonCase> { };
 
 TEST_P(DownloadAbandoned, WritesNoFileAndSaysSo)
 {
     const AbandonCase c = GetParam();
     start(Build::Zudu4);
     quickLink();
-    sim->addFault(Match{CMD_READ_BLOCK, 20, 0}, c.fault, 1000);
+    sim->addFault(Match {CMD_READ_BLOCK, 20, 0}, c.fault, 1000);
     ui.expectMessage(QString::fromUtf8(c.message));
 
     form->sBitBtn1Click();
 
-    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 0) - 20, c.fault.kind == FaultKind::CloseBefore ? 1 : kTriesPerBlock);
+    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 0) - 20,
+              c.fault.kind == FaultKind::CloseBefore ? 1 : kTriesPerBlock);
     EXPECT_TRUE(dataFiles().isEmpty());
     EXPECT_TRUE(ui.openedFolders().isEmpty());
     expectIdle();
@@ -298,12 +315,12 @@ TEST_P(DownloadAbandoned, WritesNoFileAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(
     Faults, DownloadAbandoned,
     ::testing::Values(
-        AbandonCase{"NeverAnswers", Fault{FaultKind::NoReply},
-                    "Блок 20 не прочитан! Чтение регистратора прервано, файл не записан."},
-        AbandonCase{"AlwaysBadCrc", Fault{FaultKind::WrongCrc},
-                    "Блок 20 не прочитан! Чтение регистратора прервано, файл не записан."},
-        AbandonCase{"LinkClosed", Fault{FaultKind::CloseBefore},
-                    "Нет связи с прибором! Чтение регистратора прервано, файл не записан."}),
+        AbandonCase {"NeverAnswers", Fault {FaultKind::NoReply},
+                     "Блок 20 не прочитан! Чтение регистратора прервано, файл не записан."},
+        AbandonCase {"AlwaysBadCrc", Fault {FaultKind::WrongCrc},
+                     "Блок 20 не прочитан! Чтение регистратора прервано, файл не записан."},
+        AbandonCase {"LinkClosed", Fault {FaultKind::CloseBefore},
+                     "Нет связи с прибором! Чтение регистратора прервано, файл не записан."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderWindow, ClosingTheWindowStopsTheDownloadQuietly)
@@ -328,11 +345,11 @@ TEST_F(RecorderWindow, HostileSerialNamesOnlyAPlainFileInDataFiles)
     form->sBitBtn1Click();
 
     const QString name = QStringLiteral("РП ЛУВА №____x_ файл данных от 05.03.2020 09.41.bbu");
-    ASSERT_EQ(dataFiles(), QStringList{name});
+    ASSERT_EQ(dataFiles(), QStringList {name});
     QStringList added = allFiles();
     for (const QString& f : before)
         added.removeAll(f);
-    EXPECT_EQ(added, QStringList{session->dataFilesDir() + QLatin1Char('/') + name});
+    EXPECT_EQ(added, QStringList {session->dataFilesDir() + QLatin1Char('/') + name});
     EXPECT_EQ(fileBytes(added.value(0)).mid(kSerialOffset, kSerialSize), QByteArray("../..\\x:"));
 }
 
@@ -345,7 +362,8 @@ TEST_F(RecorderWindow, SecondDownloadInTheSameMinuteReplacesTheFirst)
     form->sBitBtn1Click();
 
     ASSERT_EQ(dataFiles().size(), 1);
-    EXPECT_EQ(fileBytes(session->dataFilesDir() + QLatin1Char('/') + dataFiles().front()), sim->memory());
+    EXPECT_EQ(fileBytes(session->dataFilesDir() + QLatin1Char('/') + dataFiles().front()),
+              sim->memory());
 }
 
 TEST_F(RecorderWindow, FileThatCannotBeWrittenIsReportedAndThePanelComesBack)
@@ -363,7 +381,8 @@ TEST_F(RecorderWindow, FileThatCannotBeWrittenIsReportedAndThePanelComesBack)
 
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_TRUE(ui.shown()[0].text.startsWith(QStringLiteral("Не удалось записать файл данных!\n")
-                                              + session->dataFilesDir() + QStringLiteral("/tempfile_09.41_05.03.2020.pk1\n")))
+                                              + session->dataFilesDir()
+                                              + QStringLiteral("/tempfile_09.41_05.03.2020.pk1\n")))
         << ui.shown()[0].text.toStdString();
     EXPECT_TRUE(ui.openedFolders().isEmpty());
     expectIdle();
@@ -389,14 +408,16 @@ struct WholeFileCase {
     const char* name;
     int extra; // bytes after the image
 };
+void PrintTo(const WholeFileCase& c, std::ostream* os) { *os << c.name; }
 
-class UploadWholeFile : public RecorderUploadWindow, public ::testing::WithParamInterface<WholeFileCase> {};
+class UploadWholeFile : public RecorderUploadWindow,
+                        public ::testing::WithParamInterface<WholeFileCase> { };
 
 TEST_P(UploadWholeFile, WritesTheImageIntoTheDeviceUnderThePanelLock)
 {
     const QByteArray bytes = randomBytes(kImage + GetParam().extra);
     ui.expectOpenFile(writeFile(bytes));
-    Look during{};
+    Look during {};
     atProgress(300, [&] { during = look(); });
 
     form->sSpeedButton1Click();
@@ -410,13 +431,14 @@ TEST_P(UploadWholeFile, WritesTheImageIntoTheDeviceUnderThePanelLock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UploadWholeFile,
-                         ::testing::Values(WholeFileCase{"Exact", 0}, WholeFileCase{"Longer", 1000}),
+                         ::testing::Values(WholeFileCase {"Exact", 0},
+                                           WholeFileCase {"Longer", 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderUploadWindow, RefusedAcknowledgementIsRetriedAndTheUploadCompletes)
 {
     quickLink();
-    sim->addFault(Match{CMD_WRITE_BLOCK, 7, 0}, Fault{FaultKind::RefuseAck}, 1);
+    sim->addFault(Match {CMD_WRITE_BLOCK, 7, 0}, Fault {FaultKind::RefuseAck}, 1);
     const QByteArray bytes = randomBytes(kImage);
     ui.expectOpenFile(writeFile(bytes));
 
@@ -430,8 +452,9 @@ TEST_F(RecorderUploadWindow, RefusedAcknowledgementIsRetriedAndTheUploadComplete
 TEST_F(RecorderUploadWindow, ShortFileIsRefusedBeforeAnythingIsSent)
 {
     ui.expectOpenFile(writeFile(randomBytes(kImage - 1)));
-    ui.expectMessage(QStringLiteral("Файл данных короче образа регистратора (393887 байт из 393888)! "
-                                    "В прибор ничего не записано."));
+    ui.expectMessage(
+        QStringLiteral("Файл данных короче образа регистратора (393887 байт из 393888)! "
+                       "В прибор ничего не записано."));
     const QByteArray memory = sim->memory();
 
     form->sSpeedButton1Click();
@@ -450,7 +473,8 @@ TEST_F(RecorderUploadWindow, MissingFileIsReported)
     form->sSpeedButton1Click();
 
     ASSERT_EQ(ui.shown().size(), 2u);
-    EXPECT_TRUE(ui.shown()[1].text.startsWith(QStringLiteral("Не удалось открыть файл данных!\n") + path));
+    EXPECT_TRUE(
+        ui.shown()[1].text.startsWith(QStringLiteral("Не удалось открыть файл данных!\n") + path));
     EXPECT_EQ(sim->requestCount(), 0);
 }
 
@@ -467,15 +491,17 @@ struct UploadEndCase {
     std::optional<Fault> fault; // none: the stop button at block 3
     const char* message;
 };
+void PrintTo(const UploadEndCase& c, std::ostream* os) { *os << c.name; }
 
-class UploadEnds : public RecorderUploadWindow, public ::testing::WithParamInterface<UploadEndCase> {};
+class UploadEnds : public RecorderUploadWindow,
+                   public ::testing::WithParamInterface<UploadEndCase> { };
 
 TEST_P(UploadEnds, IsReportedWithTheBlocksWritten)
 {
     const UploadEndCase c = GetParam();
     quickLink();
     if (c.fault)
-        sim->addFault(Match{CMD_WRITE_BLOCK, 3, 0}, *c.fault, 1000);
+        sim->addFault(Match {CMD_WRITE_BLOCK, 3, 0}, *c.fault, 1000);
     else
         atProgress(3, [&] { form->bStopTransfer->click(); });
     ui.expectOpenFile(writeFile(randomBytes(kImage)));
@@ -484,19 +510,23 @@ TEST_P(UploadEnds, IsReportedWithTheBlocksWritten)
     form->sSpeedButton1Click();
 
     EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0) - 3,
-              !c.fault ? 0 : c.fault->kind == FaultKind::CloseBefore ? 1 : kTriesPerBlock);
+              !c.fault                                      ? 0
+                  : c.fault->kind == FaultKind::CloseBefore ? 1
+                                                            : kTriesPerBlock);
     expectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, UploadEnds,
     ::testing::Values(
-        UploadEndCase{"AlwaysRefused", Fault{FaultKind::RefuseAck},
-                      "Прибор не принял блок 3! Запись файла в прибор прервана. Записано блоков: 3 из 746."},
-        UploadEndCase{"LinkClosed", Fault{FaultKind::CloseBefore},
-                      "Нет связи с прибором! Запись файла в прибор прервана. Записано блоков: 3 из 746."},
-        UploadEndCase{"Stopped", std::nullopt,
-                      "Запись файла в прибор остановлена. Записано блоков: 3 из 746."}),
+        UploadEndCase {"AlwaysRefused", Fault {FaultKind::RefuseAck},
+                       "Прибор не принял блок 3! Запись файла в прибор прервана. Записано "
+                       "блоков: 3 из 746."},
+        UploadEndCase {
+            "LinkClosed", Fault {FaultKind::CloseBefore},
+            "Нет связи с прибором! Запись файла в прибор прервана. Записано блоков: 3 из 746."},
+        UploadEndCase {"Stopped", std::nullopt,
+                       "Запись файла в прибор остановлена. Записано блоков: 3 из 746."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
