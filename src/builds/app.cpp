@@ -4,10 +4,7 @@
 #include <QFileInfo>
 
 #include "mainwindow.h"
-#if __has_include("monitoring.h")
 #include "monitoring.h"
-#define LUVA_HAVE_MONITORING 1
-#endif
 #include "session.h"
 #include "textlog.h"
 
@@ -23,14 +20,12 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
         case WindowKind::Main:
             w.main = std::make_unique<TForm1>(s, exePath);
             break;
-#ifdef LUVA_HAVE_MONITORING
         case WindowKind::Monitoring: {
             auto form = std::make_unique<TForm9>(s);
             s.windows[kind] = form.get();
             w.others.push_back(std::move(form));
             break;
         }
-#endif
         case WindowKind::TextLog: {
             auto form = std::make_unique<TForm11>(s);
             s.textLog = form.get();

@@ -62,12 +62,12 @@ SeriesData::Extremes SeriesData::extremes(int from, int to) const
     return e;
 }
 
-ChartModel::ChartModel(const std::vector<SeriesSpec>& specs)
+ChartModel::ChartModel(const std::vector<SeriesStyle>& styles)
 {
-    series_.reserve(specs.size());
-    for (const SeriesSpec& s : specs) {
+    series_.reserve(styles.size());
+    for (const SeriesStyle& s : styles) {
         ChartSeries cs;
-        cs.spec = s;
+        cs.style = s;
         series_.push_back(std::move(cs));
     }
 }

@@ -43,14 +43,14 @@ private:
 };
 
 struct ChartSeries {
-    SeriesSpec spec;
+    SeriesStyle style;
     bool visible = true;
     SeriesData data;
 };
 
 class ChartModel {
 public:
-    explicit ChartModel(const std::vector<SeriesSpec>& specs);
+    explicit ChartModel(const std::vector<SeriesStyle>& styles);
 
     int seriesCount() const { return int(series_.size()); }
     ChartSeries& series(int i) { return series_[std::size_t(i)]; }

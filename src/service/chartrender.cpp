@@ -1,6 +1,7 @@
 #include "chartrender.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 
@@ -47,12 +48,36 @@ std::vector<LegendEntry> legendEntries(const ChartModel& model)
     for (int i = 0; i < model.seriesCount(); ++i) {
         const ChartSeries& s = model.series(i);
         if (s.visible)
-            entries.push_back({i, 22 + textWidth(s.spec.title, kLegendStyle)});
+            entries.push_back({i, 22 + textWidth(s.style.title, kLegendStyle)});
     }
     return entries;
 }
 
 constexpr int kLegendGap = 14;
+// room at either side for the glyph buttons in the chart's lower corners
+constexpr int kCornerRoom = 30;
+
+// The entries in rows that fit the width, each row with its width.
+struct LegendRow {
+    std::vector<LegendEntry> entries;
+    int width = 0;
+};
+
+std::vector<LegendRow> legendRows(const ChartModel& model, int width)
+{
+    std::vector<LegendRow> rows;
+    const int room = std::max(60, width - 2 * kCornerRoom);
+    for (const LegendEntry& e : legendEntries(model)) {
+        if (rows.empty() || (rows.back().width + kLegendGap + e.width > room && !rows.back().entries.empty()))
+            rows.emplace_back();
+        LegendRow& r = rows.back();
+        r.width += (r.entries.empty() ? 0 : kLegendGap) + e.width;
+        r.entries.push_back(e);
+    }
+    return rows;
+}
+
+int legendRowHeight() { return textHeight(kLegendStyle) + 4; }
 
 // Maps values to pixels of the plot rectangle.
 struct Mapping {
@@ -102,12 +127,16 @@ QPoint toPixel(const PointF& p) { return QPoint(int(std::lround(p.x)), int(std::
 
 // Emits the part of the polyline inside the rectangle.
 void emitClippedPolyline(const std::vector<PointF>& pts, const QRectF& clip, const QColor& colour,
-                         int width, ChartCanvas& canvas)
+                         int width, bool dense, ChartCanvas& canvas)
 {
     std::vector<QPoint> out;
     auto flush = [&] {
-        if (out.size() >= 2)
-            canvas.polyline(out, colour, width);
+        if (out.size() >= 2) {
+            if (dense)
+                canvas.denseLine(out, colour, width);
+            else
+                canvas.polyline(out, colour, width);
+        }
         out.clear();
     };
     for (std::size_t i = 1; i < pts.size(); ++i) {
@@ -153,6 +182,12 @@ std::vector<PointF> clipPolygonY(const std::vector<PointF>& poly, double top, do
         return out;
     };
     return clipEdge(clipEdge(poly, top, true), bottom, false);
+}
+
+// All on one horizontal line: what is left of an area that lies wholly below the plot.
+bool flat(const std::vector<PointF>& poly)
+{
+    return std::all_of(poly.begin(), poly.end(), [&](const PointF& p) { return p.y == poly.front().y; });
 }
 
 // A run of consecutive points in one colour.
@@ -213,38 +248,50 @@ void drawSeries(const ChartSeries& s, const Mapping& m, int columns, ChartCanvas
     if (s.data.size() < 2)
         return;
     const std::vector<Run> runs = seriesRuns(s.data, m, columns);
+    const bool dense = s.data.size() > 2 * columns;
     const QRectF clip = m.plot;
-    const int width = s.spec.kind == SeriesKind::Line ? 2 : 1;
+    const int width = s.style.kind == SeriesKind::Line ? 2 : 1;
     for (const Run& r : runs) {
-        const QColor line = r.black ? kBlack : s.spec.colour;
-        if (s.spec.kind == SeriesKind::Area && r.top.size() >= 2) {
+        const QColor line = r.black ? kBlack : s.style.colour;
+        if (s.style.kind == SeriesKind::Area && r.top.size() >= 2) {
             std::vector<PointF> poly = r.top;
             poly.push_back({r.top.back().x, clip.bottom()});
             poly.push_back({r.top.front().x, clip.bottom()});
             const std::vector<PointF> clipped = clipPolygonY(poly, clip.top(), clip.bottom());
-            if (clipped.size() >= 3) {
+            if (clipped.size() >= 3 && !flat(clipped)) {
                 std::vector<QPoint> px;
                 px.reserve(clipped.size());
                 for (const PointF& p : clipped)
                     px.push_back(toPixel(p));
-                canvas.polygon(px, r.black ? kBlack : s.spec.fill);
+                canvas.polygon(px, r.black ? kBlack : s.style.fill);
             }
-            emitClippedPolyline(r.top, clip, line, width, canvas);
-        } else if (s.spec.kind != SeriesKind::Area) {
-            emitClippedPolyline(r.line, clip, line, width, canvas);
+            emitClippedPolyline(r.top, clip, line, width, dense, canvas);
+        } else if (s.style.kind != SeriesKind::Area) {
+            emitClippedPolyline(r.line, clip, line, width, dense, canvas);
         }
     }
 }
 
 } // namespace
 
-QFont chartFont(const TextStyle& style)
+static QFont makeFont(const TextStyle& style)
 {
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(style.pixelSize);
     f.setBold(style.bold);
     return f;
+}
+
+QFont chartFont(const TextStyle& style)
+{
+    static const QFont plain = makeFont(kAxisStyle);
+    static const QFont title = makeFont(kTitleStyle);
+    if (style.pixelSize == kAxisStyle.pixelSize && style.bold == kAxisStyle.bold)
+        return plain;
+    if (style.pixelSize == kTitleStyle.pixelSize && style.bold == kTitleStyle.bold)
+        return title;
+    return makeFont(style);
 }
 
 void PainterCanvas::fillRect(const QRect& rect, const QColor& colour) { p_.fillRect(rect, colour); }
@@ -258,9 +305,72 @@ void PainterCanvas::frameRect(const QRect& rect, const QColor& colour)
 
 void PainterCanvas::polyline(const std::vector<QPoint>& points, const QColor& colour, int width)
 {
-    p_.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    // Thin lines take the raster engine's fast path; a wider pen is laid down as
+    // one-pixel lines side by side, which costs a fraction of stroking it.
+    QPen pen(colour, 1);
+    pen.setCosmetic(true);
+    p_.setPen(pen);
     p_.setBrush(Qt::NoBrush);
-    p_.drawPolyline(points.data(), int(points.size()));
+    const int n = int(points.size());
+    p_.drawPolyline(points.data(), n);
+    if (width >= 2) {
+        const QTransform saved = p_.transform();
+        p_.translate(1, 0);
+        p_.drawPolyline(points.data(), n);
+        p_.setTransform(saved);
+        p_.translate(0, 1);
+        p_.drawPolyline(points.data(), n);
+        p_.setTransform(saved);
+    }
+}
+
+void PainterCanvas::denseLine(const std::vector<QPoint>& points, const QColor& colour, int width)
+{
+    // Each column's vertical extent, joined to where the previous column ended, as one
+    // span: the same pixels as the polyline, without stroking it. On a plain 32-bit
+    // image the spans are written straight into its rows.
+    if (points.size() < 2)
+        return;
+    QImage* image = p_.device() && p_.device()->devType() == QInternal::Image
+        ? static_cast<QImage*>(p_.device())
+        : nullptr;
+    const bool direct = image
+        && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32
+            || image->format() == QImage::Format_ARGB32_Premultiplied)
+        && image->devicePixelRatio() == 1.0 && p_.transform().isIdentity() && !p_.hasClipping()
+        && p_.compositionMode() == QPainter::CompositionMode_SourceOver && colour.alpha() == 255;
+    const QRgb rgb = colour.rgba();
+    const int w = direct ? image->width() : 0, h = direct ? image->height() : 0;
+    uchar* bits = direct ? image->bits() : nullptr;
+    const qsizetype stride = direct ? image->bytesPerLine() : 0;
+
+    int x = points[0].x(), lo = points[0].y(), hi = lo;
+    auto flush = [&] {
+        if (!direct) {
+            p_.fillRect(QRect(x, lo, width, hi - lo + 1), colour);
+            return;
+        }
+        const int x0 = std::max(x, 0), x1 = std::min(x + width, w);
+        for (int y = std::max(lo, 0), yEnd = std::min(hi, h - 1); y <= yEnd; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (int c = x0; c < x1; ++c)
+                row[c] = rgb;
+        }
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const QPoint& p = points[i];
+        if (p.x() != x) {
+            flush();
+            const int prev = points[i - 1].y();
+            x = p.x();
+            lo = std::min(prev, p.y());
+            hi = std::max(prev, p.y());
+        } else {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+    }
+    flush();
 }
 
 void PainterCanvas::polygon(const std::vector<QPoint>& points, const QColor& fill)
@@ -273,15 +383,14 @@ void PainterCanvas::polygon(const std::vector<QPoint>& points, const QColor& fil
 void PainterCanvas::text(int x, int top, HAlign align, const QString& text, const QColor& colour,
                          const TextStyle& style)
 {
-    const QFont f = chartFont(style);
-    const QFontMetrics fm(f);
+    const QFontMetrics& fm = metrics(style);
     const int w = fm.horizontalAdvance(text);
     int left = x;
     if (align == HAlign::Center)
         left = x - w / 2;
     else if (align == HAlign::Right)
         left = x - w;
-    p_.setFont(f);
+    p_.setFont(chartFont(style));
     p_.setPen(colour);
     p_.drawText(QPoint(left, top + fm.ascent()), text);
 }
@@ -313,12 +422,12 @@ ChartGeometry chartGeometry(const ChartModel& model, const QSize& size)
     const int axisH = textHeight(kAxisStyle);
     int bottom = size.height() - kMargin;
     if (model.legendVisible) {
-        const auto entries = legendEntries(model);
-        if (!entries.empty()) {
+        const auto rows = legendRows(model, size.width());
+        if (!rows.empty()) {
             int w = 0;
-            for (const auto& e : entries)
-                w += e.width + (w ? kLegendGap : 0);
-            const int h = textHeight(kLegendStyle) + 6;
+            for (const auto& r : rows)
+                w = std::max(w, r.width);
+            const int h = int(rows.size()) * legendRowHeight() + 2;
             g.legend = QRect((size.width() - w) / 2, bottom - h, w, h);
             bottom -= h + 4;
         }
@@ -385,21 +494,25 @@ void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas
 
     if (!g.legend.isEmpty()) {
         canvas.frameRect(g.legend.adjusted(-4, 0, 4, 0), kFrame);
-        int x = g.legend.left();
         const int th = textHeight(kLegendStyle);
-        const int cy = g.legend.top() + g.legend.height() / 2;
-        for (const auto& e : legendEntries(model)) {
-            const ChartSeries& s = model.series(e.series);
-            if (s.spec.kind == SeriesKind::Area) {
-                const QRect box(x + 2, cy - 5, 14, 10);
-                canvas.fillRect(box, s.spec.fill);
-                canvas.frameRect(box, s.spec.colour);
-            } else {
-                canvas.polyline({QPoint(x, cy), QPoint(x + 18, cy)}, s.spec.colour,
-                                s.spec.kind == SeriesKind::Line ? 2 : 1);
+        int rowTop = g.legend.top() + 1;
+        for (const LegendRow& row : legendRows(model, size.width())) {
+            int x = (size.width() - row.width) / 2;
+            const int cy = rowTop + legendRowHeight() / 2;
+            for (const LegendEntry& e : row.entries) {
+                const ChartSeries& s = model.series(e.series);
+                if (s.style.kind == SeriesKind::Area) {
+                    const QRect box(x + 2, cy - 5, 14, 10);
+                    canvas.fillRect(box, s.style.fill);
+                    canvas.frameRect(box, s.style.colour);
+                } else {
+                    canvas.polyline({QPoint(x, cy), QPoint(x + 18, cy)}, s.style.colour,
+                                    s.style.kind == SeriesKind::Line ? 2 : 1);
+                }
+                canvas.text(x + 22, cy - th / 2, HAlign::Left, s.style.title, kBlack, kLegendStyle);
+                x += e.width + kLegendGap;
             }
-            canvas.text(x + 22, cy - th / 2, HAlign::Left, s.spec.title, kBlack, kLegendStyle);
-            x += e.width + kLegendGap;
+            rowTop += legendRowHeight();
         }
     }
 }

@@ -35,6 +35,12 @@ public:
     // 1-pixel outline of rect (right and bottom edges at rect.right(), rect.bottom()).
     virtual void frameRect(const QRect& rect, const QColor& colour) = 0;
     virtual void polyline(const std::vector<QPoint>& points, const QColor& colour, int width) = 0;
+    // A line with several points per pixel column (a decimated series): by default a
+    // polyline; a raster canvas may lay it down column by column.
+    virtual void denseLine(const std::vector<QPoint>& points, const QColor& colour, int width)
+    {
+        polyline(points, colour, width);
+    }
     virtual void polygon(const std::vector<QPoint>& points, const QColor& fill) = 0;
     // top: the top edge of the text; x: its left edge, centre or right edge.
     virtual void text(int x, int top, HAlign align, const QString& text, const QColor& colour,
@@ -47,6 +53,7 @@ public:
     void fillRect(const QRect& rect, const QColor& colour) override;
     void frameRect(const QRect& rect, const QColor& colour) override;
     void polyline(const std::vector<QPoint>& points, const QColor& colour, int width) override;
+    void denseLine(const std::vector<QPoint>& points, const QColor& colour, int width) override;
     void polygon(const std::vector<QPoint>& points, const QColor& fill) override;
     void text(int x, int top, HAlign align, const QString& text, const QColor& colour,
               const TextStyle& style) override;

@@ -7,8 +7,8 @@
 
 namespace luva {
 
-ChartView::ChartView(const std::vector<SeriesSpec>& specs, QWidget* parent)
-    : QWidget(parent), model_(specs)
+ChartView::ChartView(const std::vector<SeriesStyle>& styles, QWidget* parent)
+    : QWidget(parent), model_(styles)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 150);
@@ -44,8 +44,20 @@ QImage ChartView::picture(const QSize& size) const
 void ChartView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    PainterCanvas canvas(p);
-    renderChart(model_, size(), canvas);
+    if (devicePixelRatioF() != 1.0) {
+        PainterCanvas canvas(p);
+        renderChart(model_, size(), canvas);
+        return;
+    }
+    // drawn into an image of its own first, where the dense series are cheapest
+    if (cache_.size() != size())
+        cache_ = QImage(size(), QImage::Format_RGB32);
+    {
+        QPainter ip(&cache_);
+        PainterCanvas canvas(ip);
+        renderChart(model_, size(), canvas);
+    }
+    p.drawImage(0, 0, cache_);
 }
 
 void ChartView::resizeEvent(QResizeEvent* event)

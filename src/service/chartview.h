@@ -11,7 +11,7 @@ namespace luva {
 class ChartView : public QWidget {
     Q_OBJECT
 public:
-    ChartView(const std::vector<SeriesSpec>& specs, QWidget* parent = nullptr);
+    ChartView(const std::vector<SeriesStyle>& styles, QWidget* parent = nullptr);
 
     ChartModel& model() { return model_; }
     const ChartModel& model() const { return model_; }
@@ -36,6 +36,7 @@ private:
     void placeButtons();
 
     ChartModel model_;
+    QImage cache_;
     QWidget* lowerLeft_ = nullptr;
     QWidget* lowerRight_ = nullptr;
 };

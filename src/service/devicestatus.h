@@ -108,7 +108,7 @@ QString generalNumber(double value);
 
 enum class SeriesKind { Line, FastLine, Area };
 
-struct SeriesSpec {
+struct SeriesStyle {
     QString title;
     QColor colour;
     SeriesKind kind;
@@ -122,7 +122,7 @@ struct MonitorLayout {
     QStringList rows2;
     // Rows of the first list that make up a text-log line.
     int logRows;
-    std::vector<SeriesSpec> series;
+    std::vector<SeriesStyle> series;
     // Series filled by the decode (ADC lines first, then the load areas).
     int plottedSeries;
     // Series that the sensor box k (1..4) shows or hides: k-1 and, with load areas, k+3.

@@ -62,15 +62,16 @@ QTableWidget* valueList(const QString& name, const QStringList& rows, QWidget* p
     t->setObjectName(name);
     t->setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
     t->verticalHeader()->setVisible(false);
-    t->horizontalHeader()->setStretchLastSection(true);
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
     for (int r = 0; r < rows.size(); ++r) {
         t->setItem(r, 0, new QTableWidgetItem(rows[r]));
         t->setItem(r, 1, new QTableWidgetItem(QString()));
     }
-    t->resizeColumnToContents(0);
-    t->setFixedWidth(200);
+    t->setFixedWidth(230);
     return t;
 }
 
@@ -363,6 +364,8 @@ void TForm9::Timer1Timer()
         }
     } end{this};
 
+    if (ReplyBuffer.size() != profile_.statusSize)
+        ReplyBuffer = ReplyBuffer.leftJustified(profile_.statusSize, '\0', true);
     if (!profile_.hasLinkError)
         ReplyBuffer.fill('\0');
     try {
@@ -381,7 +384,9 @@ void TForm9::Timer1Timer()
 
 void TForm9::Timer2Timer()
 {
-    const DecodedStatus d = decodeStatus(profile_.build, ReplyBuffer);
+    // other windows write the area too; the record is read at its own size
+    const DecodedStatus d =
+        decodeStatus(profile_.build, ReplyBuffer.leftJustified(profile_.statusSize, '\0', true));
     // the verdict of a record that the last poll did not bring would claim a live link
     setWindowTitle(LinkError ? noLinkCaption() : crcCaption(d.crc));
     const bool running = Timer2->isActive();
@@ -562,16 +567,16 @@ void TForm9::sBitBtn3Click()
 
 void TForm9::sBitBtn1Click()
 {
+    // relative names: the pictures go to the current folder
     const QString stem = QStringLiteral("График АЦП");
     const QString suffix = QStringLiteral(".wmf");
-    const QString dir = QDir::currentPath() + QLatin1Char('/');
-    const int n = firstFreeNumber(dir, stem, suffix);
-    const QString path = dir + stem + QString::number(n) + suffix;
+    const int n = firstFreeNumber(QString(), stem, suffix);
+    const QString name = stem + QString::number(n) + suffix;
     QSize size = Chart1->size();
-    if (size.width() < 200 || size.height() < 150)
-        size = QSize(600, 360);
-    if (!saveChartMetafile(chart(), size, path)) {
-        ui().showError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(path));
+    if (!Chart1->isVisible())
+        size = QSize(600, 360); // a picture of the chart as it would show
+    if (!saveChartMetafile(chart(), size, name)) {
+        ui().showError(QStringLiteral("Не удалось записать файл ") + name);
         return;
     }
     ui().showMessage(QStringLiteral("Сохранено в ") + stem + QLatin1Char(' ') + QString::number(n)

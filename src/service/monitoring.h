@@ -90,7 +90,7 @@ public:
     // The group box holding list N.
     std::array<QGroupBox*, 9> listGroupBox{};
 
-    const MonitorLayout& layoutSpec() const { return layout_; }
+    const MonitorLayout& viewLayout() const { return layout_; }
     ChartModel& chart();
     // The value text of a row (1-based) of ValueListEditor1 (list 1) or 2.
     QString valueText(int list, int row) const;

@@ -151,7 +151,7 @@ void WmfCanvas::polyline(const std::vector<QPoint>& points, const QColor& colour
     if (points.size() < 2)
         return;
     selectPen(colour, width, true);
-    // a record holds at most 32767 points; pieces overlap by one point
+    // a record holds at most 32767 points; consecutive records share one point
     std::size_t start = 0;
     while (start + 1 < points.size()) {
         const std::size_t count = std::min<std::size_t>(points.size() - start, 32000);

@@ -4,7 +4,11 @@
 
 #include <QRandomGenerator>
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
+#include <cmath>
 
 #include "chartmodel.h"
 #include "chartrender.h"
@@ -177,12 +181,13 @@ TEST(ChartDrawing, EverythingDrawnStaysInsideThePlot)
     EXPECT_TRUE(c.polygons.empty());
     // in the load view the areas show and stay inside
     m.left = kLoadRange;
+    const QRect loadPlot = chartGeometry(m, kSize).plot;
     RecordingCanvas loads;
     renderChart(m, kSize, loads);
     ASSERT_FALSE(loads.polygons.empty());
     for (const auto& [points, colour] : loads.polygons)
         for (const QPoint& p : points)
-            EXPECT_TRUE(plot.contains(p)) << p.x() << "," << p.y();
+            EXPECT_TRUE(loadPlot.contains(p)) << p.x() << "," << p.y();
 }
 
 TEST(ChartDrawing, LegendListsTheShownSeriesAndAxisLabelsAreThePointLabels)
@@ -203,6 +208,25 @@ TEST(ChartDrawing, LegendListsTheShownSeriesAndAxisLabelsAreThePointLabels)
     RecordingCanvas hidden;
     renderChart(m, kSize, hidden);
     EXPECT_FALSE(hidden.texts.contains("Датчик 1"));
+}
+
+TEST(ChartDrawing, SpansWrittenIntoTheImageMatchThePaintedOnes)
+{
+    ChartModel m(monitorLayout(Build::Zudu4).series);
+    for (int i = 0; i < 20000; ++i) {
+        const double adc = 16000 + 9000 * std::sin(i * 0.002) + (i * 7919 % 700);
+        m.appendPoints({adc, adc - 3000, adc + 2000, 12000, 0, 0, 0, 0}, i % 3000 < 40, std::uint32_t(i));
+    }
+    auto draw = [&](QImage::Format format) {
+        QImage image(kSize, format);
+        QPainter p(&image);
+        PainterCanvas canvas(p);
+        renderChart(m, kSize, canvas);
+        p.end();
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    // RGB32 takes the direct path, RGB888 the painter's
+    EXPECT_EQ(draw(QImage::Format_RGB32), draw(QImage::Format_RGB888));
 }
 
 TEST(ChartDrawing, AxisTicksAreRoundNumbers)

@@ -164,10 +164,12 @@ TEST(StatusDecode, ChartPointsAreAdcCodesThenLoadPercentages)
 
 TEST(StatusDecode, ShortRecordReadsMissingBytesAsZero)
 {
+    // bytes 0..9 hold 1: the first ADC code has its low byte only
     const DecodedStatus d = decodeStatus(Build::Zudu4, QByteArray(10, '\x01'));
-    EXPECT_EQ(d.rows1[0], QString::number(0x0101));
-    EXPECT_EQ(d.rows1[1], "1"); // byte 11 missing, byte 10 present
-    EXPECT_EQ(d.rows1[2], "0");
+    EXPECT_EQ(d.rows1[0], "1");
+    EXPECT_EQ(d.rows1[1], "0");
+    EXPECT_EQ(d.rows2[4], "2"); // mode byte 8
+    EXPECT_EQ(d.listBits[5], 1);
 }
 
 // What one tick adds to the chart, per build and state.

@@ -1,0 +1,134 @@
+// "Сохранить": the chart as a placeable Windows Metafile in the current folder, read
+// back with an independent reader (wmf2svg of libwmf).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "chartmodel.h"
+#include "chartview.h"
+#include "monitoring_rig.h"
+#include "records.h"
+
+namespace luva {
+namespace {
+
+using test::MonitoringRig;
+using test::RecordBuilder;
+
+// Runs the test in a fresh current folder.
+class ChartSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+
+    QString picture(int n) const { return folder.filePath("График АЦП" + QString::number(n) + ".wmf"); }
+
+    // A chart with all four ADC lines crossing the axis range and some black points.
+    static void fill(MonitoringRig& rig)
+    {
+        rig.form->sCheckBox2->setChecked(true);
+        for (int i = 0; i < 60; ++i) {
+            rig.form->LinkError = i >= 40 && i < 45;
+            rig.decode(RecordBuilder()
+                           .u16(9, std::uint16_t(10000 + 200 * i))
+                           .u16(11, std::uint16_t(12000 + 100 * i))
+                           .u16(13, std::uint16_t(20000 - 50 * i))
+                           .u16(15, std::uint16_t(16000 + (i % 5) * 500))
+                           .sealed());
+        }
+        rig.form->LinkError = false;
+    }
+
+    QTemporaryDir folder;
+
+private:
+    QString previous_;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(ChartSaveTest, NextFreeNumberAndTheMessageWithABlank)
+{
+    MonitoringRig rig(Build::Zudu4);
+    for (int n : {0, 1}) {
+        QFile f(picture(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    rig.ui.expectMessage("Сохранено в График АЦП 2.wmf");
+    rig.form->sBitBtn1->click();
+    EXPECT_TRUE(QFile::exists(picture(2)));
+    EXPECT_GT(QFile(picture(2)).size(), 100);
+}
+
+TEST_F(ChartSaveTest, PlaceableMetafileThatAnIndependentReaderDraws)
+{
+    const QString wmf2svg = QStandardPaths::findExecutable("wmf2svg");
+    ASSERT_FALSE(wmf2svg.isEmpty()) << "wmf2svg (libwmf-bin) is needed to read the picture back";
+    MonitoringRig rig(Build::Zudu4);
+    rig.form->resize(899, 548);
+    rig.form->show();
+    fill(rig);
+    rig.ui.expectMessage("Сохранено в График АЦП 0.wmf");
+    rig.form->sBitBtn1Click();
+
+    const QByteArray wmf = readAll(picture(0));
+    ASSERT_GE(wmf.size(), 22 + 18);
+    // the placeable header's key, then a memory metafile header of version 3
+    EXPECT_EQ(wmf.left(4), QByteArray("\xD7\xCD\xC6\x9A", 4));
+    EXPECT_EQ(wmf.mid(22, 2), QByteArray("\x01\x00", 2));
+    EXPECT_EQ(wmf.mid(26, 2), QByteArray("\x00\x03", 2));
+    // Cyrillic text in code page 1251: "Датчик 1" is C4 E0 F2 F7 E8 EA 20 31
+    EXPECT_TRUE(wmf.contains("\xC4\xE0\xF2\xF7\xE8\xEA 1"));
+    // the last record is the end record 03 00 00 00 00 00
+    EXPECT_EQ(wmf.right(6), QByteArray("\x03\x00\x00\x00\x00\x00", 6));
+
+    QProcess reader;
+    reader.start(wmf2svg, {"-o", folder.filePath("chart.svg"), picture(0)});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QByteArray svg = readAll(folder.filePath("chart.svg"));
+    ASSERT_TRUE(svg.contains("<svg")) << svg.left(400).toStdString();
+    // each ADC line in its colour, and the points of the failed polls in black; the
+    // reader names the nearest X11 colour (orange 255,128,64 is "coral")
+    for (const char* stroke : {"stroke:red", "stroke:green", "stroke:coral", "stroke:blue", "stroke:black"})
+        EXPECT_TRUE(svg.contains(stroke)) << stroke;
+    EXPECT_GE(svg.count("<polyline"), 10);
+    // the legend's text as written, in code page 1251
+    EXPECT_TRUE(svg.contains(">\xC4\xE0\xF2\xF7\xE8\xEA 4</text>"));
+    // drawn at the chart's size: one logical unit per pixel at 96 dpi
+    const QSize shown = rig.form->Chart1->size();
+    EXPECT_TRUE(svg.contains(QString("<svg width=\"%1\" height=\"%2\"").arg(shown.width()).arg(shown.height()).toLatin1()))
+        << svg.left(300).toStdString();
+}
+
+TEST_F(ChartSaveTest, UnwritableFolderReportsTheErrorOnly)
+{
+    MonitoringRig rig(Build::Zudu4);
+    // a current folder that no longer exists refuses every new file, whoever runs the test
+    ASSERT_TRUE(QDir(folder.path()).mkdir("gone"));
+    ASSERT_TRUE(QDir::setCurrent(folder.filePath("gone")));
+    ASSERT_TRUE(QDir(folder.path()).rmdir("gone"));
+    rig.ui.expectError();
+    rig.form->sBitBtn1Click();
+    ASSERT_EQ(rig.ui.shown().size(), 1u);
+    EXPECT_EQ(int(rig.ui.shown()[0].kind), int(test::ScriptedUi::Kind::Error));
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+}
+
+} // namespace
+} // namespace luva

@@ -1,0 +1,304 @@
+// The status poll against the simulated limiter on 127.0.0.1: the request bytes and
+// timing, the intervals read only at the switch, a silent device per build, a CRC
+// mismatch, one exchange at a time.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "chartmodel.h"
+#include "exchanges.h"
+#include "fixtures.h"
+#include "frame.h"
+#include "monitoring_rig.h"
+#include "records.h"
+
+namespace luva {
+namespace {
+
+using test::kLoopback;
+using test::MonitoringRig;
+using test::RecordBuilder;
+using test::waitUntil;
+
+const QByteArray kPollRequest("\x0B\x03\x00\x00\x00\x00\xA2\xD2\x0D\x0A", 10);
+const sim::Match kStatus{CMD_READ_STATUS, -1, -1};
+
+// A monitoring window of one build on a link to the simulator.
+class StatusPollTest : public test::SimulatorTest {
+protected:
+    void open(Build build, int readTimeoutMs = 150)
+    {
+        const Profile& p = profileFor(build);
+        if (p.statusSize != sim->options().statusSize) {
+            sim::DeviceSimulator::Options o;
+            o.statusSize = p.statusSize;
+            restartSimulator(o);
+        }
+        rig = std::make_unique<MonitoringRig>(build);
+        rig->session.pollInterval = [this] { return interval; };
+        DeviceLink& link = rig->session.link;
+        link.setReadTimeout(readTimeoutMs);
+        link.setResyncQuiet(20, 200);
+        link.connectTo(kLoopback, sim->port());
+        ASSERT_TRUE(link.isOpen());
+        sim->clearRecord();
+    }
+    void TearDown() override
+    {
+        if (rig) {
+            rig->form->close();
+            rig->session.link.disconnect();
+            rig.reset();
+        }
+        SimulatorTest::TearDown();
+    }
+    TForm9& form() { return *rig->form; }
+    int polls() const { return sim->requestCount(CMD_READ_STATUS); }
+    // One poll tick as the timer runs it (switch ticked, timer on).
+    void tick()
+    {
+        if (!form().Timer1->isActive())
+            form().Timer1->start();
+        form().Timer1Timer();
+    }
+
+    int interval = 300;
+    std::unique_ptr<MonitoringRig> rig;
+};
+
+TEST_F(StatusPollTest, FirstRequestFollowsOneIntervalWithTheExactBytes)
+{
+    open(Build::Zudu4);
+    interval = 1000;
+    form().sCheckBox1->setChecked(true);
+    EXPECT_EQ(form().Timer1->interval(), 1000);
+    EXPECT_EQ(form().Timer2->interval(), 1005);
+    EXPECT_EQ(form().Timer1->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(form().Timer2->timerType(), Qt::PreciseTimer);
+    // nothing goes out at once
+    QElapsedTimer t;
+    t.start();
+    waitUntil([&] { return t.elapsed() >= 400; }, 2000);
+    EXPECT_EQ(polls(), 0);
+    ASSERT_TRUE(waitUntil([&] { return polls() >= 1; }, 4000));
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_EQ(sim->requests().front().bytes, kPollRequest);
+    // the decode follows on its own timer
+    ASSERT_TRUE(waitUntil([&] { return form().PollCount >= 1; }, 3000));
+    EXPECT_EQ(form().windowTitle(), "Прямая связь");
+    EXPECT_EQ(form().ReplyBuffer, sim->lastStatusSent());
+    EXPECT_FALSE(form().Busy);
+    EXPECT_FALSE(form().LinkError);
+}
+
+TEST_F(StatusPollTest, ChangedIntervalTakesEffectAtTheNextClick)
+{
+    open(Build::Zudu4);
+    interval = 50;
+    form().sCheckBox1->setChecked(true);
+    interval = 5000;
+    // the old interval goes on
+    ASSERT_TRUE(waitUntil([&] { return polls() >= 4; }, 3000));
+    EXPECT_EQ(form().Timer1->interval(), 50);
+    EXPECT_EQ(form().Timer2->interval(), 55);
+    form().sCheckBox1->setChecked(false);
+    form().sCheckBox1->setChecked(true);
+    EXPECT_EQ(form().Timer1->interval(), 5000);
+    EXPECT_EQ(form().Timer2->interval(), 5005);
+    const int before = polls();
+    QElapsedTimer t;
+    t.start();
+    waitUntil([&] { return t.elapsed() >= 400; }, 2000);
+    EXPECT_LE(polls(), before + 1); // at most a reply already on its way
+}
+
+// A silent device, per build: the record is kept (LinkError builds) or zeroed (the
+// jib builds, which have no LinkError); the first good reply recovers.
+struct SilentCase {
+    Build build;
+    bool linkError;   // LinkError is set while polls fail
+    bool keepsRecord; // the reply area keeps the last good record
+    QString caption;  // while polls fail
+};
+
+class SilentDevice : public StatusPollTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentDevice, FailuresPerBuildAndRecoveryOnTheFirstGoodReply)
+{
+    const SilentCase& c = GetParam();
+    open(c.build);
+    const int size = profileFor(c.build).statusSize;
+    const QByteArray good = RecordBuilder(size).u16(size == 32 ? 7 : 9, 16100).sealed();
+    sim->setStatus(good);
+    form().sCheckBox2->setChecked(true);
+    tick();
+    ASSERT_EQ(form().ReplyBuffer, good);
+    form().Timer2Timer();
+    EXPECT_EQ(form().windowTitle(), "Прямая связь");
+
+    sim->addFault(kStatus, {sim::FaultKind::NoReply}, 2);
+    tick();
+    EXPECT_EQ(form().LinkError, c.linkError);
+    EXPECT_EQ(form().ReplyBuffer, c.keepsRecord ? good : QByteArray(size, '\0'));
+    EXPECT_FALSE(form().Busy);
+    EXPECT_TRUE(form().Timer1->isActive()); // tried again at the next tick
+    form().Timer2Timer();
+    EXPECT_EQ(form().windowTitle(), c.caption);
+    const SeriesData& adc1 = form().chart().series(0).data;
+    if (c.linkError) {
+        // a black point at the held value
+        ASSERT_EQ(adc1.size(), 2);
+        EXPECT_TRUE(adc1.black(1));
+        EXPECT_EQ(adc1.value(1), 16100);
+    } else {
+        EXPECT_EQ(adc1.size(), 1); // a zeroed record is no reading
+    }
+    tick();
+    EXPECT_EQ(form().LinkError, c.linkError);
+
+    // the device answers again
+    tick();
+    EXPECT_FALSE(form().LinkError);
+    EXPECT_EQ(form().ReplyBuffer, good);
+    form().Timer2Timer();
+    EXPECT_EQ(form().windowTitle(), "Прямая связь");
+    EXPECT_FALSE(adc1.black(adc1.size() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PerBuild, SilentDevice,
+    ::testing::Values(SilentCase{Build::Zudu4, true, true, "Нет связи с прибором"},
+                      SilentCase{Build::Zudu2w, true, true, "Нет связи с прибором"},
+                      SilentCase{Build::Norda, true, true, "Нет связи с прибором"},
+                      SilentCase{Build::Zudu5, false, false, "Ошибка CRC EE и 00"},
+                      SilentCase{Build::Zudu1a, false, false, "Ошибка CRC EE и 00"}),
+    [](const auto& info) { return profileFor(info.param.build).id.mid(5).replace('-', '_').toStdString(); });
+
+TEST_F(StatusPollTest, SilentDeviceCostsTheFullReadTimeoutPerTick)
+{
+    open(Build::Zudu4, DeviceLink::kReadTimeoutMs);
+    sim->addFault(kStatus, {sim::FaultKind::NoReply}, 1);
+    QElapsedTimer t;
+    t.start();
+    tick();
+    EXPECT_GE(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(form().LinkError);
+    tick();
+    EXPECT_FALSE(form().LinkError);
+}
+
+TEST_F(StatusPollTest, CrcMismatchCaptionNamesBothCodes)
+{
+    open(Build::Zudu4);
+    sim->addFault(kStatus, {sim::FaultKind::WrongCrc});
+    form().sCheckBox2->setChecked(true);
+    tick();
+    EXPECT_FALSE(form().LinkError); // the poll itself completed
+    const QByteArray sent = sim->lastStatusSent();
+    ASSERT_EQ(form().ReplyBuffer, sent);
+    const CrcVerdict v = checkRecordCrc(sent);
+    ASSERT_FALSE(v.ok());
+    form().Timer2Timer();
+    EXPECT_EQ(form().windowTitle(), QStringLiteral("Ошибка CRC ") + QString::asprintf("%02X", v.computed)
+                                        + QStringLiteral(" и ") + QString::asprintf("%02X", v.received));
+    EXPECT_EQ(form().chart().pointCount(), 0);
+    // the next poll starts on a drained input and brings a good record
+    tick();
+    form().Timer2Timer();
+    EXPECT_EQ(form().windowTitle(), "Прямая связь");
+}
+
+TEST_F(StatusPollTest, NordaReadsThirtyTwoBytes)
+{
+    open(Build::Norda);
+    tick();
+    EXPECT_EQ(sim->requests().back().bytes, kPollRequest);
+    EXPECT_EQ(form().ReplyBuffer.size(), 32);
+    EXPECT_EQ(form().ReplyBuffer, sim->lastStatusSent());
+    // a reply shorter than 32 bytes ends in the read time-out; the values stay
+    const QByteArray held = form().ReplyBuffer;
+    sim->addFault(kStatus, {sim::FaultKind::Short, 4});
+    tick();
+    EXPECT_TRUE(form().LinkError);
+    EXPECT_EQ(form().ReplyBuffer, held);
+}
+
+TEST_F(StatusPollTest, OneExchangeAtATime)
+{
+    open(Build::Zudu4);
+    tick();
+    const int before = polls();
+    {
+        // another window's exchange holds the link: the tick sends nothing, the timer goes on
+        Exchange other(rig->session.link);
+        tick();
+        EXPECT_TRUE(form().Timer1->isActive());
+        EXPECT_FALSE(form().Busy);
+        EXPECT_FALSE(form().LinkError);
+    }
+    EXPECT_EQ(polls(), before);
+    // a tick queued before the timer was switched off sends nothing either
+    form().Timer1->stop();
+    form().Timer1Timer();
+    EXPECT_EQ(polls(), before);
+    EXPECT_FALSE(form().Timer1->isActive());
+}
+
+TEST_F(StatusPollTest, NoConnectionIsAFailedPoll)
+{
+    open(Build::Zudu4);
+    rig->session.link.disconnect();
+    tick();
+    EXPECT_TRUE(form().LinkError);
+    EXPECT_TRUE(form().Timer1->isActive());
+}
+
+TEST_F(StatusPollTest, PollingRunsUntilTheWindowCloses)
+{
+    open(Build::Zudu4);
+    interval = 20;
+    form().sCheckBox2->setChecked(true);
+    form().sCheckBox1->setChecked(true);
+    ASSERT_TRUE(waitUntil([&] { return polls() >= 3 && form().chart().pointCount() >= 2; }, 3000));
+    form().close();
+    waitUntil([] { return false; }, 100); // let a reply in flight arrive
+    const int after = polls();
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(polls(), after);
+    EXPECT_FALSE(form().Timer1->isActive() || form().Timer2->isActive());
+}
+
+// The words go to the test tool (a listening socket of the test's own on loopback).
+TEST_F(StatusPollTest, SwitchesAnnounceTheirWords)
+{
+    QTcpServer tool;
+    ASSERT_TRUE(tool.listen(QHostAddress::LocalHost));
+    QByteArray heard;
+    QObject::connect(&tool, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = tool.nextPendingConnection())
+            QObject::connect(s, &QTcpSocket::readyRead, [s, &heard] { heard += s->readAll(); });
+    });
+    open(Build::Zudu4);
+    rig->session.notifier.setWindowFinder([](const QString&) { return true; });
+    rig->session.notifier.setToolAddress(kLoopback, tool.serverPort());
+    // the word that opens the connection is lost; the tool then hears "ZuDuStart"
+    rig->session.Send_String("ZuDuStart");
+    ASSERT_TRUE(waitUntil([&] { return heard == "ZuDuStart"; }, 3000));
+    heard.clear();
+    form().sCheckBox1->setChecked(true);
+    form().sCheckBox2->setChecked(true);
+    form().sCheckBox2->setChecked(false);
+    form().close();
+    const QByteArray expected = "Monitoring TrueMonGraf TrueMonGraf FalseMonitoring False";
+    EXPECT_TRUE(waitUntil([&] { return heard.size() >= expected.size(); }, 3000)) << heard.toStdString();
+    EXPECT_EQ(heard, expected);
+}
+
+} // namespace
+} // namespace luva
