@@ -103,12 +103,11 @@ void Lamp::paintEvent(QPaintEvent*)
 }
 
 TForm9::TForm9(Session& session, QWidget* parent)
-    : QDialog(parent), session_(session), profile_(session.profile),
-      layout_(monitorLayout(session.profile.build))
+    : QDialog(parent), ReplyBuffer(session.ReplyBuffer), session_(session),
+      profile_(session.profile), layout_(monitorLayout(session.profile.build))
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Мониторинг работы прибора"));
-    ReplyBuffer = QByteArray(profile_.statusSize, '\0');
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

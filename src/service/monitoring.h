@@ -54,7 +54,8 @@ public:
 
     // The reply area of every status request of the program (64 bytes, 32 in the
     // pipelayer build); after a connect bytes 0..14 hold the device information.
-    QByteArray ReplyBuffer;
+    // The session keeps it, so the connect can fill it before this window polls.
+    QByteArray& ReplyBuffer;
     // A poll exchange is running.
     bool Busy = false;
     // The last poll failed (builds with LinkError; always false in the others).

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 
 #include "frame.h"
+#include "monitoring.h"
 
 namespace luva::test {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(LoginTest, ConnectRefusedOnAClosedLoopbackPort)
     EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
 }
 
-QByteArray deviceInfo(const char* name, std::initializer_list<int> parts)
+inline QByteArray deviceInfo(const char* name, std::initializer_list<int> parts)
 {
     QByteArray info(name, 8);
     for (int p : parts)
@@ -199,6 +200,46 @@ TEST_F(LoginTest, BuildsWithoutTheFirmwareQuerySendNoneAndShowNoStatusBar)
         EXPECT_EQ(f.height(), profileFor(b).heightCollapsed);
         freshFolder();
     }
+}
+
+} // namespace
+} // namespace luva::test
+
+namespace luva::test {
+namespace {
+
+class MonitoringFromMainWindowTest : public MainWindowTest {};
+
+TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesIt)
+{
+    writeSettings(QStringLiteral("Иванов"));
+    setAccessCode();
+    sim->setDeviceInfo(deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
+    TForm1& f = open(Build::Zudu4);
+    f.show();
+    login();
+    auto* monitoring = static_cast<TForm9*>(session().window(WindowKind::Monitoring));
+    ASSERT_NE(monitoring, nullptr);
+    // Until the first poll the reply area holds the device information.
+    EXPECT_EQ(monitoring->ReplyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
+
+    bool wasModal = false;
+    int polls = 0;
+    QTimer::singleShot(0, [&] {
+        wasModal = monitoring->isVisible() && monitoring->isModal();
+        monitoring->sCheckBox1->click(); // polling on
+        ASSERT_TRUE(waitUntil([&] { return sim->requestCount(CMD_READ_STATUS) >= 2; }, 5000));
+        polls = sim->requestCount(CMD_READ_STATUS);
+        f.sBitBtn10Click(); // the technician disconnects (a keep-alive failure does the same)
+    });
+    f.sBitBtn12Click(); // returns when the window has closed
+    EXPECT_TRUE(wasModal);
+    EXPECT_GE(polls, 2);
+    EXPECT_FALSE(monitoring->isVisible());
+    EXPECT_FALSE(monitoring->sCheckBox1->isChecked());
+    EXPECT_FALSE(monitoring->Timer1->isActive());
+    EXPECT_FALSE(session().AccessGranted);
+    EXPECT_FALSE(session().link.isOpen());
 }
 
 } // namespace
