@@ -4,6 +4,8 @@
 // eight-series build (luva-zudu-4) and a four-series build (luva-zudu-5).
 #include <benchmark/benchmark.h>
 
+#include "benchmain.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -109,15 +111,4 @@ BENCHMARK_CAPTURE(decodeTick, eight_series_zudu4, luva::Build::Zudu4)
 BENCHMARK_CAPTURE(decodeTick, four_series_zudu5, luva::Build::Zudu5)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

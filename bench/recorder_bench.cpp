@@ -4,6 +4,8 @@
 // one block exchange times the block count.
 #include <benchmark/benchmark.h>
 
+#include "benchmain.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -87,13 +89,4 @@ BENCHMARK(BM_RecorderDownload)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }
