@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "cp1251.h"
+#include "textlog.h"
 
 namespace luva::test {
 namespace {
@@ -221,6 +222,33 @@ TEST_F(MainWindowStateTest, ErrorEscapingAHandlerReachesTheErrorBox)
     f.Timer2->setSingleShot(true); // one tick through the connected, guarded slot
     f.Timer2->start(0);
     EXPECT_TRUE(waitUntil([&] { return ui.pending() == 0; }, 2000));
+}
+
+} // namespace
+} // namespace luva::test
+
+namespace luva::test {
+namespace {
+
+class StartUpTest : public MainWindowTest {};
+
+TEST_F(StartUpTest, EachBuildCreatesItsWindowsOnce)
+{
+    for (Build b : kAllBuilds) {
+        const Profile& p = profileFor(b);
+        SCOPED_TRACE(p.id.toStdString());
+        freshFolder();
+        open(b);
+        // The main window first; the windows that exist so far, each once.
+        ASSERT_TRUE(windows.main);
+        EXPECT_EQ(p.windows.front(), WindowKind::Main);
+        EXPECT_EQ(windows.others.size(), 2u);
+        EXPECT_NE(session().window(WindowKind::Monitoring), nullptr);
+        EXPECT_EQ(session().window(WindowKind::TextLog), static_cast<QDialog*>(session().textLog));
+        EXPECT_NE(session().lamps, nullptr);
+        EXPECT_EQ(session().ReplyBuffer.size(), p.statusSize);
+        EXPECT_EQ(session().pollInterval(), 300);
+    }
 }
 
 } // namespace
