@@ -3,6 +3,7 @@
 
 #include <QTcpServer>
 
+#include "exchanges.h"
 #include "frame.h"
 #include "monitoring.h"
 
@@ -222,6 +223,12 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     ASSERT_NE(monitoring, nullptr);
     // Until the first poll the reply area holds the device information.
     EXPECT_EQ(monitoring->ReplyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
+    // The link's traffic painted the lamps: sent blue, received dark green.
+    EXPECT_EQ(monitoring->Shape2->colour(), QColor(0, 0, 255));
+    EXPECT_EQ(monitoring->Shape1->colour(), QColor(0, 128, 0));
+    f.IdleTicks = 42;
+    statusPoll(session().link, 0x00, 64);
+    EXPECT_EQ(f.IdleTicks, 0);
 
     bool wasModal = false;
     int polls = 0;
