@@ -30,6 +30,8 @@ namespace luva {
 namespace {
 
 constexpr int kWidth = 500;
+constexpr int kDesignedLeft = 686; // where the window opens unless its position is remembered
+constexpr int kDesignedTop = 386;
 constexpr int kStatusHeight = 22;
 const QString kDefaultHost = QStringLiteral("192.168.4.1");
 
@@ -314,6 +316,7 @@ void TForm1::FormCreate()
     QDir().mkpath(session_.dataFilesDir());
 
     const AppSettings s = AppSettings::read(settingsPath_);
+    move(kDesignedLeft, kDesignedTop);
     cbOnMemo->setChecked(s.OnMemo);
     if (cbOnMemo->isChecked())
         move(s.Left, s.Top);

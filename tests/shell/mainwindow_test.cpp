@@ -60,7 +60,7 @@ TEST_F(MainWindowStateTest, SettingsFileOfTheEarlierProgramReadsBack)
     TForm1& f = open(Build::Zudu4);
     f.show();
     EXPECT_FALSE(f.cbOnMemo->isChecked());
-    EXPECT_EQ(f.pos(), QPoint(0, 0)); // position ignored without OnMemo
+    EXPECT_EQ(f.pos(), QPoint(686, 386)); // the designed place: position ignored without OnMemo
     EXPECT_FALSE(f.chbSkin->isChecked());
     EXPECT_EQ(f.SkinIndex, 0);
     EXPECT_EQ(session().NaladchikName, QStringLiteral("Пётр Ёлкин"));
@@ -74,7 +74,7 @@ TEST_F(MainWindowStateTest, SettingsFileOfTheEarlierProgramReadsBack)
     f.close();
     const QByteArray saved = readFile(iniPath());
     EXPECT_TRUE(saved.contains("NName=" + cp1251::encode(QStringLiteral("Сидоров Ё.")) + "\r\n"));
-    EXPECT_TRUE(saved.contains("Top=0\r\n")); // written even without OnMemo
+    EXPECT_TRUE(saved.contains("Top=386\r\n")); // written even without OnMemo
     EXPECT_TRUE(saved.startsWith("[MAIN]\r\nonmemo=0\r\n"));
 
     // And a new start reads it as written.
