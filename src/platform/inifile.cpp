@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include "cp1251.h"
+#include "trim.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -17,20 +18,6 @@
 namespace luva {
 
 namespace {
-
-bool isBlank(QChar c) { return c.unicode() <= 0x20; }
-
-// Trims characters up to 0x20 on both ends (not U+00A0, which is a character of 1251).
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s.at(b)))
-        ++b;
-    while (e > b && isBlank(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
-}
 
 bool sameName(const QString& a, const QString& b)
 {

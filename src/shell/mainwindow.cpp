@@ -23,6 +23,7 @@
 #include "exchanges.h"
 #include "guard.h"
 #include "session.h"
+#include "trim.h"
 #include "ui.h"
 
 namespace luva {
@@ -34,17 +35,6 @@ constexpr int kDesignedLeft = 686; // where the window opens unless its position
 constexpr int kDesignedTop = 386;
 constexpr int kStatusHeight = 22;
 const QString kDefaultHost = QStringLiteral("192.168.4.1");
-
-// The platform's trim: drops characters up to 0x20 at both ends (not U+00A0).
-QString vclTrim(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
 
 struct Skin {
     const char* name;
@@ -327,7 +317,7 @@ void TForm1::FormCreate()
 
     deployment_ = Deployment::read(Deployment::fileIn(session_.exeDir));
     accessPreset_ = deployment_.hasAccessCode()
-        && deployment_.presetsAccess(vclTrim(session_.NaladchikName));
+        && deployment_.presetsAccess(trimBlanks(session_.NaladchikName));
 
     cbCheck->setChecked(s.Check);
     sSpinEdit1->setValue(s.Interval);
@@ -484,7 +474,7 @@ void TForm1::sButton1Click()
 
 void TForm1::eNaladchikChange()
 {
-    session_.NaladchikName = vclTrim(eNaladchik->text());
+    session_.NaladchikName = trimBlanks(eNaladchik->text());
     if (session_.NaladchikName.isEmpty())
         setWindowTitle(profile().emptyNameCaption);
     else
@@ -518,7 +508,7 @@ void TForm1::sBitBtn10Click()
 
     announce(p.wardenBeforeConnect ? QStringLiteral("warden") : QStringLiteral("ZuDuConnect"));
     try {
-        session_.link.connectTo(vclTrim(eIP->text()), quint16(ePort->value()));
+        session_.link.connectTo(trimBlanks(eIP->text()), quint16(ePort->value()));
         if (p.hasDeviceInfo)
             IdConnectionIntercept1Connect();
         IdTCPClient1Connected();
