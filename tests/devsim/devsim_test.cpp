@@ -66,6 +66,8 @@ struct StatusCase {
     int adcAt;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.size << "-byte record"; }
+
 class DevsimStatusRecord : public DevsimTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(DevsimStatusRecord, MovingRecordHasAValidCrcAndPlausibleFields)

@@ -35,6 +35,8 @@ struct WriteCase {
     int crcCovers;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class LinkPacketSizes : public LinkTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(LinkPacketSizes, HeaderPacketAndCrcCoverage)
@@ -110,6 +112,8 @@ struct NestedCase {
     const char* name;
     WriteTiming timing;
 };
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkNestedExchange : public LinkTest, public ::testing::WithParamInterface<NestedCase> {};
 

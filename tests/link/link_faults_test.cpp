@@ -98,6 +98,8 @@ struct FailCase {
     bool linkStaysUp;
 };
 
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
 class LinkFailedRead : public LinkTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(LinkFailedRead, EndsInLinkErrorAndTheNextExchangeIsClean)

@@ -49,6 +49,8 @@ struct RowCase {
     QString text;
 };
 
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.what; }
+
 class RowTable : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(RowTable, ShowsTheFieldAsTheRowSays)

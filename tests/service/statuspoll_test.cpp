@@ -126,6 +126,8 @@ struct SilentCase {
     QString caption;  // while polls fail
 };
 
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << luva::profileFor(c.build).id.toStdString(); }
+
 class SilentDevice : public StatusPollTest, public ::testing::WithParamInterface<SilentCase> {};
 
 TEST_P(SilentDevice, FailuresPerBuildAndRecoveryOnTheFirstGoodReply)
