@@ -18,11 +18,11 @@ const char* kindName(ScriptedUi::Kind k)
 }
 } // namespace
 
-ScriptedUi::ScriptedUi() { setUi(this); }
+ScriptedUi::ScriptedUi() : previous_(&ui()) { setUi(this); }
 
 ScriptedUi::~ScriptedUi()
 {
-    setUi(nullptr);
+    setUi(previous_);
     if (!script_.empty()) {
         ADD_FAILURE() << script_.size() << " expected box(es) never shown, first: "
                       << kindName(script_.front().kind) << " "

@@ -1,7 +1,8 @@
 #pragma once
 // A scripted stand-in for every prompt: a test says which boxes it expects, in order,
 // and what to answer; any box it did not expect fails the test. Installed for the
-// life of the object.
+// life of the object. Outside one, every box fails the test (see testmain.cpp), so a
+// test never hangs on a real modal box.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,7 @@ private:
     };
     Step next(Kind kind, const QString& title, const QString& text);
 
+    Ui* previous_ = nullptr;
     std::deque<Step> script_;
     std::vector<Shown> shown_;
     QStringList folders_;

@@ -4,11 +4,16 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "scriptedui.h"
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Outside a test's own script, any box at all is a failure, not a hang.
+    luva::test::ScriptedUi strict;
+    const int rc = RUN_ALL_TESTS();
+    return rc;
 }
