@@ -132,12 +132,10 @@ MonitorLayout jibLayout(bool withCraneRows)
         l.rows2 << "Грузоподъёмность=" << "Нагрузка кран=" << "Нагрузка Леб. 1="
                 << "Нагрузка Леб. 2=";
     l.logRows = 4;
-    l.series = {
-        {"Датчик 1", kRed, SeriesKind::FastLine, {}},
-        {"Датчик 2", kGreen, SeriesKind::FastLine, {}},
-        {"Датчик 3", kOrange, SeriesKind::FastLine, {}},
-        {"Датчик 4", kBlue, SeriesKind::FastLine, {}},
-    };
+    // the four ADC lines as fast lines, no load areas
+    l.series.resize(4);
+    for (auto& series : l.series)
+        series.kind = SeriesKind::FastLine;
     l.plottedSeries = 4;
     l.hasLoadSeries = false;
     l.hasGNag = false;
