@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bytes.h"
 #include "crc8.h"
 #include "exchanges.h"
 #include "fixtures.h"
@@ -48,15 +49,6 @@ int readsOf(const sim::DeviceSimulator& s, int block)
 {
     const auto all = blockReads(s);
     return int(std::count(all.begin(), all.end(), block));
-}
-
-QByteArray randomImage(int size)
-{
-    QByteArray b(size, '\0');
-    auto* g = QRandomGenerator::global();
-    for (char& c : b)
-        c = char(g->bounded(256));
-    return b;
 }
 
 class RecorderTransferTest : public SimulatorTest {
@@ -387,7 +379,7 @@ protected:
 
 TEST_F(RecorderUpload, FullImageGoesOutAsRawBlocksAndLandsInTheMemory)
 {
-    const QByteArray image = randomImage(recorderImageSize(p));
+    const QByteArray image = randomBytes(recorderImageSize(p));
     RecorderTransfer t(link, p);
     t.RecorderImage = image;
     std::vector<int> progress;
@@ -418,7 +410,7 @@ TEST_F(RecorderUpload, RefusedAcknowledgementOnceWritesTheBlockAgain)
 {
     quickLink();
     sim->addFault(Match {CMD_WRITE_BLOCK, 7, 0}, Fault {FaultKind::RefuseAck}, 1);
-    const QByteArray image = randomImage(recorderImageSize(p));
+    const QByteArray image = randomBytes(recorderImageSize(p));
     RecorderTransfer t(link, p);
     t.RecorderImage = image;
     const TransferResult r = t.upload({});
@@ -444,7 +436,7 @@ TEST_P(UploadFails, EndsWithinTheBoundAndSaysWhere)
     quickLink();
     sim->addFault(Match {CMD_WRITE_BLOCK, 3, 0}, c.fault, 1000);
     RecorderTransfer t(link, p);
-    t.RecorderImage = randomImage(recorderImageSize(p));
+    t.RecorderImage = randomBytes(recorderImageSize(p));
     const TransferResult r = t.upload({});
 
     EXPECT_EQ(r.end, c.end);

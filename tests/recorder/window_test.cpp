@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "bytes.h"
 #include "fixtures.h"
 #include "frame.h"
 #include "mainwindow.h"
@@ -33,15 +34,6 @@ using sim::Match;
 
 const QString kNotReady = QStringLiteral("Прибор не готов! Повторите действие позже.");
 const QDateTime kNow(QDate(2020, 3, 5), QTime(9, 41, 30));
-
-QByteArray randomBytes(int size)
-{
-    QByteArray b(size, '\0');
-    auto* g = QRandomGenerator::global();
-    for (char& c : b)
-        c = char(g->bounded(256));
-    return b;
-}
 
 class RecorderWindow : public ::testing::Test {
 protected:
