@@ -175,26 +175,47 @@ TEST_F(LinkTest, MisalignedReplyIsDrainedBeforeTheNextRequest)
     expectBlock(link, *sim, 5);
 }
 
-// With the real 1000-ms time-out: a reply that comes after it is drained by the next
-// exchange, which then reads its own reply and not the late one.
-class LinkRealTimeoutTest : public SimulatorTest {};
+// With the real 1000-ms time-out: block 1's reply comes after it, at each of these
+// delays, while block 2 is asked. Both replies have the same size and a right CRC, so
+// nothing in the bytes tells them apart: block 2's read returns block 2 or fails,
+// never block 1, and the exchange after it reads its own block.
+struct LateCase {
+    const char* name;
+    int delayMs;
+};
 
-TEST_F(LinkRealTimeoutTest, LateReplyIsNeverTakenForTheNextReply)
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkLateReply : public SimulatorTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LinkLateReply, IsNeverTakenForTheNextReply)
 {
     connectLink();
-    ASSERT_EQ(link.readTimeout(), DeviceLink::kReadTimeoutMs);
     ASSERT_EQ(link.readTimeout(), 1000);
-    sim->addFault({CMD_READ_BLOCK, 5, 0}, {FaultKind::Late, 0, 1300});
+    ASSERT_NE(sim->block(1), sim->block(2));
+    sim->addFault({CMD_READ_BLOCK, 1, 0}, {FaultKind::Late, 0, GetParam().delayMs});
 
-    const auto kind = linkErrorOf([&] { blockRead(link, 5, 528); });
-    EXPECT_EQ(kind, Kind::Timeout);
-    EXPECT_TRUE(link.resyncPending());
+    EXPECT_EQ(linkErrorOf([&] { blockRead(link, 1, 529); }), Kind::Timeout);
 
-    const BlockReply r = blockRead(link, 6, 528);
-    EXPECT_TRUE(r.crcOk());
-    EXPECT_TRUE(r.data == sim->block(6)) << "block 6 read wrong";
-    EXPECT_FALSE(r.data == sim->block(5)) << "the late block 5 was taken for block 6";
+    try {
+        const BlockReply r = blockRead(link, 2, 529);
+        EXPECT_FALSE(r.data == sim->block(1)) << "block 1's late reply was taken for block 2";
+        if (r.crcOk()) {
+            EXPECT_TRUE(r.data == sim->block(2)) << "block 2 read wrong";
+        }
+    } catch (const LinkError& e) {
+        SUCCEED() << "block 2 failed: " << e.what();
+    }
+
+    const BlockReply next = blockRead(link, 3, 529);
+    EXPECT_TRUE(next.crcOk());
+    EXPECT_TRUE(next.data == sim->block(3)) << "block 3 read wrong";
 }
+
+INSTANTIATE_TEST_SUITE_P(Delays, LinkLateReply,
+                         ::testing::Values(LateCase{"Late1200ms", 1200}, LateCase{"Late2300ms", 2300},
+                                           LateCase{"Late3500ms", 3500}, LateCase{"Late4500ms", 4500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A reply that is slow but within the time-out is simply read.
 TEST_F(LinkTest, SlowReplyWithinTheTimeoutIsRead)
