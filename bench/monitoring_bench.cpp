@@ -67,12 +67,12 @@ void decodeTick(benchmark::State& state, Build build)
     const int points = int(state.range(0));
     QTemporaryDir dir;
     Session session(profileFor(build), dir.path());
-    TForm11 log(session);
+    TextLogWindow log(session);
     session.textLog = &log;
-    TForm9 form(session);
+    MonitoringWindow form(session);
     form.resize(kWindow);
-    form.sCheckBox2->setChecked(true);
-    log.cbTextLog->setChecked(true);
+    form.graphCheck->setChecked(true);
+    log.loggingCheck->setChecked(true);
     ChartModel& chart = form.chart();
     const int seriesCount = chart.seriesCount();
     fillChart(chart, points, seriesCount);
@@ -84,8 +84,8 @@ void decodeTick(benchmark::State& state, Build build)
     QImage image(kWindow, QImage::Format_RGB32);
     int n = 0;
     for (auto _ : state) {
-        form.ReplyBuffer = records[std::size_t(n % 64)];
-        form.Timer2Timer();
+        form.replyBuffer = records[std::size_t(n % 64)];
+        form.onDecodeTick();
         {
             QPainter p(&image);
             PainterCanvas canvas(p);
@@ -96,7 +96,7 @@ void decodeTick(benchmark::State& state, Build build)
         if (++n % 256 == 0) {
             state.PauseTiming();
             fillChart(chart, points, seriesCount);
-            log.Memo1->clear();
+            log.logView->clear();
             state.ResumeTiming();
         }
     }

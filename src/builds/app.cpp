@@ -18,16 +18,16 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
     for (WindowKind kind : profile.windows) {
         switch (kind) {
         case WindowKind::Main:
-            w.main = std::make_unique<TForm1>(s, exePath);
+            w.main = std::make_unique<MainWindow>(s, exePath);
             break;
         case WindowKind::Monitoring: {
-            auto form = std::make_unique<TForm9>(s);
+            auto form = std::make_unique<MonitoringWindow>(s);
             s.windows[kind] = form.get();
             w.others.push_back(std::move(form));
             break;
         }
         case WindowKind::TextLog: {
-            auto form = std::make_unique<TForm11>(s);
+            auto form = std::make_unique<TextLogWindow>(s);
             s.textLog = form.get();
             s.windows[kind] = form.get();
             w.others.push_back(std::move(form));
@@ -49,7 +49,7 @@ int runApp(Build build, int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     AppWindows windows = createWindows(profile, QApplication::applicationFilePath());
-    QObject::connect(windows.main.get(), &TForm1::closed, &app, &QApplication::quit,
+    QObject::connect(windows.main.get(), &MainWindow::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     windows.main->show();
     const int rc = app.exec();

@@ -9,12 +9,12 @@
 namespace luva {
 
 class Session;
-class TForm1;
+class MainWindow;
 
 // The windows of one program, created in its build's order; the main window first.
 struct AppWindows {
     std::unique_ptr<Session> session;
-    std::unique_ptr<TForm1> main;
+    std::unique_ptr<MainWindow> main;
     std::vector<std::unique_ptr<QDialog>> others;
 };
 

@@ -3,7 +3,7 @@
 
 namespace luva {
 
-// The platform's trim: drops characters up to 0x20 at both ends. Unlike
+// The Windows trim: drops characters up to 0x20 at both ends. Unlike
 // QString::trimmed it keeps U+00A0, a character of code page 1251.
 inline QString trimBlanks(const QString& s)
 {

@@ -33,7 +33,7 @@ int textHeight(const TextStyle& style) { return metrics(style).height(); }
 
 QString axisText(double v)
 {
-    // whole numbers with the locale's grouping, as the axis of the original chart
+    // whole numbers with the locale's grouping
     return QLocale().toString(v, 'g', 15);
 }
 

@@ -215,7 +215,7 @@ static QString indicatorText(std::uint16_t errorWord, std::uint8_t code, std::ui
 
 static DecodedStatus decodeDevice(Build build, const QByteArray& record)
 {
-    const TDeviceStatus s(record);
+    const DeviceStatusRecord s(record);
     const MonitorLayout& layout = monitorLayout(build);
     DecodedStatus d;
     d.crc = checkRecordCrc(record);
@@ -249,7 +249,7 @@ static DecodedStatus decodeDevice(Build build, const QByteArray& record)
 
 static DecodedStatus decodePipelayer(const QByteArray& record)
 {
-    const TPipelayerStatus s(record);
+    const PipelayerStatusRecord s(record);
     const MonitorLayout& layout = monitorLayout(Build::Norda);
     DecodedStatus d;
     d.crc = checkRecordCrc(record);

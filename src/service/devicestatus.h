@@ -34,7 +34,7 @@ private:
 };
 
 // The 64-byte live status record (reply to CMD_READ_STATUS).
-class TDeviceStatus : public RecordBytes {
+class DeviceStatusRecord : public RecordBytes {
 public:
     static constexpr int kSize = 64;
     using RecordBytes::RecordBytes;
@@ -66,7 +66,7 @@ public:
 };
 
 // The pipelayer limiter's 32-byte status record.
-class TPipelayerStatus : public RecordBytes {
+class PipelayerStatusRecord : public RecordBytes {
 public:
     static constexpr int kSize = 32;
     using RecordBytes::RecordBytes;

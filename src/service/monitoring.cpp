@@ -102,133 +102,133 @@ void Lamp::paintEvent(QPaintEvent*)
     p.drawEllipse(rect().adjusted(1, 1, -1, -1));
 }
 
-TForm9::TForm9(Session& session, QWidget* parent)
-    : QDialog(parent), ReplyBuffer(session.ReplyBuffer), session_(session),
+MonitoringWindow::MonitoringWindow(Session& session, QWidget* parent)
+    : QDialog(parent), replyBuffer(session.replyBuffer), session_(session),
       profile_(session.profile), layout_(monitorLayout(session.profile.build))
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Мониторинг работы прибора"));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
+    pollTimer = new QTimer(this);
+    pollTimer->setObjectName(QStringLiteral("Timer1"));
+    decodeTimer = new QTimer(this);
+    decodeTimer->setObjectName(QStringLiteral("Timer2"));
     // the decode must follow the poll 5 ms later
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer2->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
-    connect(Timer2, &QTimer::timeout, this, guard([this] { Timer2Timer(); }));
+    pollTimer->setTimerType(Qt::PreciseTimer);
+    decodeTimer->setTimerType(Qt::PreciseTimer);
+    connect(pollTimer, &QTimer::timeout, this, guard([this] { onPollTick(); }));
+    connect(decodeTimer, &QTimer::timeout, this, guard([this] { onDecodeTick(); }));
 
     buildWindow();
     session_.lamps = this;
 }
 
-TForm9::~TForm9()
+MonitoringWindow::~MonitoringWindow()
 {
     if (session_.lamps == this)
         session_.lamps = nullptr;
 }
 
-ChartModel& TForm9::chart() { return Chart1->model(); }
+ChartModel& MonitoringWindow::chart() { return chartView->model(); }
 
-void TForm9::buildWindow()
+void MonitoringWindow::buildWindow()
 {
     resize(899, 548);
 
     // top strip
     auto* top = new QHBoxLayout;
-    sCheckBox1 = new QCheckBox(QStringLiteral("Включить опрос прибора"), this);
-    sCheckBox1->setObjectName(QStringLiteral("sCheckBox1"));
-    Shape1 = new Lamp(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape2 = new Lamp(this);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    top->addWidget(sCheckBox1);
+    pollingCheck = new QCheckBox(QStringLiteral("Включить опрос прибора"), this);
+    pollingCheck->setObjectName(QStringLiteral("sCheckBox1"));
+    receiveLamp = new Lamp(this);
+    receiveLamp->setObjectName(QStringLiteral("Shape1"));
+    sendLamp = new Lamp(this);
+    sendLamp->setObjectName(QStringLiteral("Shape2"));
+    top->addWidget(pollingCheck);
     top->addStretch(1);
-    top->addWidget(Shape1);
-    top->addWidget(Shape2);
+    top->addWidget(receiveLamp);
+    top->addWidget(sendLamp);
 
     // middle: value lists either side of the chart
-    ValueListEditor1 = valueList(QStringLiteral("ValueListEditor1"), layout_.rows1, this);
-    ValueListEditor2 = valueList(QStringLiteral("ValueListEditor2"), layout_.rows2, this);
+    valueList1 = valueList(QStringLiteral("ValueListEditor1"), layout_.rows1, this);
+    valueList2 = valueList(QStringLiteral("ValueListEditor2"), layout_.rows2, this);
 
     auto* centre = new QVBoxLayout;
-    sCheckBox2 = new QCheckBox(QStringLiteral("Включить/Отключить гафики"), this);
-    sCheckBox2->setObjectName(QStringLiteral("sCheckBox2"));
-    Chart1 = new ChartView(layout_.series, this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->model().title = kAdcTitle;
-    sBitBtn3 = new QPushButton(Chart1);
-    sBitBtn3->setObjectName(QStringLiteral("sBitBtn3"));
-    sBitBtn3->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    sBitBtn3->setFixedSize(24, 24);
-    sBitBtn4 = new QPushButton(Chart1);
-    sBitBtn4->setObjectName(QStringLiteral("sBitBtn4"));
-    sBitBtn4->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    sBitBtn4->setToolTip(QStringLiteral("Текстовый лог"));
-    sBitBtn4->setFixedSize(24, 24);
-    Chart1->setCornerButtons(sBitBtn4, sBitBtn3);
+    graphCheck = new QCheckBox(QStringLiteral("Включить/Отключить гафики"), this);
+    graphCheck->setObjectName(QStringLiteral("sCheckBox2"));
+    chartView = new ChartView(layout_.series, this);
+    chartView->setObjectName(QStringLiteral("Chart1"));
+    chartView->model().title = kAdcTitle;
+    chartOnlyButton = new QPushButton(chartView);
+    chartOnlyButton->setObjectName(QStringLiteral("sBitBtn3"));
+    chartOnlyButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    chartOnlyButton->setFixedSize(24, 24);
+    textLogButton = new QPushButton(chartView);
+    textLogButton->setObjectName(QStringLiteral("sBitBtn4"));
+    textLogButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    textLogButton->setToolTip(QStringLiteral("Текстовый лог"));
+    textLogButton->setFixedSize(24, 24);
+    chartView->setCornerButtons(textLogButton, chartOnlyButton);
 
-    sPanel2 = new QWidget(this);
-    sPanel2->setObjectName(QStringLiteral("sPanel2"));
-    auto* strip = new QHBoxLayout(sPanel2);
+    chartStrip = new QWidget(this);
+    chartStrip->setObjectName(QStringLiteral("sPanel2"));
+    auto* strip = new QHBoxLayout(chartStrip);
     strip->setContentsMargins(0, 0, 0, 0);
-    sBitBtn1 = new QPushButton(QStringLiteral("Сохранить"), sPanel2);
-    sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
-    sTrackBar1 = new QSlider(Qt::Horizontal, sPanel2);
-    sTrackBar1->setObjectName(QStringLiteral("sTrackBar1"));
-    sTrackBar1->setRange(100, 17000);
-    sTrackBar1->setValue(1000);
-    sTrackBar1->setTickInterval(2000);
-    sTrackBar1->setTickPosition(QSlider::TicksBelow);
-    GNag = new QCheckBox(sPanel2);
-    GNag->setObjectName(QStringLiteral("GNag"));
-    strip->addWidget(sBitBtn1);
-    strip->addWidget(sTrackBar1, 1);
-    strip->addWidget(GNag);
+    saveChartButton = new QPushButton(QStringLiteral("Сохранить"), chartStrip);
+    saveChartButton->setObjectName(QStringLiteral("sBitBtn1"));
+    chartSlider = new QSlider(Qt::Horizontal, chartStrip);
+    chartSlider->setObjectName(QStringLiteral("sTrackBar1"));
+    chartSlider->setRange(100, 17000);
+    chartSlider->setValue(1000);
+    chartSlider->setTickInterval(2000);
+    chartSlider->setTickPosition(QSlider::TicksBelow);
+    loadViewCheck = new QCheckBox(chartStrip);
+    loadViewCheck->setObjectName(QStringLiteral("GNag"));
+    strip->addWidget(saveChartButton);
+    strip->addWidget(chartSlider, 1);
+    strip->addWidget(loadViewCheck);
     for (int k = 0; k < 4; ++k) {
-        cbD[std::size_t(k)] = new QCheckBox(QStringLiteral("Д") + QString::number(k + 1), sPanel2);
-        cbD[std::size_t(k)]->setObjectName(QStringLiteral("cbD") + QString::number(k + 1));
-        cbD[std::size_t(k)]->setChecked(true);
-        cbD[std::size_t(k)]->setVisible(k < layout_.visibleSensorBoxes);
-        strip->addWidget(cbD[std::size_t(k)]);
+        seriesChecks[std::size_t(k)] = new QCheckBox(QStringLiteral("Д") + QString::number(k + 1), chartStrip);
+        seriesChecks[std::size_t(k)]->setObjectName(QStringLiteral("cbD") + QString::number(k + 1));
+        seriesChecks[std::size_t(k)]->setChecked(true);
+        seriesChecks[std::size_t(k)]->setVisible(k < layout_.visibleSensorBoxes);
+        strip->addWidget(seriesChecks[std::size_t(k)]);
     }
-    GNag->setVisible(layout_.hasGNag);
+    loadViewCheck->setVisible(layout_.hasGNag);
 
-    centre->addWidget(sCheckBox2);
-    centre->addWidget(Chart1, 1);
-    centre->addWidget(sPanel2);
+    centre->addWidget(graphCheck);
+    centre->addWidget(chartView, 1);
+    centre->addWidget(chartStrip);
 
     auto* middle = new QHBoxLayout;
-    middle->addWidget(ValueListEditor1);
+    middle->addWidget(valueList1);
     middle->addLayout(centre, 1);
-    middle->addWidget(ValueListEditor2);
+    middle->addWidget(valueList2);
 
-    sPanel4 = buildBitLists();
+    bitListStrip = buildBitLists();
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
     main->addLayout(top);
     main->addLayout(middle, 1);
-    main->addWidget(sPanel4);
+    main->addWidget(bitListStrip);
 
-    sPanel5 = buildEditor();
+    nameEditorPanel = buildEditor();
 
     // Switches whose rule also runs when code sets them are bound to toggled.
-    connect(sCheckBox1, &QCheckBox::toggled, this, guard([this](bool) { sCheckBox1Click(); }));
-    connect(sCheckBox2, &QCheckBox::toggled, this, guard([this](bool) { sCheckBox2Click(); }));
-    connect(GNag, &QCheckBox::toggled, this, guard([this](bool) { GNagClick(); }));
-    for (QCheckBox* box : cbD)
-        connect(box, &QCheckBox::toggled, this, guard([this](bool) { cbD1Click(); }));
-    connect(sTrackBar1, &QSlider::valueChanged, this, guard([this](int) { sTrackBar1Change(); }));
-    connect(Chart1, &ChartView::doubleClicked, this, guard([this] { Chart1DblClick(); }));
-    connect(sBitBtn1, &QPushButton::clicked, this, guard([this](bool) { sBitBtn1Click(); }));
-    connect(sBitBtn2, &QPushButton::clicked, this, guard([this](bool) { sBitBtn2Click(); }));
-    connect(sBitBtn3, &QPushButton::clicked, this, guard([this](bool) { sBitBtn3Click(); }));
-    connect(sBitBtn4, &QPushButton::clicked, this, guard([this](bool) { sBitBtn4Click(); }));
+    connect(pollingCheck, &QCheckBox::toggled, this, guard([this](bool) { onPollingToggled(); }));
+    connect(graphCheck, &QCheckBox::toggled, this, guard([this](bool) { onGraphToggled(); }));
+    connect(loadViewCheck, &QCheckBox::toggled, this, guard([this](bool) { onLoadViewToggled(); }));
+    for (QCheckBox* box : seriesChecks)
+        connect(box, &QCheckBox::toggled, this, guard([this](bool) { onSeriesBoxClicked(); }));
+    connect(chartSlider, &QSlider::valueChanged, this, guard([this](int) { onSliderMoved(); }));
+    connect(chartView, &ChartView::doubleClicked, this, guard([this] { onChartDoubleClicked(); }));
+    connect(saveChartButton, &QPushButton::clicked, this, guard([this](bool) { onSaveChartClicked(); }));
+    connect(closeEditorButton, &QPushButton::clicked, this, guard([this](bool) { onCloseEditorClicked(); }));
+    connect(chartOnlyButton, &QPushButton::clicked, this, guard([this](bool) { onChartOnlyClicked(); }));
+    connect(textLogButton, &QPushButton::clicked, this, guard([this](bool) { onTextLogClicked(); }));
 }
 
-QWidget* TForm9::buildBitLists()
+QWidget* MonitoringWindow::buildBitLists()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("sPanel4"));
@@ -251,61 +251,61 @@ QWidget* TForm9::buildBitLists()
         // luva-zudu-2w hides the БВС inputs but still decodes them
         const bool shown = present && !(profile_.build == Build::Zudu2w && g.list == 3);
         box->setVisible(shown);
-        listGroupBox[std::size_t(g.list)] = box;
+        bitListGroups[std::size_t(g.list)] = box;
         if (present) {
-            sCheckListBox[std::size_t(g.list)] = list;
+            bitLists[std::size_t(g.list)] = list;
             setListNames(g.list, layout_.defaultNames[std::size_t(g.list)]);
         }
     }
     return panel;
 }
 
-QWidget* TForm9::buildEditor()
+QWidget* MonitoringWindow::buildEditor()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("sPanel5"));
     panel->setAutoFillBackground(true);
     panel->setFixedSize(127, 136);
-    sMemo1 = new QPlainTextEdit(panel);
-    sMemo1->setObjectName(QStringLiteral("sMemo1"));
-    sMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    sBitBtn2 = new QPushButton(QStringLiteral("x"), panel);
-    sBitBtn2->setObjectName(QStringLiteral("sBitBtn2"));
+    nameEditor = new QPlainTextEdit(panel);
+    nameEditor->setObjectName(QStringLiteral("sMemo1"));
+    nameEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    closeEditorButton = new QPushButton(QStringLiteral("x"), panel);
+    closeEditorButton->setObjectName(QStringLiteral("sBitBtn2"));
     auto* l = new QVBoxLayout(panel);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(2);
-    l->addWidget(sMemo1, 1);
-    l->addWidget(sBitBtn2, 0, Qt::AlignRight);
+    l->addWidget(nameEditor, 1);
+    l->addWidget(closeEditorButton, 0, Qt::AlignRight);
     panel->hide();
     return panel;
 }
 
-QString TForm9::valueText(int list, int row) const
+QString MonitoringWindow::valueText(int list, int row) const
 {
-    const QTableWidget* t = list == 1 ? ValueListEditor1 : ValueListEditor2;
+    const QTableWidget* t = list == 1 ? valueList1 : valueList2;
     if (row < 1 || row > t->rowCount())
         return QString();
     return t->item(row - 1, 1)->text();
 }
 
-QStringList TForm9::listNames(int list) const
+QStringList MonitoringWindow::listNames(int list) const
 {
     QStringList names;
-    if (const QListWidget* l = sCheckListBox[std::size_t(list)])
+    if (const QListWidget* l = bitLists[std::size_t(list)])
         for (int i = 0; i < l->count(); ++i)
             names << l->item(i)->text();
     return names;
 }
 
-bool TForm9::listTicked(int list, int item) const
+bool MonitoringWindow::listTicked(int list, int item) const
 {
-    const QListWidget* l = sCheckListBox[std::size_t(list)];
+    const QListWidget* l = bitLists[std::size_t(list)];
     return l && item < l->count() && l->item(item)->checkState() == Qt::Checked;
 }
 
-void TForm9::setListNames(int list, QStringList names)
+void MonitoringWindow::setListNames(int list, QStringList names)
 {
-    QListWidget* l = sCheckListBox[std::size_t(list)];
+    QListWidget* l = bitLists[std::size_t(list)];
     if (!l)
         return;
     // every bit keeps an item, named or not
@@ -321,102 +321,102 @@ void TForm9::setListNames(int list, QStringList names)
 
 // ---- status poll -------------------------------------------------------------
 
-void TForm9::sCheckBox1Click()
+void MonitoringWindow::onPollingToggled()
 {
-    const bool on = sCheckBox1->isChecked();
+    const bool on = pollingCheck->isChecked();
     const int interval = session_.pollInterval();
-    Timer1->setInterval(interval);
-    Timer2->setInterval(interval + 5);
+    pollTimer->setInterval(interval);
+    decodeTimer->setInterval(interval + 5);
     if (on) {
-        if (!Timer1->isActive())
-            Timer1->start();
-        if (!Timer2->isActive())
-            Timer2->start();
+        if (!pollTimer->isActive())
+            pollTimer->start();
+        if (!decodeTimer->isActive())
+            decodeTimer->start();
     } else {
-        Timer1->stop();
-        Timer2->stop();
+        pollTimer->stop();
+        decodeTimer->stop();
     }
     const QString word = QStringLiteral("Monitoring ") + trueFalse(on);
     if (profile_.build != Build::Zudu1a)
-        session_.Send_String(word);
-    Shape1->setColour(on ? kLime : kRed);
-    sCheckBox1->setText(on ? QStringLiteral("Отключить опрос прибора")
+        session_.announce(word);
+    receiveLamp->setColour(on ? kLime : kRed);
+    pollingCheck->setText(on ? QStringLiteral("Отключить опрос прибора")
                            : QStringLiteral("Включить опрос прибора"));
     if (profile_.build == Build::Zudu1a)
-        session_.Send_String(word);
+        session_.announce(word);
 }
 
-void TForm9::Timer1Timer()
+void MonitoringWindow::onPollTick()
 {
-    if (!Timer1->isActive())
+    if (!pollTimer->isActive())
         return; // a tick queued before the timer was switched off
     if (session_.link.busy())
         return; // another window's exchange is on the wire: the next tick polls
-    Timer1->stop();
-    Busy = true;
+    pollTimer->stop();
+    busy = true;
     struct End {
-        TForm9* w;
+        MonitoringWindow* w;
         ~End()
         {
-            w->Busy = false;
-            w->Timer1->start();
+            w->busy = false;
+            w->pollTimer->start();
         }
     } end{this};
 
-    if (ReplyBuffer.size() != profile_.statusSize)
-        ReplyBuffer = ReplyBuffer.leftJustified(profile_.statusSize, '\0', true);
+    if (replyBuffer.size() != profile_.statusSize)
+        replyBuffer = replyBuffer.leftJustified(profile_.statusSize, '\0', true);
     if (!profile_.hasLinkError)
-        ReplyBuffer.fill('\0');
+        replyBuffer.fill('\0');
     try {
         const QByteArray record = statusPoll(session_.link, kStatusByte, profile_.statusSize);
         if (profile_.hasLinkError)
-            ReplyBuffer.fill('\0');
-        ReplyBuffer.replace(0, record.size(), record);
-        LinkError = false;
+            replyBuffer.fill('\0');
+        replyBuffer.replace(0, record.size(), record);
+        lastPollFailed = false;
     } catch (const luva::LinkError&) {
         if (profile_.hasLinkError)
-            LinkError = true;
+            lastPollFailed = true;
     }
 }
 
 // ---- decode --------------------------------------------------------------------
 
-void TForm9::Timer2Timer()
+void MonitoringWindow::onDecodeTick()
 {
     // other windows write the area too; the record is read at its own size
     const DecodedStatus d =
-        decodeStatus(profile_.build, ReplyBuffer.leftJustified(profile_.statusSize, '\0', true));
+        decodeStatus(profile_.build, replyBuffer.leftJustified(profile_.statusSize, '\0', true));
     // the verdict of a record that the last poll did not bring would claim a live link
-    setWindowTitle(LinkError ? noLinkCaption() : crcCaption(d.crc));
-    const bool running = Timer2->isActive();
-    Timer2->stop();
-    ++PollCount;
+    setWindowTitle(lastPollFailed ? noLinkCaption() : crcCaption(d.crc));
+    const bool running = decodeTimer->isActive();
+    decodeTimer->stop();
+    ++pollCount;
     showDecoded(d);
 
-    const PlotAction plot = plotAction(profile_, sCheckBox2->isChecked(), LinkError, d.crc.ok());
+    const PlotAction plot = plotAction(profile_, graphCheck->isChecked(), lastPollFailed, d.crc.ok());
     if (plot != PlotAction::None) {
-        chart().appendPoints(d.points, plot == PlotAction::Black, PollCount);
-        Chart1->update();
+        chart().appendPoints(d.points, plot == PlotAction::Black, pollCount);
+        chartView->update();
     }
 
-    Shape1->setColour(kBlack);
-    Shape2->setColour(kBlack);
+    receiveLamp->setColour(kBlack);
+    sendLamp->setColour(kBlack);
 
-    TForm11* log = session_.textLog;
-    if (log && log->cbTextLog->isChecked() && logsReading(LinkError, d.crc.ok())) {
+    TextLogWindow* log = session_.textLog;
+    if (log && log->loggingCheck->isChecked() && logsReading(lastPollFailed, d.crc.ok())) {
         QStringList values;
         for (int r = 1; r <= layout_.logRows; ++r)
             values << valueText(1, r);
         log->appendLine(logLine(ui().now().time(), values));
     }
     if (running)
-        Timer2->start();
+        decodeTimer->start();
 }
 
-void TForm9::showDecoded(const DecodedStatus& d)
+void MonitoringWindow::showDecoded(const DecodedStatus& d)
 {
     for (int n = 1; n <= 8; ++n) {
-        QListWidget* l = sCheckListBox[std::size_t(n)];
+        QListWidget* l = bitLists[std::size_t(n)];
         if (!l)
             continue;
         for (int i = 0; i < l->count(); ++i) {
@@ -428,56 +428,56 @@ void TForm9::showDecoded(const DecodedStatus& d)
         }
     }
     for (int r = 0; r < d.rows1.size(); ++r)
-        setRowValue(ValueListEditor1, r, d.rows1[r]);
+        setRowValue(valueList1, r, d.rows1[r]);
     for (int r = 0; r < d.rows2.size(); ++r)
-        setRowValue(ValueListEditor2, r, d.rows2[r]);
+        setRowValue(valueList2, r, d.rows2[r]);
 }
 
 // ---- opening and closing ------------------------------------------------------
 
-void TForm9::showEvent(QShowEvent* event)
+void MonitoringWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        guarded([this] { FormShow(); });
+        guarded([this] { onShown(); });
 }
 
-void TForm9::FormShow()
+void MonitoringWindow::onShown()
 {
     if (layout_.nameFiles)
         loadNameFiles();
     chart().left = kAdcRange;
-    Chart1->update();
+    chartView->update();
     keepTextLogUsable(true);
 }
 
-void TForm9::reject() { close(); }
+void MonitoringWindow::reject() { close(); }
 
-void TForm9::closeEvent(QCloseEvent* event)
+void MonitoringWindow::closeEvent(QCloseEvent* event)
 {
-    guarded([this] { FormCloseQuery(); });
+    guarded([this] { onCloseRequested(); });
     event->accept();
 }
 
-void TForm9::FormCloseQuery()
+void MonitoringWindow::onCloseRequested()
 {
     if (layout_.nameFiles)
         saveNameFiles();
     // unticking runs the switch's rule: timers off, word, red lamp, caption
-    sCheckBox1->setChecked(false);
-    Timer1->stop();
-    Timer2->stop();
+    pollingCheck->setChecked(false);
+    pollTimer->stop();
+    decodeTimer->stop();
     keepTextLogUsable(false);
 }
 
-void TForm9::loadNameFiles()
+void MonitoringWindow::loadNameFiles()
 {
-    const QString& dir = session_.DataPath;
+    const QString& dir = session_.dataPath;
     if (!QFile::exists(nameFilePath(dir, 1)))
         return;
     QStringList failed;
     for (int n = 1; n <= 8; ++n) {
-        if (!sCheckListBox[std::size_t(n)])
+        if (!bitLists[std::size_t(n)])
             continue;
         const QString path = nameFilePath(dir, n);
         if (const auto names = readNameFile(path))
@@ -490,13 +490,13 @@ void TForm9::loadNameFiles()
         ui().showError(QStringLiteral("Не удалось прочитать файл ") + failed.join(QStringLiteral(", ")));
 }
 
-void TForm9::saveNameFiles()
+void MonitoringWindow::saveNameFiles()
 {
-    const QString& dir = session_.DataPath;
+    const QString& dir = session_.dataPath;
     QDir().mkpath(dir);
     QStringList failed;
     for (int n = 1; n <= 8; ++n) {
-        if (!sCheckListBox[std::size_t(n)])
+        if (!bitLists[std::size_t(n)])
             continue;
         const QString path = nameFilePath(dir, n);
         if (!writeNameFile(path, listNames(n)))
@@ -508,12 +508,12 @@ void TForm9::saveNameFiles()
 
 // ---- name editor ----------------------------------------------------------------
 
-bool TForm9::eventFilter(QObject* watched, QEvent* event)
+bool MonitoringWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int n = 1; n <= 8; ++n) {
-            if (watched == listGroupBox[std::size_t(n)]) {
-                guarded([this, n] { sGroupBoxDblClick(n); });
+            if (watched == bitListGroups[std::size_t(n)]) {
+                guarded([this, n] { onListTitleDoubleClicked(n); });
                 return true;
             }
         }
@@ -521,58 +521,58 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm9::sGroupBoxDblClick(int list)
+void MonitoringWindow::onListTitleDoubleClicked(int list)
 {
-    QGroupBox* box = listGroupBox[std::size_t(list)];
-    if (!box || !sCheckListBox[std::size_t(list)])
+    QGroupBox* box = bitListGroups[std::size_t(list)];
+    if (!box || !bitLists[std::size_t(list)])
         return;
-    sMemo1->setPlainText(listNames(list).join(QLatin1Char('\n')));
+    nameEditor->setPlainText(listNames(list).join(QLatin1Char('\n')));
     const QPoint at = box->mapTo(this, QPoint(0, 0));
-    sPanel5->move(at.x(), sPanel4->isVisible() ? sPanel4->y() : at.y());
-    sPanel5->show();
-    sPanel5->raise();
-    EditedBox = list;
+    nameEditorPanel->move(at.x(), bitListStrip->isVisible() ? bitListStrip->y() : at.y());
+    nameEditorPanel->show();
+    nameEditorPanel->raise();
+    editedList = list;
 }
 
-void TForm9::sBitBtn2Click()
+void MonitoringWindow::onCloseEditorClicked()
 {
-    sPanel5->hide();
-    auto* list = findChild<QListWidget*>(QStringLiteral("sCheckListBox") + QString::number(EditedBox));
+    nameEditorPanel->hide();
+    auto* list = findChild<QListWidget*>(QStringLiteral("sCheckListBox") + QString::number(editedList));
     if (!list)
         return;
-    QStringList lines = sMemo1->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = nameEditor->toPlainText().split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    setListNames(EditedBox, lines);
+    setListNames(editedList, lines);
 }
 
 // ---- chart controls ---------------------------------------------------------
 
-void TForm9::Chart1DblClick()
+void MonitoringWindow::onChartDoubleClicked()
 {
     chart().clearSeries(profile_.build == Build::Norda ? 4 : -1);
-    PollCount = 0;
-    Chart1->update();
+    pollCount = 0;
+    chartView->update();
 }
 
-void TForm9::sBitBtn3Click()
+void MonitoringWindow::onChartOnlyClicked()
 {
-    const bool chartOnly = Chart1->Tag != 1;
-    Chart1->Tag = chartOnly ? 1 : 0;
-    sPanel4->setVisible(!chartOnly);
-    ValueListEditor1->setVisible(!chartOnly);
-    ValueListEditor2->setVisible(!chartOnly);
+    const bool chartOnly = chartView->Tag != 1;
+    chartView->Tag = chartOnly ? 1 : 0;
+    bitListStrip->setVisible(!chartOnly);
+    valueList1->setVisible(!chartOnly);
+    valueList2->setVisible(!chartOnly);
 }
 
-void TForm9::sBitBtn1Click()
+void MonitoringWindow::onSaveChartClicked()
 {
     // relative names: the pictures go to the current folder
     const QString stem = QStringLiteral("График АЦП");
     const QString suffix = QStringLiteral(".wmf");
     const int n = firstFreeNumber(QString(), stem, suffix);
     const QString name = stem + QString::number(n) + suffix;
-    QSize size = Chart1->size();
-    if (!Chart1->isVisible())
+    QSize size = chartView->size();
+    if (!chartView->isVisible())
         size = QSize(600, 360); // a picture of the chart as it would show
     if (!saveChartMetafile(chart(), size, name)) {
         ui().showError(QStringLiteral("Не удалось записать файл ") + name);
@@ -582,38 +582,38 @@ void TForm9::sBitBtn1Click()
                      + suffix);
 }
 
-void TForm9::sTrackBar1Change()
+void MonitoringWindow::onSliderMoved()
 {
-    chart().left = trackBarRange(sTrackBar1->value());
-    Chart1->update();
+    chart().left = trackBarRange(chartSlider->value());
+    chartView->update();
 }
 
-void TForm9::cbD1Click()
+void MonitoringWindow::onSeriesBoxClicked()
 {
     ChartModel& m = chart();
     for (int k = 1; k <= 4; ++k) {
-        const bool on = cbD[std::size_t(k - 1)]->isChecked();
+        const bool on = seriesChecks[std::size_t(k - 1)]->isChecked();
         if (k - 1 < m.seriesCount())
             m.series(k - 1).visible = on;
         if (layout_.hasLoadSeries && k + 3 < m.seriesCount())
             m.series(k + 3).visible = on;
     }
-    UpdateLegend();
-    Chart1->update();
+    updateLegend();
+    chartView->update();
 }
 
-void TForm9::UpdateLegend()
+void MonitoringWindow::updateLegend()
 {
     std::array<bool, 4> ticked{};
     for (std::size_t k = 0; k < 4; ++k)
-        ticked[k] = cbD[k]->isChecked();
+        ticked[k] = seriesChecks[k]->isChecked();
     chart().legendVisible = legendVisible(ticked);
-    Chart1->update();
+    chartView->update();
 }
 
-void TForm9::sBitBtn4Click()
+void MonitoringWindow::onTextLogClicked()
 {
-    TForm11* log = session_.textLog;
+    TextLogWindow* log = session_.textLog;
     if (!log)
         return;
     log->show();
@@ -624,9 +624,9 @@ void TForm9::sBitBtn4Click()
 
 // The text log opens from this modal window and must take input while it is open:
 // it becomes this window's transient while this window is shown.
-void TForm9::keepTextLogUsable(bool monitoringOpen)
+void MonitoringWindow::keepTextLogUsable(bool monitoringOpen)
 {
-    TForm11* log = session_.textLog;
+    TextLogWindow* log = session_.textLog;
     if (!log || !log->windowHandle())
         return;
     QWindow* owner = nullptr;
@@ -637,29 +637,29 @@ void TForm9::keepTextLogUsable(bool monitoringOpen)
     log->windowHandle()->setTransientParent(owner);
 }
 
-void TForm9::sCheckBox2Click()
+void MonitoringWindow::onGraphToggled()
 {
-    session_.Send_String(QStringLiteral("MonGraf ") + trueFalse(sCheckBox2->isChecked()));
+    session_.announce(QStringLiteral("MonGraf ") + trueFalse(graphCheck->isChecked()));
 }
 
-void TForm9::GNagClick()
+void MonitoringWindow::onLoadViewToggled()
 {
     if (!layout_.hasLoadSeries)
         return;
     ChartModel& m = chart();
-    const bool loads = GNag->isChecked();
+    const bool loads = loadViewCheck->isChecked();
     m.left = loads ? kLoadRange : kAdcRange;
     for (int i = 0; i < m.seriesCount(); ++i)
         m.series(i).visible = loads ? i >= 4 : i < 4;
-    sTrackBar1->setVisible(!loads);
+    chartSlider->setVisible(!loads);
     m.title = loads ? kLoadTitle : kAdcTitle;
-    Chart1->update();
+    chartView->update();
 }
 
 // ---- lamps --------------------------------------------------------------------
 
-void TForm9::paintSendLamp(const QColor& colour) { Shape2->setColour(colour); }
+void MonitoringWindow::paintSendLamp(const QColor& colour) { sendLamp->setColour(colour); }
 
-void TForm9::paintReceiveLamp(const QColor& colour) { Shape1->setColour(colour); }
+void MonitoringWindow::paintReceiveLamp(const QColor& colour) { receiveLamp->setColour(colour); }
 
 } // namespace luva

@@ -1,7 +1,7 @@
 #pragma once
 // The monitoring window "Мониторинг работы прибора": polls the live status record
-// while its switch is ticked (Timer1, one exchange per tick into ReplyBuffer) and
-// decodes it on its own timer 5 ms behind (Timer2): caption with the CRC verdict,
+// while its switch is ticked (pollTimer, one exchange per tick into replyBuffer) and
+// decodes it on its own timer 5 ms behind (decodeTimer): caption with the CRC verdict,
 // eight bit lists with editable names kept in Box1..Box8, two value lists, the chart
 // of the ADC codes or loads, one line per record to the text-log window. Owns the
 // two lamps that the link's traffic paints.
@@ -44,78 +44,78 @@ private:
     QColor colour_{255, 0, 0};
 };
 
-class TForm9 : public QDialog, public LinkLamps {
+class MonitoringWindow : public QDialog, public LinkLamps {
     Q_OBJECT
 public:
     static constexpr std::uint8_t kStatusByte = 0xA2;
 
-    explicit TForm9(Session& session, QWidget* parent = nullptr);
-    ~TForm9() override;
+    explicit MonitoringWindow(Session& session, QWidget* parent = nullptr);
+    ~MonitoringWindow() override;
 
     // The reply area of every status request of the program (64 bytes, 32 in the
     // pipelayer build); after a connect bytes 0..14 hold the device information.
     // The session keeps it, so the connect can fill it before this window polls.
-    QByteArray& ReplyBuffer;
+    QByteArray& replyBuffer;
     // A poll exchange is running.
-    bool Busy = false;
-    // The last poll failed (builds with LinkError; always false in the others).
-    bool LinkError = false;
+    bool busy = false;
+    // The last poll failed (only builds that track it; always false in the others).
+    bool lastPollFailed = false;
     // Decode ticks since the chart was last cleared: the label of the chart points.
-    std::uint32_t PollCount = 0;
+    std::uint32_t pollCount = 0;
     // The list whose names the editor shows.
-    int EditedBox = 0;
+    int editedList = 0;
 
-    QTimer* Timer1; // poll
-    QTimer* Timer2; // decode, 5 ms behind
-    QCheckBox* sCheckBox1; // polling switch
-    Lamp* Shape1; // reception and polling state
-    Lamp* Shape2; // transmission
+    QTimer* pollTimer; // poll
+    QTimer* decodeTimer; // decode, 5 ms behind
+    QCheckBox* pollingCheck; // polling switch
+    Lamp* receiveLamp; // reception and polling state
+    Lamp* sendLamp; // transmission
 
-    QCheckBox* sCheckBox2; // graph switch
-    ChartView* Chart1;
-    QPushButton* sBitBtn1; // "Сохранить"
-    QPushButton* sBitBtn2; // "x" of the name editor
-    QPushButton* sBitBtn3; // chart-only view
-    QPushButton* sBitBtn4; // text log
-    QSlider* sTrackBar1;
-    QCheckBox* GNag; // load view (builds with load series)
-    std::array<QCheckBox*, 4> cbD; // cbD1..cbD4
-    QTableWidget* ValueListEditor1;
-    QTableWidget* ValueListEditor2;
-    QWidget* sPanel2; // strip below the chart
-    QWidget* sPanel4; // bottom strip with the bit lists
-    QWidget* sPanel5; // name editor
-    QPlainTextEdit* sMemo1;
+    QCheckBox* graphCheck; // graph switch
+    ChartView* chartView;
+    QPushButton* saveChartButton; // "Сохранить"
+    QPushButton* closeEditorButton; // "x" of the name editor
+    QPushButton* chartOnlyButton; // chart-only view
+    QPushButton* textLogButton; // text log
+    QSlider* chartSlider;
+    QCheckBox* loadViewCheck; // load view (builds with load series)
+    std::array<QCheckBox*, 4> seriesChecks; // cbD1..cbD4
+    QTableWidget* valueList1;
+    QTableWidget* valueList2;
+    QWidget* chartStrip; // strip below the chart
+    QWidget* bitListStrip; // bottom strip with the bit lists
+    QWidget* nameEditorPanel; // name editor
+    QPlainTextEdit* nameEditor;
     // sCheckListBox1..8 by number; null where the build has no such list.
-    std::array<QListWidget*, 9> sCheckListBox{};
+    std::array<QListWidget*, 9> bitLists{};
     // The group box holding list N.
-    std::array<QGroupBox*, 9> listGroupBox{};
+    std::array<QGroupBox*, 9> bitListGroups{};
 
     const MonitorLayout& viewLayout() const { return layout_; }
     ChartModel& chart();
-    // The value text of a row (1-based) of ValueListEditor1 (list 1) or 2.
+    // The value text of a row (1-based) of valueList1 (list 1) or 2.
     QString valueText(int list, int row) const;
     QStringList listNames(int list) const;
     // Bit i of list N ticked.
     bool listTicked(int list, int item) const;
 
     // Handlers
-    void sCheckBox1Click();
-    void Timer1Timer();
-    void Timer2Timer();
-    void FormShow();
-    void FormCloseQuery();
-    void sGroupBoxDblClick(int list);
-    void sBitBtn2Click();
-    void Chart1DblClick();
-    void sBitBtn3Click();
-    void sBitBtn1Click();
-    void sTrackBar1Change();
-    void cbD1Click();
-    void UpdateLegend();
-    void sBitBtn4Click();
-    void sCheckBox2Click();
-    void GNagClick();
+    void onPollingToggled();
+    void onPollTick();
+    void onDecodeTick();
+    void onShown();
+    void onCloseRequested();
+    void onListTitleDoubleClicked(int list);
+    void onCloseEditorClicked();
+    void onChartDoubleClicked();
+    void onChartOnlyClicked();
+    void onSaveChartClicked();
+    void onSliderMoved();
+    void onSeriesBoxClicked();
+    void updateLegend();
+    void onTextLogClicked();
+    void onGraphToggled();
+    void onLoadViewToggled();
 
     // LinkLamps
     void paintSendLamp(const QColor& colour) override;

@@ -87,19 +87,19 @@ void applySkinByIndex(int index, bool active)
     QApplication::setPalette(p);
 }
 
-TForm1::TForm1(Session& session, const QString& exePath, QWidget* parent)
+MainWindow::MainWindow(Session& session, const QString& exePath, QWidget* parent)
     : QMainWindow(parent), session_(session), exePath_(exePath),
       settingsPath_(settingsFilePath(exePath))
 {
     buildUi();
-    FormCreate();
+    loadSettings();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-const Profile& TForm1::profile() const { return session_.profile; }
+const Profile& MainWindow::profile() const { return session_.profile; }
 
-void TForm1::buildUi()
+void MainWindow::buildUi()
 {
     const Profile& p = profile();
     setObjectName(QStringLiteral("Form1"));
@@ -111,37 +111,37 @@ void TForm1::buildUi()
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    sPanel2 = new QWidget(central);
-    sPanel2->setObjectName(QStringLiteral("sPanel2"));
+    mainPanel = new QWidget(central);
+    mainPanel->setObjectName(QStringLiteral("sPanel2"));
 
     auto makeButton = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, sPanel2);
+        auto* b = new QPushButton(caption, mainPanel);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    sBitBtn10 = makeButton("sBitBtn10", p.connectPrefix + kDefaultHost);
-    bOptions = new QToolButton(sPanel2);
-    bOptions->setObjectName(QStringLiteral("bOptions"));
-    bOptions->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    sBitBtn12 = makeButton("sBitBtn12", p.captionMonitoring);
-    sBitBtn5 = makeButton("sBitBtn5", p.captionBoard);
-    sBitBtn13 = makeButton("sBitBtn13", p.captionChanging);
-    sBitBtn3 = makeButton("sBitBtn3", p.captionCalibration);
-    sBitBtn2 = makeButton("sBitBtn2", p.captionLoad);
-    sBitBtn6 = makeButton("sBitBtn6", p.captionRestart);
-    sBitBtn1 = makeButton("sBitBtn1", p.captionRecorder);
-    sSpeedButton1 = makeButton("sSpeedButton1", QStringLiteral("Записать файл в прибор"));
-    sSpeedButton1->setFlat(true);
-    sSpeedButton1->hide();
-    sBitBtn5->setVisible(p.hasBoardButton);
-    sBitBtn6->setVisible(p.hasRestartButton);
-    sBitBtn2->setVisible(p.hasLoadButton);
+    connectButton = makeButton("sBitBtn10", p.connectPrefix + kDefaultHost);
+    optionsButton = new QToolButton(mainPanel);
+    optionsButton->setObjectName(QStringLiteral("bOptions"));
+    optionsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    monitoringButton = makeButton("sBitBtn12", p.captionMonitoring);
+    boardButton = makeButton("sBitBtn5", p.captionBoard);
+    settingsButton = makeButton("sBitBtn13", p.captionChanging);
+    calibrationButton = makeButton("sBitBtn3", p.captionCalibration);
+    loadSettingButton = makeButton("sBitBtn2", p.captionLoad);
+    restartButton = makeButton("sBitBtn6", p.captionRestart);
+    downloadButton = makeButton("sBitBtn1", p.captionRecorder);
+    uploadButton = makeButton("sSpeedButton1", QStringLiteral("Записать файл в прибор"));
+    uploadButton->setFlat(true);
+    uploadButton->hide();
+    boardButton->setVisible(p.hasBoardButton);
+    restartButton->setVisible(p.hasRestartButton);
+    loadSettingButton->setVisible(p.hasLoadButton);
 
     // Rows from the top; the collapsed height shows only the first one.
     const int pad = 4;
     const int firstRowH = p.heightCollapsed - 2 * pad;
-    sBitBtn10->setGeometry(pad, pad, kWidth - 3 * pad - firstRowH, firstRowH);
-    bOptions->setGeometry(kWidth - pad - firstRowH, pad, firstRowH, firstRowH);
+    connectButton->setGeometry(pad, pad, kWidth - 3 * pad - firstRowH, firstRowH);
+    optionsButton->setGeometry(kWidth - pad - firstRowH, pad, firstRowH, firstRowH);
     std::vector<std::vector<QPushButton*>> rows;
     auto visibleRow = [](std::initializer_list<QPushButton*> buttons) {
         std::vector<QPushButton*> row;
@@ -150,9 +150,9 @@ void TForm1::buildUi()
                 row.push_back(b);
         return row;
     };
-    for (auto row : {visibleRow({sBitBtn12, sBitBtn5}), visibleRow({sBitBtn13}),
-                     visibleRow({sBitBtn3}), visibleRow({sBitBtn2, sBitBtn6}),
-                     visibleRow({sBitBtn1})})
+    for (auto row : {visibleRow({monitoringButton, boardButton}), visibleRow({settingsButton}),
+                     visibleRow({calibrationButton}), visibleRow({loadSettingButton, restartButton}),
+                     visibleRow({downloadButton})})
         if (!row.empty())
             rows.push_back(row);
     const int bottom = p.heightLoggedIn - (p.hasStatusBar ? kStatusHeight : 0);
@@ -165,165 +165,165 @@ void TForm1::buildUi()
         y += rowH;
     }
     if (p.heightWithUpload > 0)
-        sSpeedButton1->setGeometry(pad, p.heightLoggedIn, kWidth - 2 * pad,
+        uploadButton->setGeometry(pad, p.heightLoggedIn, kWidth - 2 * pad,
                                    p.heightWithUpload - p.heightLoggedIn - 2);
-    sPanel2->setGeometry(0, 0, kWidth, std::max(p.heightLoggedIn, p.heightWithUpload));
+    mainPanel->setGeometry(0, 0, kWidth, std::max(p.heightLoggedIn, p.heightWithUpload));
 
     // The transfer's progress covers the bottom row while it runs.
-    sProgressBar1 = new QProgressBar(central);
-    sProgressBar1->setObjectName(QStringLiteral("sProgressBar1"));
-    bStopTransfer = new QPushButton(QStringLiteral("Стоп"), central);
-    bStopTransfer->setObjectName(QStringLiteral("bStopTransfer"));
+    transferProgress = new QProgressBar(central);
+    transferProgress->setObjectName(QStringLiteral("sProgressBar1"));
+    stopTransferButton = new QPushButton(QStringLiteral("Стоп"), central);
+    stopTransferButton->setObjectName(QStringLiteral("bStopTransfer"));
     const int progressY = bottom - rowH + 1;
-    sProgressBar1->setGeometry(pad, progressY, kWidth - 3 * pad - 70, rowH - 2);
-    bStopTransfer->setGeometry(kWidth - pad - 70, progressY, 70, rowH - 2);
-    sProgressBar1->hide();
-    bStopTransfer->hide();
+    transferProgress->setGeometry(pad, progressY, kWidth - 3 * pad - 70, rowH - 2);
+    stopTransferButton->setGeometry(kWidth - pad - 70, progressY, 70, rowH - 2);
+    transferProgress->hide();
+    stopTransferButton->hide();
 
-    sStatusBar1 = new QStatusBar(central);
-    sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
-    sStatusBar1->setSizeGripEnabled(false);
-    statusPanel0 = new QLabel(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
-    statusPanel0->setFixedWidth(180);
-    statusPanel1 = new QLabel;
-    statusPanel1->setTextFormat(Qt::PlainText);
-    sStatusBar1->addWidget(statusPanel0);
-    sStatusBar1->addWidget(statusPanel1, 1);
-    sStatusBar1->setGeometry(0, p.heightLoggedIn - kStatusHeight, kWidth, kStatusHeight);
-    sStatusBar1->setVisible(p.hasStatusBar);
+    linkStatusBar = new QStatusBar(central);
+    linkStatusBar->setObjectName(QStringLiteral("sStatusBar1"));
+    linkStatusBar->setSizeGripEnabled(false);
+    linkStateLabel = new QLabel(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+    linkStateLabel->setFixedWidth(180);
+    firmwareLabel = new QLabel;
+    firmwareLabel->setTextFormat(Qt::PlainText);
+    linkStatusBar->addWidget(linkStateLabel);
+    linkStatusBar->addWidget(firmwareLabel, 1);
+    linkStatusBar->setGeometry(0, p.heightLoggedIn - kStatusHeight, kWidth, kStatusHeight);
+    linkStatusBar->setVisible(p.hasStatusBar);
 
     // Options panel, covering the whole client area while open.
-    sPanel0 = new QWidget(central);
-    sPanel0->setObjectName(QStringLiteral("sPanel0"));
-    sPanel0->setAutoFillBackground(true);
-    auto* form = new QFormLayout(sPanel0);
+    optionsPanel = new QWidget(central);
+    optionsPanel->setObjectName(QStringLiteral("sPanel0"));
+    optionsPanel->setAutoFillBackground(true);
+    auto* form = new QFormLayout(optionsPanel);
     auto* title = new QLabel(QStringLiteral("Настройки программы"));
-    sSpeedButton2 = new QToolButton;
-    sSpeedButton2->setObjectName(QStringLiteral("sSpeedButton2"));
-    sSpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    closeOptionsButton = new QToolButton;
+    closeOptionsButton->setObjectName(QStringLiteral("sSpeedButton2"));
+    closeOptionsButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     auto* head = new QHBoxLayout;
     head->addWidget(title, 1);
-    head->addWidget(sSpeedButton2);
+    head->addWidget(closeOptionsButton);
     form->addRow(head);
-    eNaladchik = new QLineEdit;
-    eNaladchik->setObjectName(QStringLiteral("eNaladchik"));
-    eNaladchik->setMinimumWidth(170);
-    form->addRow(QStringLiteral("ФИО Специалиста"), eNaladchik);
-    eIP = new QLineEdit(kDefaultHost);
-    eIP->setObjectName(QStringLiteral("eIP"));
-    eIP->setMinimumWidth(130);
+    technicianEdit = new QLineEdit;
+    technicianEdit->setObjectName(QStringLiteral("eNaladchik"));
+    technicianEdit->setMinimumWidth(170);
+    form->addRow(QStringLiteral("ФИО Специалиста"), technicianEdit);
+    hostEdit = new QLineEdit(kDefaultHost);
+    hostEdit->setObjectName(QStringLiteral("eIP"));
+    hostEdit->setMinimumWidth(130);
     // Typing is limited to 15 characters; text set from code is never cut.
-    eIP->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,15}")), eIP));
-    sButton1 = new QPushButton(QStringLiteral("Сброс"));
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setVisible(p.hasResetAddress);
+    hostEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,15}")), hostEdit));
+    resetHostButton = new QPushButton(QStringLiteral("Сброс"));
+    resetHostButton->setObjectName(QStringLiteral("sButton1"));
+    resetHostButton->setVisible(p.hasResetAddress);
     auto* ipRow = new QHBoxLayout;
-    ipRow->addWidget(eIP, 1);
-    ipRow->addWidget(sButton1);
+    ipRow->addWidget(hostEdit, 1);
+    ipRow->addWidget(resetHostButton);
     form->addRow(QStringLiteral("Сетевой адрес прибора (IP4)"), ipRow);
-    ePort = new QSpinBox;
-    ePort->setObjectName(QStringLiteral("ePort"));
-    ePort->setRange(100, 65535);
-    ePort->setValue(8888);
-    form->addRow(QStringLiteral("Сетевой порт прибора"), ePort);
-    sSpinEdit1 = new QSpinBox;
-    sSpinEdit1->setObjectName(QStringLiteral("sSpinEdit1"));
-    sSpinEdit1->setRange(3, 10000);
-    sSpinEdit1->setValue(300);
-    form->addRow(QStringLiteral("Интервал между опросами по прямой связи, мс"), sSpinEdit1);
-    for (QSpinBox* spin : {ePort, sSpinEdit1}) {
+    portSpin = new QSpinBox;
+    portSpin->setObjectName(QStringLiteral("ePort"));
+    portSpin->setRange(100, 65535);
+    portSpin->setValue(8888);
+    form->addRow(QStringLiteral("Сетевой порт прибора"), portSpin);
+    pollIntervalSpin = new QSpinBox;
+    pollIntervalSpin->setObjectName(QStringLiteral("sSpinEdit1"));
+    pollIntervalSpin->setRange(3, 10000);
+    pollIntervalSpin->setValue(300);
+    form->addRow(QStringLiteral("Интервал между опросами по прямой связи, мс"), pollIntervalSpin);
+    for (QSpinBox* spin : {portSpin, pollIntervalSpin}) {
         spin->setFocusPolicy(Qt::StrongFocus);
         spin->installEventFilter(this);
     }
-    cbCheck = new QCheckBox(QStringLiteral("Подтверждение каждой операции по записи данных в прибор"));
-    cbCheck->setObjectName(QStringLiteral("cbCheck"));
-    cbCheck->setChecked(true);
-    form->addRow(cbCheck);
-    cbOnMemo = new QCheckBox(QStringLiteral("Запоминать положение главного окна"));
-    cbOnMemo->setObjectName(QStringLiteral("cbOnMemo"));
-    cbOnMemo->setChecked(true);
-    form->addRow(cbOnMemo);
-    chbSkin = new QCheckBox(QStringLiteral("Обёртка"));
-    chbSkin->setObjectName(QStringLiteral("chbSkin"));
-    chbSkin->setChecked(true);
-    sBitBtn4 = new QPushButton(QStringLiteral("Переодеть"));
-    sBitBtn4->setObjectName(QStringLiteral("sBitBtn4"));
+    confirmWritesCheck = new QCheckBox(QStringLiteral("Подтверждение каждой операции по записи данных в прибор"));
+    confirmWritesCheck->setObjectName(QStringLiteral("cbCheck"));
+    confirmWritesCheck->setChecked(true);
+    form->addRow(confirmWritesCheck);
+    rememberPositionCheck = new QCheckBox(QStringLiteral("Запоминать положение главного окна"));
+    rememberPositionCheck->setObjectName(QStringLiteral("cbOnMemo"));
+    rememberPositionCheck->setChecked(true);
+    form->addRow(rememberPositionCheck);
+    skinCheck = new QCheckBox(QStringLiteral("Обёртка"));
+    skinCheck->setObjectName(QStringLiteral("chbSkin"));
+    skinCheck->setChecked(true);
+    nextSkinButton = new QPushButton(QStringLiteral("Переодеть"));
+    nextSkinButton->setObjectName(QStringLiteral("sBitBtn4"));
     auto* skinRow = new QHBoxLayout;
-    skinRow->addWidget(chbSkin, 1);
-    skinRow->addWidget(sBitBtn4);
+    skinRow->addWidget(skinCheck, 1);
+    skinRow->addWidget(nextSkinButton);
     form->addRow(skinRow);
-    lVersion = new QLabel(p.versionLabel);
-    lVersion->setObjectName(QStringLiteral("lVersion"));
-    lVersion->setVisible(!p.versionLabel.isEmpty());
-    form->addRow(lVersion);
-    sPanel0->hide();
+    versionLabel = new QLabel(p.versionLabel);
+    versionLabel->setObjectName(QStringLiteral("lVersion"));
+    versionLabel->setVisible(!p.versionLabel.isEmpty());
+    form->addRow(versionLabel);
+    optionsPanel->hide();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(10000);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(p.keepAliveTimerMs);
+    panelLockTimer = new QTimer(this);
+    panelLockTimer->setObjectName(QStringLiteral("Timer1"));
+    panelLockTimer->setInterval(10000);
+    keepAliveTimer = new QTimer(this);
+    keepAliveTimer->setObjectName(QStringLiteral("Timer2"));
+    keepAliveTimer->setInterval(p.keepAliveTimerMs);
 
     // Handlers, each guarded.
-    connect(sBitBtn10, &QPushButton::clicked, this, guard([this] { sBitBtn10Click(); }));
-    connect(bOptions, &QToolButton::clicked, this, guard([this] { bOptionsClick(); }));
-    connect(sSpeedButton2, &QToolButton::clicked, this, guard([this] { sSpeedButton2Click(); }));
-    connect(sBitBtn12, &QPushButton::clicked, this, guard([this] { sBitBtn12Click(); }));
-    connect(sBitBtn5, &QPushButton::clicked, this, guard([this] { sBitBtn5Click(); }));
-    connect(sBitBtn13, &QPushButton::clicked, this, guard([this] { sBitBtn13Click(); }));
-    connect(sBitBtn3, &QPushButton::clicked, this, guard([this] { sBitBtn3Click(); }));
-    connect(sBitBtn2, &QPushButton::clicked, this, guard([this] { sBitBtn2Click(); }));
-    connect(sBitBtn6, &QPushButton::clicked, this, guard([this] { sBitBtn6Click(); }));
-    connect(sBitBtn1, &QPushButton::clicked, this, guard([this] { sBitBtn1Click(); }));
-    connect(sSpeedButton1, &QPushButton::clicked, this, guard([this] { sSpeedButton1Click(); }));
-    connect(sButton1, &QPushButton::clicked, this, guard([this] { sButton1Click(); }));
-    connect(sBitBtn4, &QPushButton::clicked, this, guard([this] { sBitBtn4Click(); }));
+    connect(connectButton, &QPushButton::clicked, this, guard([this] { onConnectClicked(); }));
+    connect(optionsButton, &QToolButton::clicked, this, guard([this] { onOptionsClicked(); }));
+    connect(closeOptionsButton, &QToolButton::clicked, this, guard([this] { onCloseOptionsClicked(); }));
+    connect(monitoringButton, &QPushButton::clicked, this, guard([this] { onMonitoringClicked(); }));
+    connect(boardButton, &QPushButton::clicked, this, guard([this] { onBoardClicked(); }));
+    connect(settingsButton, &QPushButton::clicked, this, guard([this] { onSettingsClicked(); }));
+    connect(calibrationButton, &QPushButton::clicked, this, guard([this] { onCalibrationClicked(); }));
+    connect(loadSettingButton, &QPushButton::clicked, this, guard([this] { onLoadSettingClicked(); }));
+    connect(restartButton, &QPushButton::clicked, this, guard([this] { onRestartClicked(); }));
+    connect(downloadButton, &QPushButton::clicked, this, guard([this] { onDownloadClicked(); }));
+    connect(uploadButton, &QPushButton::clicked, this, guard([this] { onUploadClicked(); }));
+    connect(resetHostButton, &QPushButton::clicked, this, guard([this] { onResetHostClicked(); }));
+    connect(nextSkinButton, &QPushButton::clicked, this, guard([this] { onNextSkinClicked(); }));
     // These two rules hold for fills from code too (the settings file), so toggled.
-    connect(cbCheck, &QCheckBox::toggled, this, guard([this](bool) { cbCheckClick(); }));
-    connect(chbSkin, &QCheckBox::toggled, this, guard([this](bool) { chbSkinClick(); }));
-    connect(eNaladchik, &QLineEdit::textChanged, this,
-            guard([this](const QString&) { eNaladchikChange(); }));
-    eIP->installEventFilter(this);
-    connect(Timer1, &QTimer::timeout, this, guard([this] { Timer1Timer(); }));
-    connect(Timer2, &QTimer::timeout, this, guard([this] { Timer2Timer(); }));
+    connect(confirmWritesCheck, &QCheckBox::toggled, this, guard([this](bool) { onConfirmWritesToggled(); }));
+    connect(skinCheck, &QCheckBox::toggled, this, guard([this](bool) { onSkinToggled(); }));
+    connect(technicianEdit, &QLineEdit::textChanged, this,
+            guard([this](const QString&) { onTechnicianNameChanged(); }));
+    hostEdit->installEventFilter(this);
+    connect(panelLockTimer, &QTimer::timeout, this, guard([this] { onPanelLockElapsed(); }));
+    connect(keepAliveTimer, &QTimer::timeout, this, guard([this] { onKeepAliveTick(); }));
 
     DeviceLink& link = session_.link;
-    connect(&link, &DeviceLink::sent, this, guard([this](qint64) { IdConnectionIntercept1Send(); }));
+    connect(&link, &DeviceLink::sent, this, guard([this](qint64) { onLinkSent(); }));
     connect(&link, &DeviceLink::received, this,
-            guard([this](qint64) { IdConnectionIntercept1Receive(); }));
+            guard([this](qint64) { onLinkReceived(); }));
     connect(&link, &DeviceLink::socketClosed, this,
-            guard([this] { IdConnectionIntercept1Disconnect(); }));
+            guard([this] { resetLinkStatus(); }));
 
     qApp->installEventFilter(this);
-    session_.pollInterval = [this] { return sSpinEdit1->value(); };
+    session_.pollInterval = [this] { return pollIntervalSpin->value(); };
 }
 
-void TForm1::FormCreate()
+void MainWindow::loadSettings()
 {
     const Profile& p = profile();
-    QDir().mkpath(session_.DataPath);
+    QDir().mkpath(session_.dataPath);
     QDir().mkpath(session_.dataFilesDir());
 
     const AppSettings s = AppSettings::read(settingsPath_);
     move(kDesignedLeft, kDesignedTop);
-    cbOnMemo->setChecked(s.OnMemo);
-    if (cbOnMemo->isChecked())
+    rememberPositionCheck->setChecked(s.OnMemo);
+    if (rememberPositionCheck->isChecked())
         move(s.Left, s.Top);
-    chbSkin->setChecked(s.Skin);
-    SkinIndex = (s.NumSkin >= 0 && s.NumSkin < int(skins().size())) ? s.NumSkin : 0;
-    session_.NaladchikName = s.NName;
-    eNaladchik->setText(session_.NaladchikName);
+    skinCheck->setChecked(s.Skin);
+    skinIndex = (s.NumSkin >= 0 && s.NumSkin < int(skins().size())) ? s.NumSkin : 0;
+    session_.technicianName = s.NName;
+    technicianEdit->setText(session_.technicianName);
 
     deployment_ = Deployment::read(Deployment::fileIn(session_.exeDir));
     accessPreset_ = deployment_.hasAccessCode()
-        && deployment_.presetsAccess(trimBlanks(session_.NaladchikName));
+        && deployment_.presetsAccess(trimBlanks(session_.technicianName));
 
-    cbCheck->setChecked(s.Check);
-    sSpinEdit1->setValue(s.Interval);
-    eIP->setText(s.Host);
-    ePort->setValue(s.Port);
-    session_.ConfirmWrites = cbCheck->isChecked();
+    confirmWritesCheck->setChecked(s.Check);
+    pollIntervalSpin->setValue(s.Interval);
+    hostEdit->setText(s.Host);
+    portSpin->setValue(s.Port);
+    session_.confirmWrites = confirmWritesCheck->isChecked();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->geometry();
@@ -335,68 +335,68 @@ void TForm1::FormCreate()
     }
     applySkin();
     setWindowHeight(p.heightCollapsed);
-    Timer2->start();
+    keepAliveTimer->start();
 }
 
-void TForm1::applySkin() { applySkinByIndex(SkinIndex, chbSkin->isChecked()); }
+void MainWindow::applySkin() { applySkinByIndex(skinIndex, skinCheck->isChecked()); }
 
-void TForm1::setWindowHeight(int h)
+void MainWindow::setWindowHeight(int h)
 {
     setFixedHeight(h);
     if (centralWidget())
-        sPanel0->setGeometry(0, 0, kWidth, h);
+        optionsPanel->setGeometry(0, 0, kWidth, h);
 }
 
-void TForm1::announce(const QString& word) { session_.Send_String(word); }
+void MainWindow::announce(const QString& word) { session_.announce(word); }
 
-bool TForm1::linkShownUp() const { return sBitBtn10->text() == profile().disconnectCaption; }
+bool MainWindow::linkShownUp() const { return connectButton->text() == profile().disconnectCaption; }
 
-void TForm1::showEvent(QShowEvent* e)
+void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (!shownOnce_) {
         shownOnce_ = true;
-        guarded([this] { FormShow(); });
+        guarded([this] { onFirstShow(); });
     }
 }
 
-void TForm1::FormShow()
+void MainWindow::onFirstShow()
 {
     setWindowHeight(profile().heightCollapsed);
-    if (!session_.NaladchikName.isEmpty())
-        setWindowTitle(QStringLiteral("Наладчик: ") + session_.NaladchikName);
-    sBitBtn10->setText(profile().connectPrefix + eIP->text());
+    if (!session_.technicianName.isEmpty())
+        setWindowTitle(QStringLiteral("Наладчик: ") + session_.technicianName);
+    connectButton->setText(profile().connectPrefix + hostEdit->text());
     announce(QStringLiteral("ZuDuStart"));
 }
 
-void TForm1::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
-    guarded([this] { FormCloseQuery(); });
+    guarded([this] { saveSettingsOnClose(); });
     e->accept();
     emit closed();
 }
 
-void TForm1::FormCloseQuery()
+void MainWindow::saveSettingsOnClose()
 {
     AppSettings s;
     s.Top = y();
     s.Left = x();
-    s.Skin = chbSkin->isChecked();
-    s.Interval = sSpinEdit1->value();
-    s.Check = cbCheck->isChecked();
-    s.OnMemo = cbOnMemo->isChecked();
-    s.NName = session_.NaladchikName;
-    s.Host = eIP->text();
-    s.Port = ePort->value();
-    s.NumSkin = SkinIndex;
+    s.Skin = skinCheck->isChecked();
+    s.Interval = pollIntervalSpin->value();
+    s.Check = confirmWritesCheck->isChecked();
+    s.OnMemo = rememberPositionCheck->isChecked();
+    s.NName = session_.technicianName;
+    s.Host = hostEdit->text();
+    s.Port = portSpin->value();
+    s.NumSkin = skinIndex;
     if (!s.write(settingsPath_))
         ui().showError(QStringLiteral("Не удалось сохранить файл настроек ") + settingsPath_);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == eIP && event->type() == QEvent::FocusOut)
-        guarded([this] { eIPExit(); });
+    if (watched == hostEdit && event->type() == QEvent::FocusOut)
+        guarded([this] { onHostEditLeft(); });
     if (event->type() == QEvent::Wheel) {
         // An unfocused spin edit under the pointer must not change its value.
         auto* spin = qobject_cast<QSpinBox*>(watched);
@@ -407,14 +407,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && key->key() == Qt::Key_R
             && (key->modifiers() & Qt::ControlModifier) && (key->modifiers() & Qt::AltModifier)) {
-            guarded([&] { ApplicationEvents1ShortCut(key->key(), key->modifiers()); });
+            guarded([&] { onShortcut(key->key(), key->modifiers()); });
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::ApplicationEvents1ShortCut(int key, Qt::KeyboardModifiers modifiers)
+void MainWindow::onShortcut(int key, Qt::KeyboardModifiers modifiers)
 {
     const Profile& p = profile();
     if (!p.hasUploadShortcut || key != Qt::Key_R || !(modifiers & Qt::ControlModifier)
@@ -422,31 +422,31 @@ void TForm1::ApplicationEvents1ShortCut(int key, Qt::KeyboardModifiers modifiers
         return;
     if (height() == p.heightLoggedIn) {
         setWindowHeight(p.heightWithUpload);
-        sSpeedButton1->show();
+        uploadButton->show();
     }
 }
 
 // Options panel
 
-void TForm1::bOptionsClick()
+void MainWindow::onOptionsClicked()
 {
-    SavedHeight = height();
-    sPanel0->show();
-    sPanel0->raise();
+    savedHeight = height();
+    optionsPanel->show();
+    optionsPanel->raise();
     setWindowHeight(profile().heightOptions);
 }
 
-void TForm1::sSpeedButton2Click()
+void MainWindow::onCloseOptionsClicked()
 {
-    sPanel0->hide();
-    setWindowHeight(SavedHeight);
+    optionsPanel->hide();
+    setWindowHeight(savedHeight);
     switch (profile().optionsClose) {
     case OptionsClose::RunAddressExit:
-        eIPExit();
+        onHostEditLeft();
         break;
     case OptionsClose::SetCaptionWhileDown:
         if (!linkShownUp())
-            sBitBtn10->setText(profile().connectPrefix + eIP->text());
+            connectButton->setText(profile().connectPrefix + hostEdit->text());
         break;
     case OptionsClose::OnlyHide:
         return;
@@ -454,46 +454,46 @@ void TForm1::sSpeedButton2Click()
     announce(QStringLiteral("Options"));
 }
 
-void TForm1::cbCheckClick() { session_.ConfirmWrites = cbCheck->isChecked(); }
+void MainWindow::onConfirmWritesToggled() { session_.confirmWrites = confirmWritesCheck->isChecked(); }
 
-void TForm1::chbSkinClick() { applySkin(); }
+void MainWindow::onSkinToggled() { applySkin(); }
 
-void TForm1::sBitBtn4Click()
+void MainWindow::onNextSkinClicked()
 {
-    SkinIndex = SkinIndex + 1;
-    if (SkinIndex >= int(skins().size()))
-        SkinIndex = 0;
+    skinIndex = skinIndex + 1;
+    if (skinIndex >= int(skins().size()))
+        skinIndex = 0;
     applySkin();
 }
 
-void TForm1::sButton1Click()
+void MainWindow::onResetHostClicked()
 {
-    eIP->setText(kDefaultHost);
+    hostEdit->setText(kDefaultHost);
     announce(QStringLiteral("IPDef"));
 }
 
-void TForm1::eNaladchikChange()
+void MainWindow::onTechnicianNameChanged()
 {
-    session_.NaladchikName = trimBlanks(eNaladchik->text());
-    if (session_.NaladchikName.isEmpty())
+    session_.technicianName = trimBlanks(technicianEdit->text());
+    if (session_.technicianName.isEmpty())
         setWindowTitle(profile().emptyNameCaption);
     else
-        setWindowTitle(QStringLiteral("Наладчик: ") + session_.NaladchikName);
+        setWindowTitle(QStringLiteral("Наладчик: ") + session_.technicianName);
 }
 
-void TForm1::eIPExit()
+void MainWindow::onHostEditLeft()
 {
     if (!linkShownUp())
-        sBitBtn10->setText(profile().connectPrefix + eIP->text());
+        connectButton->setText(profile().connectPrefix + hostEdit->text());
 }
 
 // Connect, login, disconnect
 
-void TForm1::sBitBtn10Click()
+void MainWindow::onConnectClicked()
 {
     const Profile& p = profile();
     if (p.clearsSetupDateOnConnect)
-        session_.ClearSetupDate = false;
+        session_.clearSetupDate = false;
     if (linkShownUp()) {
         if (p.ignoresDisconnectErrors) {
             try {
@@ -508,16 +508,16 @@ void TForm1::sBitBtn10Click()
 
     announce(p.wardenBeforeConnect ? QStringLiteral("warden") : QStringLiteral("ZuDuConnect"));
     try {
-        session_.link.connectTo(trimBlanks(eIP->text()), quint16(ePort->value()));
+        session_.link.connectTo(trimBlanks(hostEdit->text()), quint16(portSpin->value()));
         if (p.hasDeviceInfo)
-            IdConnectionIntercept1Connect();
-        IdTCPClient1Connected();
+            queryDeviceInfo();
+        logIn();
     } catch (const std::exception&) {
-        ui().showMessage(QStringLiteral("Невозможно подключиться к ") + eIP->text()
-                         + QStringLiteral(" на порт ") + ePort->text());
+        ui().showMessage(QStringLiteral("Невозможно подключиться к ") + hostEdit->text()
+                         + QStringLiteral(" на порт ") + portSpin->text());
         if (p.disconnectsAfterFailedConnect) {
             session_.link.disconnect();
-            IdTCPClient1Disconnected();
+            onLinkDown();
         }
         return;
     }
@@ -525,7 +525,7 @@ void TForm1::sBitBtn10Click()
         announce(QStringLiteral("ZuDuConnect"));
 }
 
-void TForm1::disconnectPath()
+void MainWindow::disconnectPath()
 {
     if (disconnecting_)
         return;
@@ -535,51 +535,51 @@ void TForm1::disconnectPath()
         ~Reset() { flag = false; }
     } reset{disconnecting_};
 
-    session_.AccessGranted = false;
+    session_.accessGranted = false;
     for (WindowKind kind : {WindowKind::Monitoring, WindowKind::Settings})
         if (QDialog* w = session_.window(kind))
             w->close();
     session_.link.disconnect();
-    IdTCPClient1Disconnected();
-    sBitBtn10->setText(profile().connectPrefix + eIP->text());
+    onLinkDown();
+    connectButton->setText(profile().connectPrefix + hostEdit->text());
     setWindowHeight(profile().heightCollapsed);
-    sSpeedButton1->hide();
+    uploadButton->hide();
 }
 
-void TForm1::IdConnectionIntercept1Connect()
+void MainWindow::queryDeviceInfo()
 {
-    statusPanel0->setText(QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
+    linkStateLabel->setText(QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
     try {
         const DeviceInfo info = deviceInfoQuery(session_.link);
-        session_.ReplyBuffer.replace(0, info.raw.size(), info.raw);
+        session_.replyBuffer.replace(0, info.raw.size(), info.raw);
         if (!info.crcOk())
             return;
-        statusPanel1->setText(info.versionText());
+        firmwareLabel->setText(info.versionText());
     } catch (const LinkError&) {
         ui().beep();
     }
 }
 
-void TForm1::IdTCPClient1Connected()
+void MainWindow::logIn()
 {
     const Profile& p = profile();
-    sBitBtn10->setText(p.disconnectCaption);
-    if (session_.NaladchikName.isEmpty()) {
-        QString name = session_.NaladchikName;
+    connectButton->setText(p.disconnectCaption);
+    if (session_.technicianName.isEmpty()) {
+        QString name = session_.technicianName;
         if (ui().inputQuery(QStringLiteral("Введите ФИО наладчика"), QString(), name))
-            session_.NaladchikName = name;
-        if (session_.NaladchikName.isEmpty())
+            session_.technicianName = name;
+        if (session_.technicianName.isEmpty())
             return;
     }
-    eNaladchik->setText(session_.NaladchikName);
+    technicianEdit->setText(session_.technicianName);
 
-    auto accepted = [this] { return accessPreset_ || deployment_.acceptsCode(AccessCode); };
+    auto accepted = [this] { return accessPreset_ || deployment_.acceptsCode(accessCode); };
     bool ok = accepted();
     if (!ok) {
-        QString code = AccessCode;
+        QString code = accessCode;
         if (ui().inputQuery(QStringLiteral("Введите код доступа"), QString(), code, true))
-            AccessCode = code;
-        if (AccessCode.isEmpty())
+            accessCode = code;
+        if (accessCode.isEmpty())
             return;
         ok = accepted();
     }
@@ -588,45 +588,45 @@ void TForm1::IdTCPClient1Connected()
         return;
     }
     if (p.loginSetsCaption)
-        setWindowTitle(QStringLiteral("Наладчик: ") + session_.NaladchikName);
+        setWindowTitle(QStringLiteral("Наладчик: ") + session_.technicianName);
     if (!p.wardenBeforeConnect)
         announce(QStringLiteral("warden"));
-    session_.AccessGranted = true;
+    session_.accessGranted = true;
     setWindowHeight(p.heightLoggedIn);
 }
 
-void TForm1::IdConnectionIntercept1Disconnect()
+void MainWindow::resetLinkStatus()
 {
     if (!profile().resetsStatusOnDisconnect)
         return;
-    statusPanel0->setText(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
-    statusPanel1->clear();
+    linkStateLabel->setText(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+    firmwareLabel->clear();
 }
 
-void TForm1::IdTCPClient1Disconnected()
+void MainWindow::onLinkDown()
 {
     if (linkShownUp())
         disconnectPath();
 }
 
-void TForm1::IdConnectionIntercept1Send()
+void MainWindow::onLinkSent()
 {
     if (session_.lamps)
         session_.lamps->paintSendLamp(QColor(0, 0, 255));
-    IdleTicks = 0;
+    idleTicks = 0;
 }
 
-void TForm1::IdConnectionIntercept1Receive()
+void MainWindow::onLinkReceived()
 {
     if (session_.lamps)
         session_.lamps->paintReceiveLamp(QColor(0, 128, 0));
-    IdleTicks = 0;
+    idleTicks = 0;
 }
 
-void TForm1::Timer2Timer()
+void MainWindow::onKeepAliveTick()
 {
     const Profile& p = profile();
-    if (!session_.AccessGranted || !sPanel2->isEnabled())
+    if (!session_.accessGranted || !mainPanel->isEnabled())
         return;
     if (p.keepAliveStyle == KeepAliveStyle::EveryTick) {
         // Errors here reach the default error box.
@@ -634,80 +634,80 @@ void TForm1::Timer2Timer()
             keepAlive(session_.link, false);
         return;
     }
-    if (IdleTicks < p.keepAliveIdleTicks)
-        ++IdleTicks;
-    if (IdleTicks < p.keepAliveIdleTicks || session_.link.busy())
+    if (idleTicks < p.keepAliveIdleTicks)
+        ++idleTicks;
+    if (idleTicks < p.keepAliveIdleTicks || session_.link.busy())
         return; // another exchange runs inside a wait: try at the next tick
-    IdleTicks = 0;
+    idleTicks = 0;
     try {
         keepAlive(session_.link, p.keepAliveReadsReply);
     } catch (const std::exception&) {
         if (linkShownUp())
-            sBitBtn10Click();
-        session_.AccessGranted = false;
+            onConnectClicked();
+        session_.accessGranted = false;
     }
 }
 
-void TForm1::Timer1Timer()
+void MainWindow::onPanelLockElapsed()
 {
-    sPanel2->setEnabled(true);
-    Timer1->stop();
+    mainPanel->setEnabled(true);
+    panelLockTimer->stop();
 }
 
 // Buttons of the main panel
 
-void TForm1::openModal(int kind)
+void MainWindow::openModal(int kind)
 {
     if (QDialog* w = session_.window(WindowKind(kind)))
         w->exec();
 }
 
-void TForm1::sBitBtn12Click()
+void MainWindow::onMonitoringClicked()
 {
-    if (session_.AccessGranted)
+    if (session_.accessGranted)
         openModal(int(WindowKind::Monitoring));
 }
 
-void TForm1::sBitBtn13Click()
+void MainWindow::onSettingsClicked()
 {
     if (profile().changingWordAfterHandling) {
-        if (session_.AccessGranted)
+        if (session_.accessGranted)
             openModal(int(WindowKind::Settings));
         announce(QStringLiteral("ZuDuChanging"));
         return;
     }
-    if (!session_.AccessGranted)
+    if (!session_.accessGranted)
         return;
     announce(QStringLiteral("ZuDuChanging"));
     openModal(int(WindowKind::Settings));
 }
 
-void TForm1::sBitBtn2Click()
+void MainWindow::onLoadSettingClicked()
 {
-    if (!session_.AccessGranted)
+    if (!session_.accessGranted)
         return;
     openModal(int(profile().has(WindowKind::ReachSetting) ? WindowKind::ReachSetting
                                                           : WindowKind::LoadSetting));
 }
 
-void TForm1::sBitBtn5Click()
+void MainWindow::onBoardClicked()
 {
-    if (session_.AccessGranted)
+    if (session_.accessGranted)
         openModal(int(WindowKind::Board));
     announce(QStringLiteral("Tablo"));
 }
 
-void TForm1::sBitBtn3Click()
+void MainWindow::onCalibrationClicked()
 {
-    if (!session_.AccessGranted)
+    if (!session_.accessGranted)
         return;
     // The service-mode entry comes with the calibration window.
     openModal(int(WindowKind::Calibration));
 }
 
-void TForm1::sBitBtn6Click()
+void MainWindow::onRestartClicked()
 {
-    if (!session_.AccessGranted)
+    if (!session_.accessGranted)
         return;
     // The device restart comes with the calibration window's service-mode steps.
 }

@@ -23,88 +23,88 @@ namespace luva {
 class Session;
 struct Profile;
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // exePath decides the settings file (extension replaced by ".INI").
-    TForm1(Session& session, const QString& exePath, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(Session& session, const QString& exePath, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Session& session() { return session_; }
     const Profile& profile() const;
 
     // Main panel
-    QWidget* sPanel2;
-    QPushButton* sBitBtn10;  // connect / disconnect
-    QToolButton* bOptions;
-    QPushButton* sBitBtn12;  // monitoring
-    QPushButton* sBitBtn5;   // board
-    QPushButton* sBitBtn13;  // settings
-    QPushButton* sBitBtn3;   // calibration
-    QPushButton* sBitBtn2;   // load or reach setting
-    QPushButton* sBitBtn6;   // restart
-    QPushButton* sBitBtn1;   // recorder download
-    QPushButton* sSpeedButton1; // recorder upload, hidden
-    QProgressBar* sProgressBar1;
-    QPushButton* bStopTransfer; // stops a running recorder transfer
-    QStatusBar* sStatusBar1;
-    QLabel* statusPanel0;
-    QLabel* statusPanel1;
+    QWidget* mainPanel;
+    QPushButton* connectButton;  // connect / disconnect
+    QToolButton* optionsButton;
+    QPushButton* monitoringButton;  // monitoring
+    QPushButton* boardButton;   // board
+    QPushButton* settingsButton;  // settings
+    QPushButton* calibrationButton;   // calibration
+    QPushButton* loadSettingButton;   // load or reach setting
+    QPushButton* restartButton;   // restart
+    QPushButton* downloadButton;   // recorder download
+    QPushButton* uploadButton; // recorder upload, hidden
+    QProgressBar* transferProgress;
+    QPushButton* stopTransferButton; // stops a running recorder transfer
+    QStatusBar* linkStatusBar;
+    QLabel* linkStateLabel;
+    QLabel* firmwareLabel;
 
     // Options panel
-    QWidget* sPanel0;
-    QLineEdit* eNaladchik;
-    QLineEdit* eIP;
-    QPushButton* sButton1;   // "Сброс"
-    QSpinBox* ePort;
-    QSpinBox* sSpinEdit1;    // poll interval
-    QCheckBox* cbCheck;
-    QCheckBox* cbOnMemo;
-    QCheckBox* chbSkin;
-    QPushButton* sBitBtn4;   // "Переодеть"
-    QToolButton* sSpeedButton2; // closes the panel
-    QLabel* lVersion;
+    QWidget* optionsPanel;
+    QLineEdit* technicianEdit;
+    QLineEdit* hostEdit;
+    QPushButton* resetHostButton;   // "Сброс"
+    QSpinBox* portSpin;
+    QSpinBox* pollIntervalSpin;    // poll interval
+    QCheckBox* confirmWritesCheck;
+    QCheckBox* rememberPositionCheck;
+    QCheckBox* skinCheck;
+    QPushButton* nextSkinButton;   // "Переодеть"
+    QToolButton* closeOptionsButton; // closes the panel
+    QLabel* versionLabel;
 
-    QTimer* Timer1; // 10-s lock of the main panel
-    QTimer* Timer2; // keep-alive
+    QTimer* panelLockTimer; // 10-s lock of the main panel
+    QTimer* keepAliveTimer; // keep-alive
 
-    int SkinIndex = 0;
-    int SavedHeight = 0;
-    int IdleTicks = 0;
-    QString AccessCode;
+    int skinIndex = 0;
+    int savedHeight = 0;
+    int idleTicks = 0;
+    QString accessCode;
     bool recorderRunning_ = false; // a recorder transfer is running
 
     // Handlers
-    void FormShow();
-    void FormCloseQuery();
-    void bOptionsClick();
-    void sSpeedButton2Click();
-    void cbCheckClick();
-    void chbSkinClick();
-    void sBitBtn4Click();
-    void sButton1Click();
-    void eNaladchikChange();
-    void eIPExit();
-    void sBitBtn10Click();
-    void sBitBtn12Click();
-    void sBitBtn13Click();
-    void sBitBtn2Click();
-    void sBitBtn3Click();
-    void sBitBtn5Click();
-    void sBitBtn6Click();
-    void Timer1Timer();
-    void Timer2Timer();
-    void ApplicationEvents1ShortCut(int key, Qt::KeyboardModifiers modifiers);
-    void IdConnectionIntercept1Connect();
-    void IdTCPClient1Connected();
-    void IdConnectionIntercept1Disconnect();
-    void IdTCPClient1Disconnected();
-    void IdConnectionIntercept1Send();
-    void IdConnectionIntercept1Receive();
+    void onFirstShow();
+    void saveSettingsOnClose();
+    void onOptionsClicked();
+    void onCloseOptionsClicked();
+    void onConfirmWritesToggled();
+    void onSkinToggled();
+    void onNextSkinClicked();
+    void onResetHostClicked();
+    void onTechnicianNameChanged();
+    void onHostEditLeft();
+    void onConnectClicked();
+    void onMonitoringClicked();
+    void onSettingsClicked();
+    void onLoadSettingClicked();
+    void onCalibrationClicked();
+    void onBoardClicked();
+    void onRestartClicked();
+    void onPanelLockElapsed();
+    void onKeepAliveTick();
+    void onShortcut(int key, Qt::KeyboardModifiers modifiers);
+    void queryDeviceInfo();
+    void logIn();
+    void resetLinkStatus();
+    void onLinkDown();
+    void onLinkSent();
+    void onLinkReceived();
 
     // Recorder transfers (the download button and the hidden upload button).
-    void sBitBtn1Click();
-    void sSpeedButton1Click();
+    void onDownloadClicked();
+    void onUploadClicked();
 
     // The link is (or is being) up: the connect button shows the disconnect text.
     bool linkShownUp() const;
@@ -127,7 +127,7 @@ protected:
 
 private:
     void buildUi();
-    void FormCreate();
+    void loadSettings();
     void applySkin();
     void disconnectPath();
     void openModal(int kind);

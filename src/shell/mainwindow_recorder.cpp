@@ -1,5 +1,5 @@
-// The main window's recorder transfers: the download behind sBitBtn1 and, in the
-// 2018 builds, the upload behind the hidden sSpeedButton1.
+// The main window's recorder transfers: the download behind downloadButton and, in the
+// 2018 builds, the upload behind the hidden uploadButton.
 #include <QDir>
 #include <QEvent>
 #include <QMetaObject>
@@ -77,14 +77,14 @@ protected:
 // runs however the transfer ends. Closing the window stops the transfer.
 class RecorderUi {
 public:
-    explicit RecorderUi(TForm1& w) : w_(&w)
+    explicit RecorderUi(MainWindow& w) : w_(&w)
     {
         w.recorderRunning_ = true;
-        w.sBitBtn1->setEnabled(false);
-        w.sSpeedButton1->setEnabled(false);
+        w.downloadButton->setEnabled(false);
+        w.uploadButton->setEnabled(false);
         w.installEventFilter(&closeWatch_);
         stopConnection_
-            = QObject::connect(w.bStopTransfer, &QPushButton::clicked, [this] { stop_ = true; });
+            = QObject::connect(w.stopTransferButton, &QPushButton::clicked, [this] { stop_ = true; });
     }
     ~RecorderUi() { finish(); }
     RecorderUi(const RecorderUi&) = delete;
@@ -96,22 +96,22 @@ public:
     RecorderHooks hooks(int total)
     {
         if (w_) {
-            w_->sProgressBar1->setValue(0);
-            w_->sProgressBar1->setMaximum(total);
+            w_->transferProgress->setValue(0);
+            w_->transferProgress->setMaximum(total);
         }
         RecorderHooks h;
         h.started = [this] {
             if (!w_)
                 return;
             locked_ = true;
-            w_->sProgressBar1->show();
-            w_->bStopTransfer->setEnabled(true);
-            w_->bStopTransfer->show();
-            w_->sPanel2->setEnabled(false);
+            w_->transferProgress->show();
+            w_->stopTransferButton->setEnabled(true);
+            w_->stopTransferButton->show();
+            w_->mainPanel->setEnabled(false);
         };
         h.progress = [this](int done, int) {
             if (w_)
-                w_->sProgressBar1->setValue(done);
+                w_->transferProgress->setValue(done);
         };
         h.stopRequested = [this] { return stop_ || gone(); };
         return h;
@@ -126,17 +126,17 @@ public:
         if (!w_)
             return;
         w_->removeEventFilter(&closeWatch_);
-        w_->sProgressBar1->hide();
-        w_->bStopTransfer->hide();
+        w_->transferProgress->hide();
+        w_->stopTransferButton->hide();
         if (locked_)
-            w_->sPanel2->setEnabled(true);
-        w_->sBitBtn1->setEnabled(true);
-        w_->sSpeedButton1->setEnabled(true);
+            w_->mainPanel->setEnabled(true);
+        w_->downloadButton->setEnabled(true);
+        w_->uploadButton->setEnabled(true);
         w_->recorderRunning_ = false;
     }
 
 private:
-    QPointer<TForm1> w_;
+    QPointer<MainWindow> w_;
     CloseWatch closeWatch_;
     QMetaObject::Connection stopConnection_;
     bool stop_ = false;
@@ -146,9 +146,9 @@ private:
 
 } // namespace
 
-void TForm1::sBitBtn1Click()
+void MainWindow::onDownloadClicked()
 {
-    if (!session_.AccessGranted || recorderRunning_)
+    if (!session_.accessGranted || recorderRunning_)
         return;
     const Profile& p = profile();
     RecorderUi run(*this);
@@ -187,10 +187,10 @@ void TForm1::sBitBtn1Click()
     }
     ui().openFolder(dir);
     if (p.recorderWord)
-        session_.Send_String(QStringLiteral("ZuDuReadRegistr"));
+        session_.announce(QStringLiteral("ZuDuReadRegistr"));
 }
 
-void TForm1::sSpeedButton1Click()
+void MainWindow::onUploadClicked()
 {
     const Profile& p = profile();
     if (!p.hasUpload || recorderRunning_)

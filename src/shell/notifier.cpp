@@ -114,7 +114,7 @@ void Notifier::setToolAddress(const QString& host, quint16 port)
     port_ = port;
 }
 
-void Notifier::Send_String(const QString& word)
+void Notifier::announce(const QString& word)
 {
     if (!ClientSocket1 || !buildSendsWord(profile_.build, word))
         return;
@@ -148,7 +148,7 @@ void Notifier::SendData(const QByteArray& word)
 
 void Notifier::ClientSocket1Connect()
 {
-    Send_String(QStringLiteral("ZuDuStart"));
+    announce(QStringLiteral("ZuDuStart"));
 }
 
 } // namespace luva

@@ -31,8 +31,8 @@ public:
     explicit Notifier(const Profile& profile, QObject* parent = nullptr);
     ~Notifier() override;
 
-    // Send_String: the word goes out when this build sends it and the tool's window exists.
-    void Send_String(const QString& word);
+    // announce: the word goes out when this build sends it and the tool's window exists.
+    void announce(const QString& word);
 
     // Seams for tests: the window lookup and the tool's address.
     void setWindowFinder(WindowFinder finder);

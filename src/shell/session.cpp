@@ -7,8 +7,8 @@ namespace luva {
 Session::Session(const Profile& p, const QString& dir)
     : profile(p), notifier(p), exeDir(dir.endsWith('/') ? dir : dir + '/')
 {
-    DataPath = exeDir + QStringLiteral("data/");
-    ReplyBuffer = QByteArray(p.statusSize, '\0');
+    dataPath = exeDir + QStringLiteral("data/");
+    replyBuffer = QByteArray(p.statusSize, '\0');
 }
 
 QDialog* Session::window(WindowKind kind) const

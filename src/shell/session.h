@@ -17,7 +17,7 @@ class QDialog;
 
 namespace luva {
 
-class TForm11;
+class TextLogWindow;
 
 // The monitoring window's two lamps, painted by the link's send and receive events.
 class LinkLamps {
@@ -36,32 +36,32 @@ public:
     DeviceLink link;
     Notifier notifier;
 
-    bool AccessGranted = false;
-    bool ConfirmWrites = false;
-    QString NaladchikName;
+    bool accessGranted = false;
+    bool confirmWrites = false;
+    QString technicianName;
 
     QString exeDir;      // with a trailing '/'
-    QString DataPath;    // exeDir + "data/"
+    QString dataPath;    // exeDir + "data/"
     QString dataFilesDir() const { return exeDir + QStringLiteral("Data files"); }
 
     // The reply area of every status request and, after a connect, of the device
     // information (bytes 0..14). Held for the monitoring window, which owns it;
     // 32 bytes in the pipelayer build, 64 elsewhere.
-    QByteArray ReplyBuffer;
+    QByteArray replyBuffer;
 
     // Set by a short-cut of the settings window; cleared by the connect button.
-    bool ClearSetupDate = false;
+    bool clearSetupDate = false;
 
     // The main window's poll interval option (sSpinEdit1).
     std::function<int()> pollInterval = [] { return 300; };
 
     // Set by the windows as they are created.
     LinkLamps* lamps = nullptr;
-    TForm11* textLog = nullptr;
+    TextLogWindow* textLog = nullptr;
     std::map<WindowKind, QDialog*> windows;
     QDialog* window(WindowKind kind) const;
 
-    void Send_String(const QString& word) { notifier.Send_String(word); }
+    void announce(const QString& word) { notifier.announce(word); }
 };
 
 } // namespace luva

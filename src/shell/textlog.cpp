@@ -41,7 +41,7 @@ QByteArray logFileBytes(const QString& memoText)
     return out;
 }
 
-TForm11::TForm11(Session& session, QWidget* parent) : QDialog(parent), session_(session)
+TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Текст лог"));
@@ -49,34 +49,34 @@ TForm11::TForm11(Session& session, QWidget* parent) : QDialog(parent), session_(
 
     auto* Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    cbTextLog = new QCheckBox(QStringLiteral("Вкл/Выкл текст лог"), Panel1);
-    cbTextLog->setObjectName(QStringLiteral("cbTextLog"));
-    sBitBtn3 = new QPushButton(QStringLiteral("Очистить лог"), Panel1);
-    sBitBtn3->setObjectName(QStringLiteral("sBitBtn3"));
+    loggingCheck = new QCheckBox(QStringLiteral("Вкл/Выкл текст лог"), Panel1);
+    loggingCheck->setObjectName(QStringLiteral("cbTextLog"));
+    clearButton = new QPushButton(QStringLiteral("Очистить лог"), Panel1);
+    clearButton->setObjectName(QStringLiteral("sBitBtn3"));
     auto* top = new QHBoxLayout(Panel1);
-    top->addWidget(cbTextLog);
+    top->addWidget(loggingCheck);
     top->addStretch(1);
-    top->addWidget(sBitBtn3);
+    top->addWidget(clearButton);
 
     auto* ppp = new QFrame(this);
     ppp->setObjectName(QStringLiteral("ppp"));
-    Memo1 = new QPlainTextEdit(ppp);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView = new QPlainTextEdit(ppp);
+    logView->setObjectName(QStringLiteral("Memo1"));
+    logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* middle = new QVBoxLayout(ppp);
     middle->setContentsMargins(0, 0, 0, 0);
-    middle->addWidget(Memo1);
+    middle->addWidget(logView);
 
     auto* Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    sBitBtn1 = new QPushButton(QStringLiteral("Копировать в буфер обмена"), Panel2);
-    sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
-    sBitBtn2 = new QPushButton(QStringLiteral("Сохранить на диск"), Panel2);
-    sBitBtn2->setObjectName(QStringLiteral("sBitBtn2"));
+    copyButton = new QPushButton(QStringLiteral("Копировать в буфер обмена"), Panel2);
+    copyButton->setObjectName(QStringLiteral("sBitBtn1"));
+    saveButton = new QPushButton(QStringLiteral("Сохранить на диск"), Panel2);
+    saveButton->setObjectName(QStringLiteral("sBitBtn2"));
     auto* bottom = new QHBoxLayout(Panel2);
-    bottom->addWidget(sBitBtn1);
+    bottom->addWidget(copyButton);
     bottom->addStretch(1);
-    bottom->addWidget(sBitBtn2);
+    bottom->addWidget(saveButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,27 +94,27 @@ TForm11::TForm11(Session& session, QWidget* parent) : QDialog(parent), session_(
         resize(377, 420);
     }
 
-    connect(sBitBtn1, &QPushButton::clicked, this, guard([this](bool) { sBitBtn1Click(); }));
-    connect(sBitBtn2, &QPushButton::clicked, this, guard([this](bool) { sBitBtn2Click(); }));
-    connect(sBitBtn3, &QPushButton::clicked, this, guard([this](bool) { sBitBtn3Click(); }));
+    connect(copyButton, &QPushButton::clicked, this, guard([this](bool) { onCopyClicked(); }));
+    connect(saveButton, &QPushButton::clicked, this, guard([this](bool) { onSaveClicked(); }));
+    connect(clearButton, &QPushButton::clicked, this, guard([this](bool) { onClearClicked(); }));
 }
 
-void TForm11::appendLine(const QString& line)
+void TextLogWindow::appendLine(const QString& line)
 {
-    if (cbTextLog->isChecked())
-        Memo1->appendPlainText(line);
+    if (loggingCheck->isChecked())
+        logView->appendPlainText(line);
 }
 
-void TForm11::sBitBtn1Click()
+void TextLogWindow::onCopyClicked()
 {
-    Memo1->selectAll();
-    Memo1->copy();
-    QTextCursor c = Memo1->textCursor();
+    logView->selectAll();
+    logView->copy();
+    QTextCursor c = logView->textCursor();
     c.setPosition(0);
-    Memo1->setTextCursor(c);
+    logView->setTextCursor(c);
 }
 
-void TForm11::sBitBtn2Click()
+void TextLogWindow::onSaveClicked()
 {
     const QString stem = QStringLiteral("ADCLog");
     const QString suffix = QStringLiteral(".txt");
@@ -126,7 +126,7 @@ void TForm11::sBitBtn2Click()
                        + QStringLiteral(": ") + f.errorString());
         return;
     }
-    const QByteArray bytes = logFileBytes(Memo1->toPlainText());
+    const QByteArray bytes = logFileBytes(logView->toPlainText());
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         const QString error = f.errorString();
         f.close();
@@ -138,6 +138,6 @@ void TForm11::sBitBtn2Click()
     ui().showMessage(QStringLiteral("Сохранено в ") + name);
 }
 
-void TForm11::sBitBtn3Click() { Memo1->clear(); }
+void TextLogWindow::onClearClicked() { logView->clear(); }
 
 } // namespace luva

@@ -19,23 +19,23 @@ int firstFreeNumber(const QString& dir, const QString& stem, const QString& suff
 // The memo's text as the log file holds it: each line followed by CR LF, code page 1251.
 QByteArray logFileBytes(const QString& memoText);
 
-class TForm11 : public QDialog {
+class TextLogWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm11(Session& session, QWidget* parent = nullptr);
+    explicit TextLogWindow(Session& session, QWidget* parent = nullptr);
 
-    QCheckBox* cbTextLog;
-    QPlainTextEdit* Memo1;
-    QPushButton* sBitBtn1; // "Копировать в буфер обмена"
-    QPushButton* sBitBtn2; // "Сохранить на диск"
-    QPushButton* sBitBtn3; // "Очистить лог"
+    QCheckBox* loggingCheck;
+    QPlainTextEdit* logView;
+    QPushButton* copyButton; // "Копировать в буфер обмена"
+    QPushButton* saveButton; // "Сохранить на диск"
+    QPushButton* clearButton; // "Очистить лог"
 
     // The monitoring window's decode tick: appends a line while the switch is ticked.
     void appendLine(const QString& line);
 
-    void sBitBtn1Click();
-    void sBitBtn2Click();
-    void sBitBtn3Click();
+    void onCopyClicked();
+    void onSaveClicked();
+    void onClearClicked();
 
 private:
     Session& session_;

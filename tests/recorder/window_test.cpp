@@ -49,8 +49,8 @@ protected:
             sim::DeviceSimulator::Options {.blocks = simBlocks});
         ASSERT_TRUE(sim->start());
         session = std::make_unique<Session>(profileFor(build), dir.path());
-        form = std::make_unique<TForm1>(*session, dir.filePath(QStringLiteral("LUVA_ZUDU")));
-        session->AccessGranted = true;
+        form = std::make_unique<MainWindow>(*session, dir.filePath(QStringLiteral("LUVA_ZUDU")));
+        session->accessGranted = true;
         session->link.connectTo(kLoopback, sim->port());
         ASSERT_TRUE(session->link.isOpen());
         ui.setNow(kNow);
@@ -64,7 +64,7 @@ protected:
     // Runs f once when the progress bar reaches the given position.
     void atProgress(int position, std::function<void()> f)
     {
-        QObject::connect(form->sProgressBar1, &QProgressBar::valueChanged, form.get(),
+        QObject::connect(form->transferProgress, &QProgressBar::valueChanged, form.get(),
                          [position, f = std::move(f), done = false](int v) mutable {
                              if (v == position && !done) {
                                  done = true;
@@ -78,9 +78,9 @@ protected:
     };
     Look look() const
     {
-        return {form->sPanel2->isEnabled(), !form->sProgressBar1->isHidden(),
-                !form->bStopTransfer->isHidden(), form->bStopTransfer->isEnabled(),
-                form->sBitBtn1->isEnabled()};
+        return {form->mainPanel->isEnabled(), !form->transferProgress->isHidden(),
+                !form->stopTransferButton->isHidden(), form->stopTransferButton->isEnabled(),
+                form->downloadButton->isEnabled()};
     }
     void expectIdle() const
     {
@@ -121,7 +121,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<sim::DeviceSimulator> sim;
     std::unique_ptr<Session> session;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 // --- each build ------------------------------------------------------------------
@@ -154,12 +154,12 @@ TEST_P(EachBuild, DownloadsItsBlocksIntoItsFileAndSaysItsWord)
     session->notifier.setWindowFinder([](const QString&) { return true; });
     session->notifier.setToolAddress(kLoopback, tool.serverPort());
     if (session->profile.hasNotifier) {
-        session->Send_String(QStringLiteral("ZuDuStart")); // opens the tool link
+        session->announce(QStringLiteral("ZuDuStart")); // opens the tool link
         ASSERT_TRUE(waitUntil([&] { return heard.contains("ZuDuStart"); }));
         heard.clear();
     }
 
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     EXPECT_TRUE(ui.shown().empty());
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 1), 1);
@@ -178,7 +178,7 @@ TEST_P(EachBuild, DownloadsItsBlocksIntoItsFileAndSaysItsWord)
 
     // The hidden upload does nothing where the build has none (no file chooser).
     if (!c.upload) {
-        form->sSpeedButton1Click();
+        form->onUploadClicked();
         EXPECT_TRUE(ui.shown().empty());
     }
 }
@@ -206,19 +206,19 @@ TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
     Look inWait {};
     QTimer::singleShot(20, form.get(), [&] {
         inWait = look();
-        form->IdleTicks = 89;
-        form->Timer2Timer();
+        form->idleTicks = 89;
+        form->onKeepAliveTick();
     });
     Look during {};
     atProgress(10, [&] {
         during = look();
-        form->Timer2Timer();
-        form->sBitBtn1Click(); // a second click does nothing meanwhile
-        form->bStopTransfer->click();
+        form->onKeepAliveTick();
+        form->onDownloadClicked(); // a second click does nothing meanwhile
+        form->stopTransferButton->click();
     });
     ui.expectMessage(QStringLiteral("Чтение регистратора остановлено. Файл не записан."));
 
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     expectLocked(inWait);
     expectLocked(during);
@@ -234,8 +234,8 @@ TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
 TEST_F(RecorderWindow, NothingWithoutLogin)
 {
     start(Build::Zudu4);
-    session->AccessGranted = false;
-    form->sBitBtn1Click();
+    session->accessGranted = false;
+    form->onDownloadClicked();
     EXPECT_EQ(sim->requestCount(), 0);
     EXPECT_TRUE(dataFiles().isEmpty());
 }
@@ -261,7 +261,7 @@ TEST_P(ReadyCheckFails, TransfersNothingAndLeavesThePanelEnabled)
     else
         ui.expectMessage(kNotReady);
 
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     EXPECT_EQ(sim->requestCount(), 1);
     EXPECT_TRUE(dataFiles().isEmpty());
@@ -295,7 +295,7 @@ TEST_P(DownloadAbandoned, WritesNoFileAndSaysSo)
     sim->addFault(Match {CMD_READ_BLOCK, 20, 0}, c.fault, 1000);
     ui.expectMessage(QString::fromUtf8(c.message));
 
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 0) - 20,
               c.fault.kind == FaultKind::CloseBefore ? 1 : kTriesPerBlock);
@@ -320,7 +320,7 @@ TEST_F(RecorderWindow, ClosingTheWindowStopsTheDownloadQuietly)
     start(Build::Zudu1a);
     atProgress(5, [&] { form->close(); });
 
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     EXPECT_LE(blockReads(), 6);
     EXPECT_TRUE(ui.shown().empty());
@@ -334,7 +334,7 @@ TEST_F(RecorderWindow, HostileSerialNamesOnlyAPlainFileInDataFiles)
     sim->setSerial(QByteArray("../..\\x:", 8));
     const QStringList before = allFiles();
 
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     const QString name = QStringLiteral("РП ЛУВА №____x_ файл данных от 05.03.2020 09.41.bbu");
     ASSERT_EQ(dataFiles(), QStringList {name});
@@ -348,10 +348,10 @@ TEST_F(RecorderWindow, HostileSerialNamesOnlyAPlainFileInDataFiles)
 TEST_F(RecorderWindow, SecondDownloadInTheSameMinuteReplacesTheFirst)
 {
     start(Build::Zudu2w);
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
     sim->setBlock(100, QByteArray(kBlockSize, '\x5C'));
     ui.setNow(kNow.addSecs(20));
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     ASSERT_EQ(dataFiles().size(), 1);
     EXPECT_EQ(fileBytes(session->dataFilesDir() + QLatin1Char('/') + dataFiles().front()),
@@ -369,7 +369,7 @@ TEST_F(RecorderWindow, FileThatCannotBeWrittenIsReportedAndThePanelComesBack)
     }
     ui.expectMessage();
 
-    form->sBitBtn1Click();
+    form->onDownloadClicked();
 
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_TRUE(ui.shown()[0].text.startsWith(QStringLiteral("Не удалось записать файл данных!\n")
@@ -412,7 +412,7 @@ TEST_P(UploadWholeFile, WritesTheImageIntoTheDeviceUnderThePanelLock)
     Look during {};
     atProgress(300, [&] { during = look(); });
 
-    form->sSpeedButton1Click();
+    form->onUploadClicked();
 
     ASSERT_EQ(ui.shown().size(), 1u) << "no message after a good upload";
     EXPECT_EQ(ui.shown()[0].text, QStringLiteral("Файлы данных (*.pk1)"));
@@ -434,7 +434,7 @@ TEST_F(RecorderUploadWindow, RefusedAcknowledgementIsRetriedAndTheUploadComplete
     const QByteArray bytes = randomBytes(kImage);
     ui.expectOpenFile(writeFile(bytes));
 
-    form->sSpeedButton1Click();
+    form->onUploadClicked();
 
     EXPECT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0), 747);
@@ -449,7 +449,7 @@ TEST_F(RecorderUploadWindow, ShortFileIsRefusedBeforeAnythingIsSent)
                        "В прибор ничего не записано."));
     const QByteArray memory = sim->memory();
 
-    form->sSpeedButton1Click();
+    form->onUploadClicked();
 
     EXPECT_EQ(sim->requestCount(), 0);
     EXPECT_EQ(sim->memory(), memory);
@@ -462,7 +462,7 @@ TEST_F(RecorderUploadWindow, MissingFileIsReported)
     ui.expectOpenFile(path);
     ui.expectMessage();
 
-    form->sSpeedButton1Click();
+    form->onUploadClicked();
 
     ASSERT_EQ(ui.shown().size(), 2u);
     EXPECT_TRUE(
@@ -473,7 +473,7 @@ TEST_F(RecorderUploadWindow, MissingFileIsReported)
 TEST_F(RecorderUploadWindow, CancelledChooserSendsNothing)
 {
     ui.expectOpenFile(QString());
-    form->sSpeedButton1Click();
+    form->onUploadClicked();
     EXPECT_EQ(sim->requestCount(), 0);
     expectIdle();
 }
@@ -495,11 +495,11 @@ TEST_P(UploadEnds, IsReportedWithTheBlocksWritten)
     if (c.fault)
         sim->addFault(Match {CMD_WRITE_BLOCK, 3, 0}, *c.fault, 1000);
     else
-        atProgress(3, [&] { form->bStopTransfer->click(); });
+        atProgress(3, [&] { form->stopTransferButton->click(); });
     ui.expectOpenFile(writeFile(randomBytes(kImage)));
     ui.expectMessage(QString::fromUtf8(c.message));
 
-    form->sSpeedButton1Click();
+    form->onUploadClicked();
 
     EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0) - 3,
               !c.fault                                      ? 0

@@ -36,9 +36,9 @@ protected:
     // A chart with all four ADC lines crossing the axis range and some black points.
     static void fill(MonitoringRig& rig)
     {
-        rig.form->sCheckBox2->setChecked(true);
+        rig.form->graphCheck->setChecked(true);
         for (int i = 0; i < 60; ++i) {
-            rig.form->LinkError = i >= 40 && i < 45;
+            rig.form->lastPollFailed = i >= 40 && i < 45;
             rig.decode(RecordBuilder()
                            .u16(9, std::uint16_t(10000 + 200 * i))
                            .u16(11, std::uint16_t(12000 + 100 * i))
@@ -46,7 +46,7 @@ protected:
                            .u16(15, std::uint16_t(16000 + (i % 5) * 500))
                            .sealed());
         }
-        rig.form->LinkError = false;
+        rig.form->lastPollFailed = false;
     }
 
     QTemporaryDir folder;
@@ -69,7 +69,7 @@ TEST_F(ChartSaveTest, NextFreeNumberAndTheMessageWithABlank)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     rig.ui.expectMessage("Сохранено в График АЦП 2.wmf");
-    rig.form->sBitBtn1->click();
+    rig.form->saveChartButton->click();
     EXPECT_TRUE(QFile::exists(picture(2)));
     EXPECT_GT(QFile(picture(2)).size(), 100);
 }
@@ -83,7 +83,7 @@ TEST_F(ChartSaveTest, PlaceableMetafileThatAnIndependentReaderDraws)
     rig.form->show();
     fill(rig);
     rig.ui.expectMessage("Сохранено в График АЦП 0.wmf");
-    rig.form->sBitBtn1Click();
+    rig.form->onSaveChartClicked();
 
     const QByteArray wmf = readAll(picture(0));
     ASSERT_GE(wmf.size(), 22 + 18);
@@ -111,7 +111,7 @@ TEST_F(ChartSaveTest, PlaceableMetafileThatAnIndependentReaderDraws)
     // the legend's text as written, in code page 1251
     EXPECT_TRUE(svg.contains(">\xC4\xE0\xF2\xF7\xE8\xEA 4</text>"));
     // drawn at the chart's size: one logical unit per pixel at 96 dpi
-    const QSize shown = rig.form->Chart1->size();
+    const QSize shown = rig.form->chartView->size();
     EXPECT_TRUE(svg.contains(QString("<svg width=\"%1\" height=\"%2\"").arg(shown.width()).arg(shown.height()).toLatin1()))
         << svg.left(300).toStdString();
 }
@@ -124,7 +124,7 @@ TEST_F(ChartSaveTest, UnwritableFolderReportsTheErrorOnly)
     ASSERT_TRUE(QDir::setCurrent(folder.filePath("gone")));
     ASSERT_TRUE(QDir(folder.path()).rmdir("gone"));
     rig.ui.expectError();
-    rig.form->sBitBtn1Click();
+    rig.form->onSaveChartClicked();
     ASSERT_EQ(rig.ui.shown().size(), 1u);
     EXPECT_EQ(int(rig.ui.shown()[0].kind), int(test::ScriptedUi::Kind::Error));
     ASSERT_TRUE(QDir::setCurrent(folder.path()));

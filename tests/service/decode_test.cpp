@@ -183,7 +183,7 @@ TEST(PlotPolicy, PerBuildAndState)
         PlotAction expected;
     };
     const Case cases[] = {
-        // builds with LinkError: black at the held values while polls fail
+        // builds that track a failed poll: black at the held values while polls fail
         {Build::Zudu4, false, false, true, PlotAction::None},
         {Build::Zudu4, false, true, true, PlotAction::None},
         {Build::Zudu4, true, false, true, PlotAction::OwnColour},

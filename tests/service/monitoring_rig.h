@@ -18,10 +18,10 @@ struct MonitoringRig {
     explicit MonitoringRig(Build build)
         : session(profileFor(build), dir.path())
     {
-        QDir().mkpath(session.DataPath);
-        log = std::make_unique<TForm11>(session);
+        QDir().mkpath(session.dataPath);
+        log = std::make_unique<TextLogWindow>(session);
         session.textLog = log.get();
-        form = std::make_unique<TForm9>(session);
+        form = std::make_unique<MonitoringWindow>(session);
     }
     ~MonitoringRig()
     {
@@ -33,16 +33,16 @@ struct MonitoringRig {
     // One decode tick of the given record.
     void decode(const QByteArray& record)
     {
-        form->ReplyBuffer = record;
-        form->Timer2Timer();
+        form->replyBuffer = record;
+        form->onDecodeTick();
     }
-    QString boxPath(int n) const { return session.DataPath + "Box" + QString::number(n); }
+    QString boxPath(int n) const { return session.dataPath + "Box" + QString::number(n); }
 
     ScriptedUi ui;
     QTemporaryDir dir;
     Session session;
-    std::unique_ptr<TForm11> log;
-    std::unique_ptr<TForm9> form;
+    std::unique_ptr<TextLogWindow> log;
+    std::unique_ptr<MonitoringWindow> form;
 };
 
 } // namespace luva::test

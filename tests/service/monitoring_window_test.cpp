@@ -33,7 +33,7 @@ TEST(MonitoringDecode, ZeroBufferShowsTheMismatchAndZeros)
 {
     MonitoringRig rig(Build::Zudu4);
     rig.decode(QByteArray(64, '\0'));
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     EXPECT_EQ(f.windowTitle(), "Ошибка CRC EE и 00");
     for (int n = 1; n <= 8; ++n)
         for (int i = 0; i < 8; ++i)
@@ -41,14 +41,14 @@ TEST(MonitoringDecode, ZeroBufferShowsTheMismatchAndZeros)
     for (int r = 1; r <= 8; ++r)
         EXPECT_EQ(f.valueText(1, r), "0") << r;
     EXPECT_EQ(f.valueText(2, 5), "1"); // "Режим="
-    EXPECT_EQ(f.ValueListEditor2->item(4, 0)->text(), "Режим=");
-    EXPECT_EQ(f.PollCount, 1u);
+    EXPECT_EQ(f.valueList2->item(4, 0)->text(), "Режим=");
+    EXPECT_EQ(f.pollCount, 1u);
 }
 
 TEST(MonitoringDecode, MatchingRecordTicksExactlyTheSetBits)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     rig.decode(RecordBuilder().sealed());
     EXPECT_EQ(f.windowTitle(), "Прямая связь");
     // outputs 0b10000001, inputs bit 2, errors 1 bit 7, errors 2 bit 1
@@ -80,25 +80,25 @@ TEST(MonitoringDecode, ErrorWordReplacesIndicatorOne)
 TEST(MonitoringDecode, WhatOtherWritersLeaveIsReadAtTheRecordSize)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     // after a connect: the device information in bytes 0..14, zeros elsewhere
-    f.ReplyBuffer.replace(0, 15, QByteArray("LUVA-4  \x04\x04\x01\x02\0\0\0", 15));
-    f.Timer2Timer();
+    f.replyBuffer.replace(0, 15, QByteArray("LUVA-4  \x04\x04\x01\x02\0\0\0", 15));
+    f.onDecodeTick();
     EXPECT_TRUE(f.windowTitle().startsWith("Ошибка CRC ")) << f.windowTitle().toStdString();
     EXPECT_TRUE(f.windowTitle().endsWith(" и 00"));
     // a shorter area reads as zero-padded; the CRC stays at byte 63
-    f.ReplyBuffer = QByteArray(15, '\0');
-    f.Timer2Timer();
+    f.replyBuffer = QByteArray(15, '\0');
+    f.onDecodeTick();
     EXPECT_EQ(f.windowTitle(), "Ошибка CRC EE и 00");
 }
 
 TEST(MonitoringDecode, NordaShowsThePipelayerRecordInItsSixLists)
 {
     MonitoringRig rig(Build::Norda);
-    TForm9& f = *rig.form;
-    EXPECT_EQ(f.ReplyBuffer.size(), 32);
-    EXPECT_EQ(f.sCheckListBox[2], nullptr);
-    EXPECT_EQ(f.sCheckListBox[3], nullptr);
+    MonitoringWindow& f = *rig.form;
+    EXPECT_EQ(f.replyBuffer.size(), 32);
+    EXPECT_EQ(f.bitLists[2], nullptr);
+    EXPECT_EQ(f.bitLists[3], nullptr);
     EXPECT_EQ(f.listNames(5)[0], "Противовес д1");
     EXPECT_EQ(f.listNames(6)[3], "Слабина");
     EXPECT_EQ(f.listNames(6)[4], "");
@@ -115,19 +115,19 @@ TEST(MonitoringDecode, NordaShowsThePipelayerRecordInItsSixLists)
 TEST(MonitoringDecode, ShortNameListsNeverStopTheTick)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
-    f.sGroupBoxDblClick(8);
-    f.sMemo1->setPlainText("только одна");
-    f.sBitBtn2Click();
+    MonitoringWindow& f = *rig.form;
+    f.onListTitleDoubleClicked(8);
+    f.nameEditor->setPlainText("только одна");
+    f.onCloseEditorClicked();
     // every bit keeps an item
     EXPECT_EQ(f.listNames(8).size(), 8);
     EXPECT_EQ(f.listNames(8)[0], "только одна");
-    f.sCheckBox1->setChecked(true);
+    f.pollingCheck->setChecked(true);
     rig.decode(RecordBuilder().u8(6, 0xFF).sealed());
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(f.listTicked(8, i));
-    EXPECT_TRUE(f.Timer2->isActive());
-    f.sCheckBox1->setChecked(false);
+    EXPECT_TRUE(f.decodeTimer->isActive());
+    f.pollingCheck->setChecked(false);
 }
 
 // ---- chart points ----------------------------------------------------------------
@@ -135,14 +135,14 @@ TEST(MonitoringDecode, ShortNameListsNeverStopTheTick)
 TEST(MonitoringChart, PointsPerStateWithLabelsCountingTicks)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     const QByteArray good = RecordBuilder().u16(9, 16000).s16(30, -50).sealed();
     rig.decode(good); // graph switch off: nothing
     EXPECT_EQ(f.chart().pointCount(), 0);
-    f.sCheckBox2->setChecked(true);
+    f.graphCheck->setChecked(true);
     rig.decode(good);
     rig.decode(RecordBuilder().u16(9, 1).broken()); // mismatch: nothing
-    f.LinkError = true;
+    f.lastPollFailed = true;
     rig.decode(good); // the held record, in black
     ASSERT_EQ(f.chart().pointCount(), 2);
     const SeriesData& adc1 = f.chart().series(0).data;
@@ -155,9 +155,9 @@ TEST(MonitoringChart, PointsPerStateWithLabelsCountingTicks)
     EXPECT_EQ(f.chart().label(0), "2");
     EXPECT_EQ(f.chart().label(1), "4");
     // clearing restarts the labels
-    f.Chart1DblClick();
+    f.onChartDoubleClicked();
     EXPECT_EQ(f.chart().pointCount(), 0);
-    f.LinkError = false;
+    f.lastPollFailed = false;
     rig.decode(good);
     EXPECT_EQ(f.chart().label(0), "1");
 }
@@ -165,8 +165,8 @@ TEST(MonitoringChart, PointsPerStateWithLabelsCountingTicks)
 TEST(MonitoringChart, JibBuildsPlotOnlyIntactRecords)
 {
     MonitoringRig rig(Build::Zudu5);
-    TForm9& f = *rig.form;
-    f.sCheckBox2->setChecked(true);
+    MonitoringWindow& f = *rig.form;
+    f.graphCheck->setChecked(true);
     rig.decode(QByteArray(64, '\0')); // what a failed poll leaves
     rig.decode(RecordBuilder().u16(9, 5).broken());
     EXPECT_EQ(f.chart().pointCount(), 0);
@@ -179,14 +179,14 @@ TEST(MonitoringChart, JibBuildsPlotOnlyIntactRecords)
 TEST(MonitoringChart, FailedPollsShowNoLiveLinkCaption)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     rig.decode(RecordBuilder().sealed());
     EXPECT_EQ(f.windowTitle(), "Прямая связь");
-    f.LinkError = true;
-    f.Timer2Timer(); // same, good record still held
+    f.lastPollFailed = true;
+    f.onDecodeTick(); // same, good record still held
     EXPECT_EQ(f.windowTitle(), "Нет связи с прибором");
-    f.LinkError = false;
-    f.Timer2Timer();
+    f.lastPollFailed = false;
+    f.onDecodeTick();
     EXPECT_EQ(f.windowTitle(), "Прямая связь");
 }
 
@@ -194,30 +194,30 @@ TEST(MonitoringChart, FailedPollsShowNoLiveLinkCaption)
 TEST(MonitoringChart, SensorBoxesShowTheirSeriesAndTheLegend)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     ChartModel& m = f.chart();
     EXPECT_TRUE(m.legendVisible);
-    for (QCheckBox* b : f.cbD)
+    for (QCheckBox* b : f.seriesChecks)
         b->setChecked(false);
-    f.cbD[1]->setChecked(true);
+    f.seriesChecks[1]->setChecked(true);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.series(i).visible, i == 1 || i == 5) << i;
     EXPECT_FALSE(m.legendVisible);
-    f.cbD[3]->setChecked(true);
+    f.seriesChecks[3]->setChecked(true);
     EXPECT_TRUE(m.legendVisible);
     EXPECT_TRUE(m.series(3).visible && m.series(7).visible);
 
     MonitoringRig two(Build::Zudu2w);
-    EXPECT_TRUE(two.form->cbD[2]->isHidden());
-    EXPECT_TRUE(two.form->cbD[3]->isChecked());
-    two.form->cbD[0]->setChecked(false);
+    EXPECT_TRUE(two.form->seriesChecks[2]->isHidden());
+    EXPECT_TRUE(two.form->seriesChecks[3]->isChecked());
+    two.form->seriesChecks[0]->setChecked(false);
     EXPECT_FALSE(two.form->chart().series(0).visible);
     EXPECT_TRUE(two.form->chart().legendVisible); // the hidden boxes stay ticked
-    EXPECT_TRUE(two.form->listGroupBox[3]->isHidden());
-    EXPECT_NE(two.form->sCheckListBox[3], nullptr);
+    EXPECT_TRUE(two.form->bitListGroups[3]->isHidden());
+    EXPECT_NE(two.form->bitLists[3], nullptr);
 
     MonitoringRig norda(Build::Norda);
-    norda.form->cbD[0]->setChecked(false);
+    norda.form->seriesChecks[0]->setChecked(false);
     EXPECT_FALSE(norda.form->chart().series(0).visible);
     EXPECT_TRUE(norda.form->chart().series(4).visible); // "Фильтр" has no box
 }
@@ -225,37 +225,37 @@ TEST(MonitoringChart, SensorBoxesShowTheirSeriesAndTheLegend)
 TEST(MonitoringChart, LoadViewAndTrackBar)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     ChartModel& m = f.chart();
-    f.sTrackBar1->setValue(17000);
+    f.chartSlider->setValue(17000);
     EXPECT_EQ(m.left, (AxisRange{-616, 33384}));
-    f.GNag->setChecked(true);
+    f.loadViewCheck->setChecked(true);
     EXPECT_EQ(m.left, kLoadRange);
     EXPECT_EQ(m.title, "Нагрузка по датчикам во времени");
-    EXPECT_TRUE(f.sTrackBar1->isHidden());
+    EXPECT_TRUE(f.chartSlider->isHidden());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.series(i).visible, i >= 4) << i;
-    f.GNag->setChecked(false);
+    f.loadViewCheck->setChecked(false);
     EXPECT_EQ(m.left, kAdcRange);
     EXPECT_EQ(m.title, "АЦП датчиков во времени");
-    EXPECT_FALSE(f.sTrackBar1->isHidden());
+    EXPECT_FALSE(f.chartSlider->isHidden());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.series(i).visible, i < 4) << i;
 
     MonitoringRig jib(Build::Zudu1a);
-    EXPECT_TRUE(jib.form->GNag->isHidden());
+    EXPECT_TRUE(jib.form->loadViewCheck->isHidden());
 }
 
 TEST(MonitoringChart, ChartOnlyViewHidesTheListsAndBack)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
-    f.sBitBtn3->click();
-    EXPECT_EQ(f.Chart1->Tag, 1);
-    EXPECT_TRUE(f.sPanel4->isHidden() && f.ValueListEditor1->isHidden() && f.ValueListEditor2->isHidden());
-    f.sBitBtn3->click();
-    EXPECT_EQ(f.Chart1->Tag, 0);
-    EXPECT_FALSE(f.sPanel4->isHidden() || f.ValueListEditor1->isHidden() || f.ValueListEditor2->isHidden());
+    MonitoringWindow& f = *rig.form;
+    f.chartOnlyButton->click();
+    EXPECT_EQ(f.chartView->Tag, 1);
+    EXPECT_TRUE(f.bitListStrip->isHidden() && f.valueList1->isHidden() && f.valueList2->isHidden());
+    f.chartOnlyButton->click();
+    EXPECT_EQ(f.chartView->Tag, 0);
+    EXPECT_FALSE(f.bitListStrip->isHidden() || f.valueList1->isHidden() || f.valueList2->isHidden());
 }
 
 // ---- text log ------------------------------------------------------------------------
@@ -278,16 +278,16 @@ TEST(MonitoringLog, OneLinePerIntactRecordWithTheFixedClock)
     for (const Case& c : cases) {
         MonitoringRig rig(c.build);
         rig.ui.setNow(QDateTime(QDate(2024, 3, 1), QTime(14, 7, 9, 5)));
-        rig.log->cbTextLog->setChecked(true);
+        rig.log->loggingCheck->setChecked(true);
         rig.decode(c.record);
-        EXPECT_EQ(rig.log->Memo1->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
+        EXPECT_EQ(rig.log->logView->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
         // a mismatch and a failed poll add nothing
         QByteArray bad = c.record;
         bad[bad.size() - 1] = char(bad.back() ^ 1);
         rig.decode(bad);
-        rig.form->LinkError = true;
+        rig.form->lastPollFailed = true;
         rig.decode(c.record);
-        EXPECT_EQ(rig.log->Memo1->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
+        EXPECT_EQ(rig.log->logView->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
     }
 }
 
@@ -295,7 +295,7 @@ TEST(MonitoringLog, SwitchOffAddsNothing)
 {
     MonitoringRig rig(Build::Zudu4);
     rig.decode(RecordBuilder().sealed());
-    EXPECT_TRUE(rig.log->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(rig.log->logView->toPlainText().isEmpty());
 }
 
 // ---- names and their files --------------------------------------------------------
@@ -303,24 +303,24 @@ TEST(MonitoringLog, SwitchOffAddsNothing)
 TEST(MonitoringNames, EditorLoadsTheBoxAndAppliesItsLines)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     f.resize(899, 548);
     f.show();
-    QTest::mouseDClick(f.listGroupBox[6], Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_TRUE(f.sPanel5->isVisible());
-    EXPECT_EQ(f.EditedBox, 6);
-    EXPECT_EQ(f.sPanel5->x(), f.listGroupBox[6]->mapTo(&f, QPoint(0, 0)).x());
-    EXPECT_EQ(f.sMemo1->toPlainText().split('\n'), f.listNames(6));
+    QTest::mouseDClick(f.bitListGroups[6], Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(f.nameEditorPanel->isVisible());
+    EXPECT_EQ(f.editedList, 6);
+    EXPECT_EQ(f.nameEditorPanel->x(), f.bitListGroups[6]->mapTo(&f, QPoint(0, 0)).x());
+    EXPECT_EQ(f.nameEditor->toPlainText().split('\n'), f.listNames(6));
     EXPECT_EQ(f.listNames(6)[0], "Выход 1");
     // another box while open: its names instead, the edit dropped
-    f.sMemo1->setPlainText("dropped");
-    QTest::mouseDClick(f.listGroupBox[4], Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(f.EditedBox, 4);
-    EXPECT_EQ(f.sMemo1->toPlainText().split('\n')[0], "Блокировка");
-    f.sMemo1->setPlainText("А\nБ\nВ\nГ\nД\nЕ\nЖ\nЗ\nИ\n");
+    f.nameEditor->setPlainText("dropped");
+    QTest::mouseDClick(f.bitListGroups[4], Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(f.editedList, 4);
+    EXPECT_EQ(f.nameEditor->toPlainText().split('\n')[0], "Блокировка");
+    f.nameEditor->setPlainText("А\nБ\nВ\nГ\nД\nЕ\nЖ\nЗ\nИ\n");
     rig.decode(RecordBuilder().u8(5, 0xFF).sealed());
-    f.sBitBtn2->click();
-    EXPECT_FALSE(f.sPanel5->isVisible());
+    f.closeEditorButton->click();
+    EXPECT_FALSE(f.nameEditorPanel->isVisible());
     EXPECT_EQ(f.listNames(4), QStringList({"А", "Б", "В", "Г", "Д", "Е", "Ж", "З", "И"}));
     EXPECT_FALSE(f.listTicked(4, 0)); // ticks cleared until the next decode
     EXPECT_EQ(f.listNames(6)[0], "Выход 1");
@@ -330,7 +330,7 @@ TEST(MonitoringNames, EditorLoadsTheBoxAndAppliesItsLines)
 TEST(MonitoringNames, CloseWritesAllEightFilesAndOpeningReadsThem)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     f.close(); // never shown: the close rules still run
     for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(QFile::exists(rig.boxPath(n))) << n;
@@ -361,13 +361,13 @@ TEST(MonitoringNames, WithoutBox1NothingIsRead)
 TEST(MonitoringNames, MissingListFileLeavesThatListAndTheWindowOpens)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     for (int n = 1; n <= 8; ++n) {
         if (n != 3) {
             ASSERT_TRUE(writeNameFile(rig.boxPath(n), {"Новое " + QString::number(n)}));
         }
     }
-    f.sTrackBar1->setValue(5000);
+    f.chartSlider->setValue(5000);
     rig.ui.expectError();
     f.show();
     ASSERT_FALSE(rig.ui.shown().empty());
@@ -382,17 +382,17 @@ TEST(MonitoringNames, MissingListFileLeavesThatListAndTheWindowOpens)
 TEST(MonitoringNames, UnwritableFilesNeverStopTheClose)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
-    rig.session.DataPath = rig.dir.filePath("blocked") + "/data/";
+    MonitoringWindow& f = *rig.form;
+    rig.session.dataPath = rig.dir.filePath("blocked") + "/data/";
     QFile blocker(rig.dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder would be
     blocker.close();
-    f.sCheckBox1->setChecked(true);
+    f.pollingCheck->setChecked(true);
     rig.ui.expectError();
     f.close();
-    EXPECT_FALSE(f.sCheckBox1->isChecked());
-    EXPECT_FALSE(f.Timer1->isActive());
-    EXPECT_FALSE(f.Timer2->isActive());
+    EXPECT_FALSE(f.pollingCheck->isChecked());
+    EXPECT_FALSE(f.pollTimer->isActive());
+    EXPECT_FALSE(f.decodeTimer->isActive());
 }
 
 TEST(MonitoringNames, NordaKeepsNoNameFiles)
@@ -410,77 +410,77 @@ TEST(MonitoringNames, NordaKeepsNoNameFiles)
 TEST(MonitoringWindow, CloseUnticksTheSwitchEvenWhenHidden)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
+    MonitoringWindow& f = *rig.form;
     EXPECT_EQ(f.windowTitle(), "Мониторинг работы прибора");
-    EXPECT_EQ(f.sCheckBox1->text(), "Включить опрос прибора");
+    EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
     EXPECT_EQ(rig.session.lamps, static_cast<LinkLamps*>(&f));
-    f.sCheckBox1->setChecked(true);
-    EXPECT_EQ(f.sCheckBox1->text(), "Отключить опрос прибора");
-    EXPECT_EQ(f.Shape1->colour(), QColor(0, 255, 0));
-    EXPECT_TRUE(f.Timer1->isActive() && f.Timer2->isActive());
+    f.pollingCheck->setChecked(true);
+    EXPECT_EQ(f.pollingCheck->text(), "Отключить опрос прибора");
+    EXPECT_EQ(f.receiveLamp->colour(), QColor(0, 255, 0));
+    EXPECT_TRUE(f.pollTimer->isActive() && f.decodeTimer->isActive());
     f.close();
-    EXPECT_FALSE(f.sCheckBox1->isChecked());
-    EXPECT_EQ(f.sCheckBox1->text(), "Включить опрос прибора");
-    EXPECT_EQ(f.Shape1->colour(), QColor(255, 0, 0));
-    EXPECT_FALSE(f.Timer1->isActive() || f.Timer2->isActive());
+    EXPECT_FALSE(f.pollingCheck->isChecked());
+    EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
+    EXPECT_EQ(f.receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_FALSE(f.pollTimer->isActive() || f.decodeTimer->isActive());
 
     // Esc and every other way out take the same path
     f.show();
-    f.sCheckBox1->setChecked(true);
+    f.pollingCheck->setChecked(true);
     f.reject();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_FALSE(f.sCheckBox1->isChecked());
+    EXPECT_FALSE(f.pollingCheck->isChecked());
 }
 
 TEST(MonitoringWindow, OpeningResetsTheAdcAxisAndKeepsTheRest)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
-    f.sCheckBox2->setChecked(true);
+    MonitoringWindow& f = *rig.form;
+    f.graphCheck->setChecked(true);
     rig.decode(RecordBuilder().sealed());
-    f.sTrackBar1->setValue(300);
+    f.chartSlider->setValue(300);
     f.close();
     f.show();
     EXPECT_EQ(f.chart().left, kAdcRange);
     EXPECT_EQ(f.chart().pointCount(), 1);
     EXPECT_EQ(f.windowTitle(), "Прямая связь");
-    EXPECT_FALSE(f.sCheckBox1->isChecked());
+    EXPECT_FALSE(f.pollingCheck->isChecked());
     f.close();
 }
 
 TEST(MonitoringWindow, LampsTakeTheirColours)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
-    EXPECT_EQ(f.Shape1->colour(), QColor(255, 0, 0));
-    EXPECT_EQ(f.Shape2->colour(), QColor(255, 0, 0));
+    MonitoringWindow& f = *rig.form;
+    EXPECT_EQ(f.receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_EQ(f.sendLamp->colour(), QColor(255, 0, 0));
     rig.session.lamps->paintSendLamp(QColor(0, 0, 255));
     rig.session.lamps->paintReceiveLamp(QColor(0, 128, 0));
-    EXPECT_EQ(f.Shape2->colour(), QColor(0, 0, 255));
-    EXPECT_EQ(f.Shape1->colour(), QColor(0, 128, 0));
+    EXPECT_EQ(f.sendLamp->colour(), QColor(0, 0, 255));
+    EXPECT_EQ(f.receiveLamp->colour(), QColor(0, 128, 0));
     rig.decode(RecordBuilder().sealed());
-    EXPECT_EQ(f.Shape1->colour(), kBlack);
-    EXPECT_EQ(f.Shape2->colour(), kBlack);
+    EXPECT_EQ(f.receiveLamp->colour(), kBlack);
+    EXPECT_EQ(f.sendLamp->colour(), kBlack);
 }
 
 TEST(MonitoringWindow, TextLogStaysUsableWhileTheWindowIsModal)
 {
     MonitoringRig rig(Build::Zudu4);
-    TForm9& f = *rig.form;
-    TForm11& log = *rig.log;
-    log.cbTextLog->setChecked(true);
+    MonitoringWindow& f = *rig.form;
+    TextLogWindow& log = *rig.log;
+    log.loggingCheck->setChecked(true);
     log.appendLine("old line");
     bool clickedInside = false;
     QTimer::singleShot(0, [&] {
-        f.sBitBtn4->click();
+        f.textLogButton->click();
         EXPECT_TRUE(log.isVisible());
         EXPECT_FALSE(log.isModal());
         // a real click through the window system, which modality filters
         QWindow* w = log.windowHandle();
         ASSERT_NE(w, nullptr);
-        const QPoint at = log.sBitBtn3->mapTo(&log, log.sBitBtn3->rect().center());
+        const QPoint at = log.clearButton->mapTo(&log, log.clearButton->rect().center());
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
-        clickedInside = log.Memo1->toPlainText().isEmpty();
+        clickedInside = log.logView->toPlainText().isEmpty();
         f.close();
     });
     f.exec();
@@ -489,8 +489,8 @@ TEST(MonitoringWindow, TextLogStaysUsableWhileTheWindowIsModal)
     EXPECT_TRUE(log.isVisible());
     log.appendLine("after");
     QTest::mouseClick(log.windowHandle(), Qt::LeftButton, {},
-                      log.sBitBtn3->mapTo(&log, log.sBitBtn3->rect().center()));
-    EXPECT_TRUE(log.Memo1->toPlainText().isEmpty());
+                      log.clearButton->mapTo(&log, log.clearButton->rect().center()));
+    EXPECT_TRUE(log.logView->toPlainText().isEmpty());
     log.hide();
 }
 

@@ -57,14 +57,14 @@ protected:
         }
         SimulatorTest::TearDown();
     }
-    TForm9& form() { return *rig->form; }
+    MonitoringWindow& form() { return *rig->form; }
     int polls() const { return sim->requestCount(CMD_READ_STATUS); }
     // One poll tick as the timer runs it (switch ticked, timer on).
     void tick()
     {
-        if (!form().Timer1->isActive())
-            form().Timer1->start();
-        form().Timer1Timer();
+        if (!form().pollTimer->isActive())
+            form().pollTimer->start();
+        form().onPollTick();
     }
 
     int interval = 300;
@@ -75,11 +75,11 @@ TEST_F(StatusPollTest, FirstRequestFollowsOneIntervalWithTheExactBytes)
 {
     open(Build::Zudu4);
     interval = 1000;
-    form().sCheckBox1->setChecked(true);
-    EXPECT_EQ(form().Timer1->interval(), 1000);
-    EXPECT_EQ(form().Timer2->interval(), 1005);
-    EXPECT_EQ(form().Timer1->timerType(), Qt::PreciseTimer);
-    EXPECT_EQ(form().Timer2->timerType(), Qt::PreciseTimer);
+    form().pollingCheck->setChecked(true);
+    EXPECT_EQ(form().pollTimer->interval(), 1000);
+    EXPECT_EQ(form().decodeTimer->interval(), 1005);
+    EXPECT_EQ(form().pollTimer->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(form().decodeTimer->timerType(), Qt::PreciseTimer);
     // nothing goes out at once
     QElapsedTimer t;
     t.start();
@@ -89,27 +89,27 @@ TEST_F(StatusPollTest, FirstRequestFollowsOneIntervalWithTheExactBytes)
     EXPECT_GE(t.elapsed(), 900);
     EXPECT_EQ(sim->requests().front().bytes, kPollRequest);
     // the decode follows on its own timer
-    ASSERT_TRUE(waitUntil([&] { return form().PollCount >= 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return form().pollCount >= 1; }, 3000));
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
-    EXPECT_EQ(form().ReplyBuffer, sim->lastStatusSent());
-    EXPECT_FALSE(form().Busy);
-    EXPECT_FALSE(form().LinkError);
+    EXPECT_EQ(form().replyBuffer, sim->lastStatusSent());
+    EXPECT_FALSE(form().busy);
+    EXPECT_FALSE(form().lastPollFailed);
 }
 
 TEST_F(StatusPollTest, ChangedIntervalTakesEffectAtTheNextClick)
 {
     open(Build::Zudu4);
     interval = 50;
-    form().sCheckBox1->setChecked(true);
+    form().pollingCheck->setChecked(true);
     interval = 5000;
     // the old interval goes on
     ASSERT_TRUE(waitUntil([&] { return polls() >= 4; }, 3000));
-    EXPECT_EQ(form().Timer1->interval(), 50);
-    EXPECT_EQ(form().Timer2->interval(), 55);
-    form().sCheckBox1->setChecked(false);
-    form().sCheckBox1->setChecked(true);
-    EXPECT_EQ(form().Timer1->interval(), 5000);
-    EXPECT_EQ(form().Timer2->interval(), 5005);
+    EXPECT_EQ(form().pollTimer->interval(), 50);
+    EXPECT_EQ(form().decodeTimer->interval(), 55);
+    form().pollingCheck->setChecked(false);
+    form().pollingCheck->setChecked(true);
+    EXPECT_EQ(form().pollTimer->interval(), 5000);
+    EXPECT_EQ(form().decodeTimer->interval(), 5005);
     const int before = polls();
     QElapsedTimer t;
     t.start();
@@ -117,11 +117,11 @@ TEST_F(StatusPollTest, ChangedIntervalTakesEffectAtTheNextClick)
     EXPECT_LE(polls(), before + 1); // at most a reply already on its way
 }
 
-// A silent device, per build: the record is kept (LinkError builds) or zeroed (the
-// jib builds, which have no LinkError); the first good reply recovers.
+// A silent device, per build: the record is kept (lastPollFailed builds) or zeroed (the
+// jib builds, which have no lastPollFailed); the first good reply recovers.
 struct SilentCase {
     Build build;
-    bool linkError;   // LinkError is set while polls fail
+    bool linkError;   // lastPollFailed is set while polls fail
     bool keepsRecord; // the reply area keeps the last good record
     QString caption;  // while polls fail
 };
@@ -137,19 +137,19 @@ TEST_P(SilentDevice, FailuresPerBuildAndRecoveryOnTheFirstGoodReply)
     const int size = profileFor(c.build).statusSize;
     const QByteArray good = RecordBuilder(size).u16(size == 32 ? 7 : 9, 16100).sealed();
     sim->setStatus(good);
-    form().sCheckBox2->setChecked(true);
+    form().graphCheck->setChecked(true);
     tick();
-    ASSERT_EQ(form().ReplyBuffer, good);
-    form().Timer2Timer();
+    ASSERT_EQ(form().replyBuffer, good);
+    form().onDecodeTick();
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
 
     sim->addFault(kStatus, {sim::FaultKind::NoReply}, 2);
     tick();
-    EXPECT_EQ(form().LinkError, c.linkError);
-    EXPECT_EQ(form().ReplyBuffer, c.keepsRecord ? good : QByteArray(size, '\0'));
-    EXPECT_FALSE(form().Busy);
-    EXPECT_TRUE(form().Timer1->isActive()); // tried again at the next tick
-    form().Timer2Timer();
+    EXPECT_EQ(form().lastPollFailed, c.linkError);
+    EXPECT_EQ(form().replyBuffer, c.keepsRecord ? good : QByteArray(size, '\0'));
+    EXPECT_FALSE(form().busy);
+    EXPECT_TRUE(form().pollTimer->isActive()); // tried again at the next tick
+    form().onDecodeTick();
     EXPECT_EQ(form().windowTitle(), c.caption);
     const SeriesData& adc1 = form().chart().series(0).data;
     if (c.linkError) {
@@ -161,13 +161,13 @@ TEST_P(SilentDevice, FailuresPerBuildAndRecoveryOnTheFirstGoodReply)
         EXPECT_EQ(adc1.size(), 1); // a zeroed record is no reading
     }
     tick();
-    EXPECT_EQ(form().LinkError, c.linkError);
+    EXPECT_EQ(form().lastPollFailed, c.linkError);
 
     // the device answers again
     tick();
-    EXPECT_FALSE(form().LinkError);
-    EXPECT_EQ(form().ReplyBuffer, good);
-    form().Timer2Timer();
+    EXPECT_FALSE(form().lastPollFailed);
+    EXPECT_EQ(form().replyBuffer, good);
+    form().onDecodeTick();
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
     EXPECT_FALSE(adc1.black(adc1.size() - 1));
 }
@@ -190,29 +190,29 @@ TEST_F(StatusPollTest, SilentDeviceCostsTheFullReadTimeoutPerTick)
     tick();
     EXPECT_GE(t.elapsed(), 1000);
     EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_TRUE(form().LinkError);
+    EXPECT_TRUE(form().lastPollFailed);
     tick();
-    EXPECT_FALSE(form().LinkError);
+    EXPECT_FALSE(form().lastPollFailed);
 }
 
 TEST_F(StatusPollTest, CrcMismatchCaptionNamesBothCodes)
 {
     open(Build::Zudu4);
     sim->addFault(kStatus, {sim::FaultKind::WrongCrc});
-    form().sCheckBox2->setChecked(true);
+    form().graphCheck->setChecked(true);
     tick();
-    EXPECT_FALSE(form().LinkError); // the poll itself completed
+    EXPECT_FALSE(form().lastPollFailed); // the poll itself completed
     const QByteArray sent = sim->lastStatusSent();
-    ASSERT_EQ(form().ReplyBuffer, sent);
+    ASSERT_EQ(form().replyBuffer, sent);
     const CrcVerdict v = checkRecordCrc(sent);
     ASSERT_FALSE(v.ok());
-    form().Timer2Timer();
+    form().onDecodeTick();
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Ошибка CRC ") + QString::asprintf("%02X", v.computed)
                                         + QStringLiteral(" и ") + QString::asprintf("%02X", v.received));
     EXPECT_EQ(form().chart().pointCount(), 0);
     // the next poll starts on a drained input and brings a good record
     tick();
-    form().Timer2Timer();
+    form().onDecodeTick();
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
 }
 
@@ -221,14 +221,14 @@ TEST_F(StatusPollTest, NordaReadsThirtyTwoBytes)
     open(Build::Norda);
     tick();
     EXPECT_EQ(sim->requests().back().bytes, kPollRequest);
-    EXPECT_EQ(form().ReplyBuffer.size(), 32);
-    EXPECT_EQ(form().ReplyBuffer, sim->lastStatusSent());
+    EXPECT_EQ(form().replyBuffer.size(), 32);
+    EXPECT_EQ(form().replyBuffer, sim->lastStatusSent());
     // a reply shorter than 32 bytes ends in the read time-out; the values stay
-    const QByteArray held = form().ReplyBuffer;
+    const QByteArray held = form().replyBuffer;
     sim->addFault(kStatus, {sim::FaultKind::Short, 4});
     tick();
-    EXPECT_TRUE(form().LinkError);
-    EXPECT_EQ(form().ReplyBuffer, held);
+    EXPECT_TRUE(form().lastPollFailed);
+    EXPECT_EQ(form().replyBuffer, held);
 }
 
 TEST_F(StatusPollTest, OneExchangeAtATime)
@@ -240,16 +240,16 @@ TEST_F(StatusPollTest, OneExchangeAtATime)
         // another window's exchange holds the link: the tick sends nothing, the timer goes on
         Exchange other(rig->session.link);
         tick();
-        EXPECT_TRUE(form().Timer1->isActive());
-        EXPECT_FALSE(form().Busy);
-        EXPECT_FALSE(form().LinkError);
+        EXPECT_TRUE(form().pollTimer->isActive());
+        EXPECT_FALSE(form().busy);
+        EXPECT_FALSE(form().lastPollFailed);
     }
     EXPECT_EQ(polls(), before);
     // a tick queued before the timer was switched off sends nothing either
-    form().Timer1->stop();
-    form().Timer1Timer();
+    form().pollTimer->stop();
+    form().onPollTick();
     EXPECT_EQ(polls(), before);
-    EXPECT_FALSE(form().Timer1->isActive());
+    EXPECT_FALSE(form().pollTimer->isActive());
 }
 
 TEST_F(StatusPollTest, NoConnectionIsAFailedPoll)
@@ -257,23 +257,23 @@ TEST_F(StatusPollTest, NoConnectionIsAFailedPoll)
     open(Build::Zudu4);
     rig->session.link.disconnect();
     tick();
-    EXPECT_TRUE(form().LinkError);
-    EXPECT_TRUE(form().Timer1->isActive());
+    EXPECT_TRUE(form().lastPollFailed);
+    EXPECT_TRUE(form().pollTimer->isActive());
 }
 
 TEST_F(StatusPollTest, PollingRunsUntilTheWindowCloses)
 {
     open(Build::Zudu4);
     interval = 20;
-    form().sCheckBox2->setChecked(true);
-    form().sCheckBox1->setChecked(true);
+    form().graphCheck->setChecked(true);
+    form().pollingCheck->setChecked(true);
     ASSERT_TRUE(waitUntil([&] { return polls() >= 3 && form().chart().pointCount() >= 2; }, 3000));
     form().close();
     waitUntil([] { return false; }, 100); // let a reply in flight arrive
     const int after = polls();
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(polls(), after);
-    EXPECT_FALSE(form().Timer1->isActive() || form().Timer2->isActive());
+    EXPECT_FALSE(form().pollTimer->isActive() || form().decodeTimer->isActive());
 }
 
 // The words go to the test tool (a listening socket of the test's own on loopback).
@@ -290,12 +290,12 @@ TEST_F(StatusPollTest, SwitchesAnnounceTheirWords)
     rig->session.notifier.setWindowFinder([](const QString&) { return true; });
     rig->session.notifier.setToolAddress(kLoopback, tool.serverPort());
     // the word that opens the connection is lost; the tool then hears "ZuDuStart"
-    rig->session.Send_String("ZuDuStart");
+    rig->session.announce("ZuDuStart");
     ASSERT_TRUE(waitUntil([&] { return heard == "ZuDuStart"; }, 3000));
     heard.clear();
-    form().sCheckBox1->setChecked(true);
-    form().sCheckBox2->setChecked(true);
-    form().sCheckBox2->setChecked(false);
+    form().pollingCheck->setChecked(true);
+    form().graphCheck->setChecked(true);
+    form().graphCheck->setChecked(false);
     form().close();
     const QByteArray expected = "Monitoring TrueMonGraf TrueMonGraf FalseMonitoring False";
     EXPECT_TRUE(waitUntil([&] { return heard.size() >= expected.size(); }, 3000)) << heard.toStdString();

@@ -20,7 +20,7 @@ class TextLogTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     Session session{profileFor(Build::Zudu4), dir.path()};
-    TForm11 form{session};
+    TextLogWindow form{session};
     test::ScriptedUi ui;
 
     QByteArray file(int n) const
@@ -38,26 +38,26 @@ protected:
 TEST_F(TextLogTest, LinesArriveOnlyWhileTheSwitchIsTicked)
 {
     EXPECT_EQ(form.windowTitle(), "Текст лог");
-    EXPECT_FALSE(form.cbTextLog->isChecked());
+    EXPECT_FALSE(form.loggingCheck->isChecked());
     form.appendLine("one");
-    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
-    form.cbTextLog->setChecked(true);
+    EXPECT_TRUE(form.logView->toPlainText().isEmpty());
+    form.loggingCheck->setChecked(true);
     form.appendLine("one");
     form.appendLine("two");
-    form.cbTextLog->setChecked(false);
+    form.loggingCheck->setChecked(false);
     form.appendLine("lost");
-    form.cbTextLog->setChecked(true);
+    form.loggingCheck->setChecked(true);
     form.appendLine("three");
-    EXPECT_EQ(form.Memo1->toPlainText(), "one\ntwo\nthree");
+    EXPECT_EQ(form.logView->toPlainText(), "one\ntwo\nthree");
 }
 
 TEST_F(TextLogTest, FirstSaveIsNumberZeroAndHoldsEveryLineWithCrLf)
 {
-    form.cbTextLog->setChecked(true);
+    form.loggingCheck->setChecked(true);
     form.appendLine("09:05:07.042\t16384\t-0,5");
     form.appendLine("09:05:07.347\t16385\t-0,5");
     ui.expectMessage("Сохранено в ADCLog0.txt");
-    form.sBitBtn2->click();
+    form.saveButton->click();
     EXPECT_EQ(file(0), "09:05:07.042\t16384\t-0,5\r\n09:05:07.347\t16385\t-0,5\r\n");
 }
 
@@ -66,47 +66,47 @@ TEST_F(TextLogTest, SaveTakesTheFirstFreeNumber)
     touch(0);
     touch(1);
     ui.expectMessage("Сохранено в ADCLog2.txt");
-    form.sBitBtn2Click();
+    form.onSaveClicked();
     EXPECT_EQ(file(2), "");
     QFile::remove(dir.filePath("ADCLog0.txt"));
     ui.expectMessage("Сохранено в ADCLog0.txt");
-    form.sBitBtn2Click();
+    form.onSaveClicked();
     EXPECT_EQ(file(0), ""); // an empty memo gives an empty file
 }
 
 TEST_F(TextLogTest, UnwritableFolderReportsTheErrorAndKeepsTheMemo)
 {
     Session elsewhere{profileFor(Build::Zudu4), dir.filePath("missing folder")};
-    TForm11 log{elsewhere};
-    log.cbTextLog->setChecked(true);
+    TextLogWindow log{elsewhere};
+    log.loggingCheck->setChecked(true);
     log.appendLine("kept");
     ui.expectError();
-    log.sBitBtn2Click();
-    EXPECT_EQ(log.Memo1->toPlainText(), "kept");
+    log.onSaveClicked();
+    EXPECT_EQ(log.logView->toPlainText(), "kept");
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(int(ui.shown()[0].kind), int(test::ScriptedUi::Kind::Error));
 }
 
 TEST_F(TextLogTest, CopyTakesTheWholeTextAndLeavesTheCaretAtTheStart)
 {
-    form.cbTextLog->setChecked(true);
+    form.loggingCheck->setChecked(true);
     form.appendLine("a\t1");
     form.appendLine("b\t2");
     QApplication::clipboard()->clear();
-    form.sBitBtn1->click();
+    form.copyButton->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "a\t1\nb\t2");
-    EXPECT_EQ(form.Memo1->textCursor().position(), 0);
-    EXPECT_FALSE(form.Memo1->textCursor().hasSelection());
+    EXPECT_EQ(form.logView->textCursor().position(), 0);
+    EXPECT_FALSE(form.logView->textCursor().hasSelection());
 }
 
 TEST_F(TextLogTest, ClearEmptiesTheMemoAndLinesResumeAtTheTop)
 {
-    form.cbTextLog->setChecked(true);
+    form.loggingCheck->setChecked(true);
     form.appendLine("old");
-    form.sBitBtn3->click();
-    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    form.clearButton->click();
+    EXPECT_TRUE(form.logView->toPlainText().isEmpty());
     form.appendLine("new");
-    EXPECT_EQ(form.Memo1->toPlainText(), "new");
+    EXPECT_EQ(form.logView->toPlainText(), "new");
 }
 
 TEST(TextLogWidth, PerBuild)
@@ -114,7 +114,7 @@ TEST(TextLogWidth, PerBuild)
     QTemporaryDir dir;
     for (Build b : kAllBuilds) {
         Session s{profileFor(b), dir.path()};
-        TForm11 f{s};
+        TextLogWindow f{s};
         if (b == Build::Zudu4 || b == Build::Norda) {
             EXPECT_EQ(f.minimumWidth(), 534) << int(b);
             EXPECT_GT(f.maximumWidth(), 534) << int(b);

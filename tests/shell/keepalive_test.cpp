@@ -9,21 +9,21 @@ namespace {
 
 class KeepAliveTest : public MainWindowTest {
 protected:
-    TForm1& loggedIn(Build build)
+    MainWindow& loggedIn(Build build)
     {
         writeSettings(QStringLiteral("Иванов"));
         setAccessCode();
-        TForm1& f = open(build);
+        MainWindow& f = open(build);
         f.show();
         login();
-        EXPECT_TRUE(session().AccessGranted);
+        EXPECT_TRUE(session().accessGranted);
         sim->clearRecord();
         return f;
     }
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i)
-            form().Timer2Timer();
+            form().onKeepAliveTick();
     }
     int keepAlives() const { return sim->requestCount(CMD_KEEP_ALIVE); }
 };
@@ -56,7 +56,7 @@ TEST_F(KeepAliveTest, TrafficRestartsTheCount)
     loggedIn(Build::Zudu4);
     ticks(50);
     statusPoll(session().link, 0x00, 64); // any exchange of any window
-    EXPECT_EQ(form().IdleTicks, 0);
+    EXPECT_EQ(form().idleTicks, 0);
     ticks(89);
     EXPECT_EQ(keepAlives(), 0);
     ticks(1);
@@ -66,43 +66,43 @@ TEST_F(KeepAliveTest, TrafficRestartsTheCount)
 
 TEST_F(KeepAliveTest, NoCountWhileThePanelIsLockedOrBeforeLogin)
 {
-    TForm1& f = loggedIn(Build::Zudu4);
-    f.sPanel2->setEnabled(false);
+    MainWindow& f = loggedIn(Build::Zudu4);
+    f.mainPanel->setEnabled(false);
     ticks(200);
-    EXPECT_EQ(f.IdleTicks, 0);
-    f.sPanel2->setEnabled(true);
-    session().AccessGranted = false;
+    EXPECT_EQ(f.idleTicks, 0);
+    f.mainPanel->setEnabled(true);
+    session().accessGranted = false;
     ticks(200);
     EXPECT_EQ(keepAlives(), 0);
 }
 
 TEST_F(KeepAliveTest, FailedKeepAliveDropsTheLink)
 {
-    TForm1& f = loggedIn(Build::Zudu4);
+    MainWindow& f = loggedIn(Build::Zudu4);
     sim->addFault({CMD_KEEP_ALIVE}, {sim::FaultKind::NoReply});
     ticks(90);
-    EXPECT_FALSE(session().AccessGranted);
+    EXPECT_FALSE(session().accessGranted);
     EXPECT_FALSE(session().link.isOpen());
-    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
     EXPECT_EQ(f.height(), 87);
-    EXPECT_EQ(f.statusPanel0->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+    EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
 }
 
 TEST_F(KeepAliveTest, BuildsThatReadNoReplyKeepTheLinkOnASilentDevice)
 {
-    TForm1& f = loggedIn(Build::Zudu1b);
+    MainWindow& f = loggedIn(Build::Zudu1b);
     sim->addFault({CMD_KEEP_ALIVE}, {sim::FaultKind::NoReply});
     ticks(90);
     ASSERT_TRUE(sim->waitForRequests(1, 2000));
     EXPECT_EQ(keepAlives(), 1);
-    EXPECT_TRUE(session().AccessGranted);
-    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("Отключиться"));
+    EXPECT_TRUE(session().accessGranted);
+    EXPECT_EQ(f.connectButton->text(), QStringLiteral("Отключиться"));
 }
 
 TEST_F(KeepAliveTest, EarlierBuildSendsOnEveryLongTick)
 {
-    TForm1& f = loggedIn(Build::Zudu1a);
-    EXPECT_EQ(f.Timer2->interval(), 59000);
+    MainWindow& f = loggedIn(Build::Zudu1a);
+    EXPECT_EQ(f.keepAliveTimer->interval(), 59000);
     ticks(3);
     ASSERT_TRUE(sim->waitForRequests(3, 2000));
     EXPECT_EQ(keepAlives(), 3);
@@ -110,20 +110,20 @@ TEST_F(KeepAliveTest, EarlierBuildSendsOnEveryLongTick)
     sim->stop();
     ASSERT_TRUE(waitUntil([&] { return !session().link.isOpen(); }, 2000));
     ui.expectError();
-    guarded([&] { f.Timer2Timer(); });
+    guarded([&] { f.onKeepAliveTick(); });
 }
 
 TEST_F(KeepAliveTest, ATickDuringAnotherExchangeWaitsItsTurn)
 {
     loggedIn(Build::Zudu4);
-    form().IdleTicks = 89;
+    form().idleTicks = 89;
     {
         Exchange running(session().link); // another window's exchange inside a wait
-        form().Timer2Timer();
-        EXPECT_EQ(form().IdleTicks, 90);
+        form().onKeepAliveTick();
+        EXPECT_EQ(form().idleTicks, 90);
     }
     EXPECT_EQ(keepAlives(), 0);
-    form().Timer2Timer();
+    form().onKeepAliveTick();
     ASSERT_TRUE(sim->waitForRequests(1, 2000));
     EXPECT_EQ(keepAlives(), 1);
 }

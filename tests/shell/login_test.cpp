@@ -41,7 +41,7 @@ TEST_F(LoginTest, TableOfLogins)
         writeSettings(c.settingsName ? QString::fromUtf8(c.settingsName) : QString());
         if (c.codeSet)
             setAccessCode();
-        TForm1& f = open(Build::Zudu4);
+        MainWindow& f = open(Build::Zudu4);
         f.show();
         if (c.nameAnswer)
             ui.expectInput(QStringLiteral("Введите ФИО наладчика"),
@@ -53,22 +53,22 @@ TEST_F(LoginTest, TableOfLogins)
                                          : std::nullopt);
         if (c.wrongMessage)
             ui.expectMessage(QStringLiteral("Введите правильный код доступа!"));
-        f.sBitBtn10Click();
+        f.onConnectClicked();
         EXPECT_EQ(ui.pending(), 0);
-        EXPECT_EQ(session().AccessGranted, c.granted);
+        EXPECT_EQ(session().accessGranted, c.granted);
         // The link stays up either way; only a login unlocks the panel.
         EXPECT_TRUE(session().link.isOpen());
-        EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ОТКЛЮЧИТЬСЯ"));
+        EXPECT_EQ(f.connectButton->text(), QStringLiteral("ОТКЛЮЧИТЬСЯ"));
         EXPECT_EQ(f.height(), c.granted ? 260 : 87);
         for (const auto& shown : ui.shown())
             if (shown.title == QStringLiteral("Введите код доступа"))
                 EXPECT_TRUE(shown.masked);
 
         // The same button disconnects.
-        f.sBitBtn10Click();
+        f.onConnectClicked();
         EXPECT_FALSE(session().link.isOpen());
-        EXPECT_FALSE(session().AccessGranted);
-        EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+        EXPECT_FALSE(session().accessGranted);
+        EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
         EXPECT_EQ(f.height(), 87);
     }
 }
@@ -77,24 +77,24 @@ TEST_F(LoginTest, WrongCodeIsPrefilledAtTheNextConnectAndNeverStored)
 {
     writeSettings(QStringLiteral("Иванов"));
     setAccessCode();
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
     ui.expectInput(QStringLiteral("Введите код доступа"), QStringLiteral("*wrong1*"));
     ui.expectMessage(QStringLiteral("Введите правильный код доступа!"));
-    f.sBitBtn10Click();
-    f.sBitBtn10Click(); // disconnect
+    f.onConnectClicked();
+    f.onConnectClicked(); // disconnect
 
     login(kCode);
-    ASSERT_TRUE(session().AccessGranted);
+    ASSERT_TRUE(session().accessGranted);
     const auto& shown = ui.shown();
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown.back().title, QStringLiteral("Введите код доступа"));
     EXPECT_EQ(shown.back().prefilled, QStringLiteral("*wrong1*"));
 
     // A logged-in session needs no code box again on the next connect.
-    f.sBitBtn10Click();
-    f.sBitBtn10Click();
-    EXPECT_TRUE(session().AccessGranted);
+    f.onConnectClicked();
+    f.onConnectClicked();
+    EXPECT_TRUE(session().accessGranted);
 
     f.close();
     QFile ini(iniPath());
@@ -110,12 +110,12 @@ TEST_F(LoginTest, AddressWithBlanksConnectsTrimmedAndKeepsTheBlanks)
 {
     writeSettings(QStringLiteral("Иванов"));
     setAccessCode();
-    TForm1& f = open(Build::Zudu4);
-    f.eIP->setText(QStringLiteral("  127.0.0.1 "));
+    MainWindow& f = open(Build::Zudu4);
+    f.hostEdit->setText(QStringLiteral("  127.0.0.1 "));
     f.show();
-    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К   127.0.0.1 "));
+    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К   127.0.0.1 "));
     login();
-    EXPECT_TRUE(session().AccessGranted);
+    EXPECT_TRUE(session().accessGranted);
     EXPECT_EQ(session().link.host(), kLoopback);
     f.close();
     IniFile ini(iniPath());
@@ -133,13 +133,13 @@ TEST_F(LoginTest, ConnectRefusedOnAClosedLoopbackPort)
     probe.close();
     writeSettings(QStringLiteral("Иванов"), closedPort);
     setAccessCode();
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
     ui.expectMessage(QStringLiteral("Невозможно подключиться к 127.0.0.1 на порт %1").arg(closedPort));
-    f.sBitBtn10Click();
+    f.onConnectClicked();
     EXPECT_FALSE(session().link.isOpen());
-    EXPECT_FALSE(session().AccessGranted);
-    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+    EXPECT_FALSE(session().accessGranted);
+    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
 }
 
 inline QByteArray deviceInfo(const char* name, std::initializer_list<int> parts)
@@ -156,29 +156,29 @@ TEST_F(LoginTest, FirmwareVersionShownWithSignedParts)
     writeSettings(QStringLiteral("Иванов"));
     setAccessCode();
     sim->setDeviceInfo(deviceInfo("LUVA-41 ", {4, 0xFF, 1, 2}));
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
     login();
-    EXPECT_EQ(f.statusPanel0->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
-    EXPECT_EQ(f.statusPanel1->text(), QStringLiteral("Версия прошивки прибора: LUVA-41  (4.-1.1.2)"));
-    EXPECT_EQ(session().ReplyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 0xFF, 1, 2}));
+    EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
+    EXPECT_EQ(f.firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-41  (4.-1.1.2)"));
+    EXPECT_EQ(session().replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 0xFF, 1, 2}));
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 2), 1);
 
     // A reply with a bad CRC leaves the panel as it was; no answer beeps; the login goes on.
-    f.sBitBtn10Click();
-    EXPECT_EQ(f.statusPanel1->text(), QString());
-    f.statusPanel1->setText(QStringLiteral("старое"));
+    f.onConnectClicked();
+    EXPECT_EQ(f.firmwareLabel->text(), QString());
+    f.firmwareLabel->setText(QStringLiteral("старое"));
     sim->addFault({CMD_READ_BLOCK, 0, 2}, {sim::FaultKind::WrongCrc});
-    f.sBitBtn10Click();
-    EXPECT_EQ(f.statusPanel1->text(), QStringLiteral("старое"));
-    EXPECT_TRUE(session().AccessGranted);
+    f.onConnectClicked();
+    EXPECT_EQ(f.firmwareLabel->text(), QStringLiteral("старое"));
+    EXPECT_TRUE(session().accessGranted);
     EXPECT_EQ(ui.beeps(), 0);
-    f.sBitBtn10Click();
+    f.onConnectClicked();
 
     sim->addFault({CMD_READ_BLOCK, 0, 2}, {sim::FaultKind::NoReply});
-    f.sBitBtn10Click();
+    f.onConnectClicked();
     EXPECT_EQ(ui.beeps(), 1);
-    EXPECT_TRUE(session().AccessGranted);
+    EXPECT_TRUE(session().accessGranted);
 }
 
 TEST_F(LoginTest, BuildsWithoutTheFirmwareQuerySendNoneAndShowNoStatusBar)
@@ -188,16 +188,16 @@ TEST_F(LoginTest, BuildsWithoutTheFirmwareQuerySendNoneAndShowNoStatusBar)
         writeSettings(QStringLiteral("Иванов"));
         setAccessCode();
         sim->clearRecord();
-        TForm1& f = open(b);
+        MainWindow& f = open(b);
         f.show();
         login();
-        EXPECT_TRUE(session().AccessGranted);
+        EXPECT_TRUE(session().accessGranted);
         EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 2), profileFor(b).hasDeviceInfo ? 1 : 0);
-        EXPECT_EQ(f.sStatusBar1->isVisibleTo(&f), profileFor(b).hasStatusBar);
-        EXPECT_EQ(f.sBitBtn10->text(), profileFor(b).disconnectCaption);
+        EXPECT_EQ(f.linkStatusBar->isVisibleTo(&f), profileFor(b).hasStatusBar);
+        EXPECT_EQ(f.connectButton->text(), profileFor(b).disconnectCaption);
         EXPECT_EQ(f.height(), profileFor(b).heightLoggedIn);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Наладчик: Иванов"));
-        f.sBitBtn10Click();
+        f.onConnectClicked();
         EXPECT_EQ(f.height(), profileFor(b).heightCollapsed);
         freshFolder();
     }
@@ -216,36 +216,36 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     writeSettings(QStringLiteral("Иванов"));
     setAccessCode();
     sim->setDeviceInfo(deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
     login();
-    auto* monitoring = static_cast<TForm9*>(session().window(WindowKind::Monitoring));
+    auto* monitoring = static_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
     ASSERT_NE(monitoring, nullptr);
     // Until the first poll the reply area holds the device information.
-    EXPECT_EQ(monitoring->ReplyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
+    EXPECT_EQ(monitoring->replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
     // The link's traffic painted the lamps: sent blue, received dark green.
-    EXPECT_EQ(monitoring->Shape2->colour(), QColor(0, 0, 255));
-    EXPECT_EQ(monitoring->Shape1->colour(), QColor(0, 128, 0));
-    f.IdleTicks = 42;
+    EXPECT_EQ(monitoring->sendLamp->colour(), QColor(0, 0, 255));
+    EXPECT_EQ(monitoring->receiveLamp->colour(), QColor(0, 128, 0));
+    f.idleTicks = 42;
     statusPoll(session().link, 0x00, 64);
-    EXPECT_EQ(f.IdleTicks, 0);
+    EXPECT_EQ(f.idleTicks, 0);
 
     bool wasModal = false;
     int polls = 0;
     QTimer::singleShot(0, [&] {
         wasModal = monitoring->isVisible() && monitoring->isModal();
-        monitoring->sCheckBox1->click(); // polling on
+        monitoring->pollingCheck->click(); // polling on
         ASSERT_TRUE(waitUntil([&] { return sim->requestCount(CMD_READ_STATUS) >= 2; }, 5000));
         polls = sim->requestCount(CMD_READ_STATUS);
-        f.sBitBtn10Click(); // the technician disconnects (a keep-alive failure does the same)
+        f.onConnectClicked(); // the technician disconnects (a keep-alive failure does the same)
     });
-    f.sBitBtn12Click(); // returns when the window has closed
+    f.onMonitoringClicked(); // returns when the window has closed
     EXPECT_TRUE(wasModal);
     EXPECT_GE(polls, 2);
     EXPECT_FALSE(monitoring->isVisible());
-    EXPECT_FALSE(monitoring->sCheckBox1->isChecked());
-    EXPECT_FALSE(monitoring->Timer1->isActive());
-    EXPECT_FALSE(session().AccessGranted);
+    EXPECT_FALSE(monitoring->pollingCheck->isChecked());
+    EXPECT_FALSE(monitoring->pollTimer->isActive());
+    EXPECT_FALSE(session().accessGranted);
     EXPECT_FALSE(session().link.isOpen());
 }
 

@@ -75,22 +75,22 @@ protected:
         d.setAccessCode(code, 1000);
         ASSERT_TRUE(d.write(Deployment::fileIn(dirPath())));
     }
-    TForm1& open(Build build)
+    MainWindow& open(Build build)
     {
         windows = createWindows(profileFor(build), exePath());
-        windows.main->Timer2->stop(); // ticks are driven by the tests
+        windows.main->keepAliveTimer->stop(); // ticks are driven by the tests
         windows.session->link.setReadTimeout(300);
         windows.session->link.setResyncQuiet(50, 500);
         return *windows.main;
     }
-    TForm1& form() { return *windows.main; }
+    MainWindow& form() { return *windows.main; }
     Session& session() { return *windows.session; }
 
     // Connects and logs in with the name and code given (the boxes are answered).
     void login(const QString& code = kCode)
     {
         ui.expectInput(QStringLiteral("Введите код доступа"), code);
-        form().sBitBtn10Click();
+        form().onConnectClicked();
     }
 
     std::unique_ptr<QTemporaryDir> folder;

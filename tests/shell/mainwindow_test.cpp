@@ -22,18 +22,18 @@ QByteArray readFile(const QString& path)
 
 TEST_F(MainWindowStateTest, FirstStartWithoutSettingsFile)
 {
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
     EXPECT_EQ(f.pos(), QPoint(0, 0));
-    EXPECT_EQ(f.SkinIndex, 0);
-    EXPECT_TRUE(f.chbSkin->isChecked());
-    EXPECT_TRUE(f.cbCheck->isChecked());
-    EXPECT_TRUE(session().ConfirmWrites);
-    EXPECT_EQ(f.sSpinEdit1->value(), 300);
-    EXPECT_EQ(f.eIP->text(), QStringLiteral("192.168.4.1"));
-    EXPECT_EQ(f.ePort->value(), 8888);
+    EXPECT_EQ(f.skinIndex, 0);
+    EXPECT_TRUE(f.skinCheck->isChecked());
+    EXPECT_TRUE(f.confirmWritesCheck->isChecked());
+    EXPECT_TRUE(session().confirmWrites);
+    EXPECT_EQ(f.pollIntervalSpin->value(), 300);
+    EXPECT_EQ(f.hostEdit->text(), QStringLiteral("192.168.4.1"));
+    EXPECT_EQ(f.portSpin->value(), 8888);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("LUVA-Online Wi-Fi"));
-    EXPECT_EQ(f.sBitBtn10->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 192.168.4.1"));
+    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 192.168.4.1"));
     EXPECT_EQ(f.height(), 87);
     EXPECT_TRUE(QDir(dirPath() + "/data").exists());
     EXPECT_TRUE(QDir(dirPath() + "/Data files").exists());
@@ -57,20 +57,20 @@ TEST_F(MainWindowStateTest, SettingsFileOfTheEarlierProgramReadsBack)
     ini.write(old);
     ini.close();
 
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
-    EXPECT_FALSE(f.cbOnMemo->isChecked());
+    EXPECT_FALSE(f.rememberPositionCheck->isChecked());
     EXPECT_EQ(f.pos(), QPoint(686, 386)); // the designed place: position ignored without OnMemo
-    EXPECT_FALSE(f.chbSkin->isChecked());
-    EXPECT_EQ(f.SkinIndex, 0);
-    EXPECT_EQ(session().NaladchikName, QStringLiteral("Пётр Ёлкин"));
+    EXPECT_FALSE(f.skinCheck->isChecked());
+    EXPECT_EQ(f.skinIndex, 0);
+    EXPECT_EQ(session().technicianName, QStringLiteral("Пётр Ёлкин"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Наладчик: Пётр Ёлкин"));
-    EXPECT_FALSE(session().ConfirmWrites);
-    EXPECT_EQ(f.sSpinEdit1->value(), 300);
-    EXPECT_EQ(f.ePort->value(), 65535);
+    EXPECT_FALSE(session().confirmWrites);
+    EXPECT_EQ(f.pollIntervalSpin->value(), 300);
+    EXPECT_EQ(f.portSpin->value(), 65535);
 
-    f.eNaladchik->setText(QStringLiteral("  Сидоров Ё.  "));
-    EXPECT_EQ(session().NaladchikName, QStringLiteral("Сидоров Ё."));
+    f.technicianEdit->setText(QStringLiteral("  Сидоров Ё.  "));
+    EXPECT_EQ(session().technicianName, QStringLiteral("Сидоров Ё."));
     f.close();
     const QByteArray saved = readFile(iniPath());
     EXPECT_TRUE(saved.contains("NName=" + cp1251::encode(QStringLiteral("Сидоров Ё.")) + "\r\n"));
@@ -79,17 +79,17 @@ TEST_F(MainWindowStateTest, SettingsFileOfTheEarlierProgramReadsBack)
 
     // And a new start reads it as written.
     closeWindows();
-    TForm1& again = open(Build::Zudu4);
-    EXPECT_EQ(session().NaladchikName, QStringLiteral("Сидоров Ё."));
-    EXPECT_EQ(again.ePort->value(), 65535);
+    MainWindow& again = open(Build::Zudu4);
+    EXPECT_EQ(session().technicianName, QStringLiteral("Сидоров Ё."));
+    EXPECT_EQ(again.portSpin->value(), 65535);
 }
 
 TEST_F(MainWindowStateTest, NameOfBlanksIsEmpty)
 {
     writeSettings(QStringLiteral("   "));
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
-    EXPECT_EQ(session().NaladchikName, QString());
+    EXPECT_EQ(session().technicianName, QString());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("LUVA Wi-Fi"));
 }
 
@@ -99,12 +99,12 @@ TEST_F(MainWindowStateTest, SkinsWrapAndTheFirstThreeAreTheDeliveredOnes)
     ASSERT_GE(names.size(), 3);
     EXPECT_EQ(names.mid(0, 3), (QStringList{"Vista (internal)", "Graphite (internal)",
                                             "Office2010 Blue (internal)"}));
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     for (int i = 1; i < names.size(); ++i)
-        f.sBitBtn4Click();
-    EXPECT_EQ(f.SkinIndex, names.size() - 1);
-    f.sBitBtn4Click();
-    EXPECT_EQ(f.SkinIndex, 0);
+        f.onNextSkinClicked();
+    EXPECT_EQ(f.skinIndex, names.size() - 1);
+    f.onNextSkinClicked();
+    EXPECT_EQ(f.skinIndex, 0);
 }
 
 TEST_F(MainWindowStateTest, OptionsPanelReturnsToTheSavedHeight)
@@ -113,20 +113,20 @@ TEST_F(MainWindowStateTest, OptionsPanelReturnsToTheSavedHeight)
         const Profile& p = profileFor(b);
         SCOPED_TRACE(p.id.toStdString());
         freshFolder();
-        TForm1& f = open(b);
+        MainWindow& f = open(b);
         f.show();
-        f.bOptionsClick();
-        EXPECT_TRUE(f.sPanel0->isVisible());
+        f.onOptionsClicked();
+        EXPECT_TRUE(f.optionsPanel->isVisible());
         EXPECT_EQ(f.height(), p.heightOptions);
-        f.eIP->setText(QStringLiteral("127.0.0.1"));
-        f.sSpeedButton2Click();
-        EXPECT_FALSE(f.sPanel0->isVisible());
+        f.hostEdit->setText(QStringLiteral("127.0.0.1"));
+        f.onCloseOptionsClicked();
+        EXPECT_FALSE(f.optionsPanel->isVisible());
         EXPECT_EQ(f.height(), p.heightCollapsed);
         // Closing the panel sets the connect caption, except where it only hides.
         const QString expected = p.optionsClose == OptionsClose::OnlyHide
             ? p.connectPrefix + QStringLiteral("192.168.4.1")
             : p.connectPrefix + QStringLiteral("127.0.0.1");
-        EXPECT_EQ(f.sBitBtn10->text(), expected);
+        EXPECT_EQ(f.connectButton->text(), expected);
     }
 }
 
@@ -157,21 +157,21 @@ TEST_F(MainWindowStateTest, DifferencesOfTheSixBuilds)
         const Profile& p = profileFor(c.build);
         SCOPED_TRACE(p.id.toStdString());
         freshFolder();
-        TForm1& f = open(c.build);
+        MainWindow& f = open(c.build);
         f.show();
         EXPECT_EQ(f.height(), c.collapsed);
         EXPECT_EQ(p.heightLoggedIn, c.loggedIn);
         EXPECT_EQ(p.heightOptions, c.options);
-        EXPECT_TRUE(f.sBitBtn10->text().startsWith(QString::fromUtf8(c.connect)));
-        EXPECT_EQ(f.sBitBtn5->isVisibleTo(&f), c.board);
-        EXPECT_EQ(f.sBitBtn6->isVisibleTo(&f), c.restart);
-        EXPECT_EQ(f.sBitBtn2->isVisibleTo(&f), c.load);
-        EXPECT_EQ(f.sButton1->isVisibleTo(f.sPanel0), c.reset);
-        EXPECT_EQ(f.sStatusBar1->isVisibleTo(&f), c.status);
+        EXPECT_TRUE(f.connectButton->text().startsWith(QString::fromUtf8(c.connect)));
+        EXPECT_EQ(f.boardButton->isVisibleTo(&f), c.board);
+        EXPECT_EQ(f.restartButton->isVisibleTo(&f), c.restart);
+        EXPECT_EQ(f.loadSettingButton->isVisibleTo(&f), c.load);
+        EXPECT_EQ(f.resetHostButton->isVisibleTo(f.optionsPanel), c.reset);
+        EXPECT_EQ(f.linkStatusBar->isVisibleTo(&f), c.status);
         if (c.load)
-            EXPECT_EQ(f.sBitBtn2->text(), QString::fromUtf8(c.loadCaption));
-        EXPECT_EQ(f.lVersion->isVisibleTo(f.sPanel0), c.build == Build::Zudu5);
-        f.eNaladchik->setText(QStringLiteral(" "));
+            EXPECT_EQ(f.loadSettingButton->text(), QString::fromUtf8(c.loadCaption));
+        EXPECT_EQ(f.versionLabel->isVisibleTo(f.optionsPanel), c.build == Build::Zudu5);
+        f.technicianEdit->setText(QStringLiteral(" "));
         EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.emptyCaption));
         // The windows of this build, in order, main window first.
         EXPECT_EQ(p.windows.front(), WindowKind::Main);
@@ -180,10 +180,10 @@ TEST_F(MainWindowStateTest, DifferencesOfTheSixBuilds)
 
 TEST_F(MainWindowStateTest, ButtonsDoNothingBeforeLogin)
 {
-    TForm1& f = open(Build::Zudu4);
+    MainWindow& f = open(Build::Zudu4);
     f.show();
     // No box, no exchange, no window opens.
-    for (QPushButton* b : {f.sBitBtn12, f.sBitBtn13, f.sBitBtn3, f.sBitBtn2, f.sBitBtn6, f.sBitBtn1})
+    for (QPushButton* b : {f.monitoringButton, f.settingsButton, f.calibrationButton, f.loadSettingButton, f.restartButton, f.downloadButton})
         b->click();
     EXPECT_TRUE(ui.shown().empty());
     EXPECT_EQ(sim->requestCount(), 0);
@@ -197,16 +197,16 @@ TEST_F(MainWindowStateTest, UploadShortcutOnlyInTheEarlierBuildsWhileLoggedIn)
         freshFolder();
         writeSettings(QStringLiteral("Иванов"));
         setAccessCode();
-        TForm1& f = open(b);
+        MainWindow& f = open(b);
         f.show();
         f.activateWindow();
         QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        EXPECT_FALSE(f.sSpeedButton1->isVisibleTo(&f)); // not logged in
+        EXPECT_FALSE(f.uploadButton->isVisibleTo(&f)); // not logged in
         login();
         QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        EXPECT_EQ(f.sSpeedButton1->isVisibleTo(&f), p.hasUploadShortcut);
+        EXPECT_EQ(f.uploadButton->isVisibleTo(&f), p.hasUploadShortcut);
         EXPECT_EQ(f.height(), p.hasUploadShortcut ? p.heightWithUpload : p.heightLoggedIn);
-        f.sBitBtn10Click();
+        f.onConnectClicked();
     }
 }
 
@@ -215,12 +215,12 @@ TEST_F(MainWindowStateTest, ErrorEscapingAHandlerReachesTheErrorBox)
     ui.expectError(QStringLiteral("Что-то сломалось"));
     guarded([] { throw std::runtime_error("Что-то сломалось"); });
     // And a connected handler through the guard: the program goes on.
-    TForm1& f = open(Build::Zudu1a);
+    MainWindow& f = open(Build::Zudu1a);
     writeSettings(QStringLiteral("Иванов"));
-    session().AccessGranted = true; // logged in without a link: the keep-alive fails
+    session().accessGranted = true; // logged in without a link: the keep-alive fails
     ui.expectError(QStringLiteral("Not connected."));
-    f.Timer2->setSingleShot(true); // one tick through the connected, guarded slot
-    f.Timer2->start(0);
+    f.keepAliveTimer->setSingleShot(true); // one tick through the connected, guarded slot
+    f.keepAliveTimer->start(0);
     EXPECT_TRUE(waitUntil([&] { return ui.pending() == 0; }, 2000));
 }
 
@@ -246,7 +246,7 @@ TEST_F(StartUpTest, EachBuildCreatesItsWindowsOnce)
         EXPECT_NE(session().window(WindowKind::Monitoring), nullptr);
         EXPECT_EQ(session().window(WindowKind::TextLog), static_cast<QDialog*>(session().textLog));
         EXPECT_NE(session().lamps, nullptr);
-        EXPECT_EQ(session().ReplyBuffer.size(), p.statusSize);
+        EXPECT_EQ(session().replyBuffer.size(), p.statusSize);
         EXPECT_EQ(session().pollInterval(), 300);
     }
 }

@@ -45,7 +45,7 @@ TEST_F(MainWindowWordsTest, ConnectLoginAndOptionsWords)
         writeSettings(QStringLiteral("Иванов"));
         setAccessCode();
         Tool tool;
-        TForm1& f = open(c.build);
+        MainWindow& f = open(c.build);
         session().notifier.setToolAddress(kLoopback, tool.server.serverPort());
         QStringList asked;
         session().notifier.setWindowFinder([&](const QString& title) {
@@ -56,10 +56,10 @@ TEST_F(MainWindowWordsTest, ConnectLoginAndOptionsWords)
         if (p.hasNotifier)
             ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
         login();
-        f.bOptionsClick();
+        f.onOptionsClicked();
         if (p.hasResetAddress)
-            f.sButton1Click();
-        f.sSpeedButton2Click();
+            f.onResetHostClicked();
+        f.onCloseOptionsClicked();
         const QByteArray expected = p.hasNotifier ? "ZuDuStart" + QByteArray(c.stream) : QByteArray();
         waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 1000);
         EXPECT_EQ(tool.bytes, expected);
@@ -67,7 +67,7 @@ TEST_F(MainWindowWordsTest, ConnectLoginAndOptionsWords)
             EXPECT_EQ(asked.value(0), p.toolWindowTitle);
         else
             EXPECT_TRUE(asked.isEmpty());
-        f.sBitBtn10Click();
+        f.onConnectClicked();
         closeWindows();
     }
 }
@@ -86,13 +86,13 @@ TEST_F(MainWindowWordsTest, BoardAndSettingsWordsWithoutLogin)
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
         Tool tool;
-        TForm1& f = open(c.build);
+        MainWindow& f = open(c.build);
         session().notifier.setToolAddress(kLoopback, tool.server.serverPort());
         session().notifier.setWindowFinder([](const QString&) { return true; });
         f.show();
         ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
-        f.sBitBtn5Click();
-        f.sBitBtn13Click();
+        f.onBoardClicked();
+        f.onSettingsClicked();
         const QByteArray expected = "ZuDuStart" + QByteArray(c.stream);
         waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 1000);
         EXPECT_EQ(tool.bytes, expected);

@@ -94,7 +94,7 @@ protected:
     {
         desktop.open = true;
         const size_t before = tool.connections().size();
-        n.Send_String(firstWord);
+        n.announce(firstWord);
         ASSERT_TRUE(waitUntil([&] {
             return tool.connections().size() == before + 1 && tool.lastReceived("ZuDuStart");
         })) << tool.connections().size() << " connection(s), last: " << tool.lastBytes();
@@ -111,17 +111,17 @@ TEST_F(NotifierTest, NothingGoesOutWhileTheToolWindowIsAbsent)
 
     // The desktop's own finder: off X11 no window is ever found.
     EXPECT_FALSE(desktopHasWindow(QStringLiteral("Stendo")));
-    n->Send_String(QStringLiteral("ZuDuConnect"));
-    n->Send_String(QStringLiteral("warden"));
+    n->announce(QStringLiteral("ZuDuConnect"));
+    n->announce(QStringLiteral("warden"));
 
     n->setWindowFinder(desktop.finder());
-    n->Send_String(QStringLiteral("Options"));
-    n->Send_String(QStringLiteral("ZuDuRegim 1"));
+    n->announce(QStringLiteral("Options"));
+    n->announce(QStringLiteral("ZuDuRegim 1"));
     EXPECT_EQ(desktop.asked, QStringList({"Stendo", "Stendo"}));
 
     // Had any of those connected, this word would have gone out on that connection.
     connectNotifier(*n, QStringLiteral("ZuDuChanging"));
-    n->Send_String(QStringLiteral("AllWork"));
+    n->announce(QStringLiteral("AllWork"));
     ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartAllWork"); }))
         << tool.lastBytes();
     EXPECT_EQ(tool.connections().size(), 1u);
@@ -131,13 +131,13 @@ TEST_F(NotifierTest, FirstWordConnectsThenWordsArriveAsOneStream)
 {
     auto n = makeNotifier(Build::Zudu4);
     desktop.open = true;
-    n->Send_String(QStringLiteral("ZuDuConnect"));
+    n->announce(QStringLiteral("ZuDuConnect"));
     ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStart"); })) << tool.lastBytes();
 
     // Back to back, nothing between them: eleven bytes, then fifteen.
-    n->Send_String(QStringLiteral("ZuDuRegim 2"));
-    n->Send_String(QStringLiteral("Monitoring True"));
-    n->Send_String(QStringLiteral("MonGraf False"));
+    n->announce(QStringLiteral("ZuDuRegim 2"));
+    n->announce(QStringLiteral("Monitoring True"));
+    n->announce(QStringLiteral("MonGraf False"));
     const QByteArray expected = "ZuDuStartZuDuRegim 2Monitoring TrueMonGraf False";
     ASSERT_TRUE(waitUntil([&] { return tool.last().bytes.size() >= expected.size(); }));
     EXPECT_EQ(tool.last().bytes.toStdString(), expected.toStdString());
@@ -148,16 +148,16 @@ TEST_F(NotifierTest, ClosedToolWindowClosesTheConnectionAndReopeningStartsAnew)
 {
     auto n = makeNotifier(Build::Norda);
     connectNotifier(*n);
-    n->Send_String(QStringLiteral("warden"));
+    n->announce(QStringLiteral("warden"));
 
     desktop.open = false;
-    n->Send_String(QStringLiteral("Options"));
+    n->announce(QStringLiteral("Options"));
     ASSERT_TRUE(waitUntil([&] { return tool.last().closed; }));
     EXPECT_EQ(tool.last().bytes.toStdString(), "ZuDuStartwarden");
 
-    n->Send_String(QStringLiteral("ZuDuTimeSet")); // still closed: nothing
+    n->announce(QStringLiteral("ZuDuTimeSet")); // still closed: nothing
     connectNotifier(*n, QStringLiteral("ZuDuIndent"));
-    n->Send_String(QStringLiteral("ZuDuIndentWrite"));
+    n->announce(QStringLiteral("ZuDuIndentWrite"));
     ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartZuDuIndentWrite"); }))
         << tool.lastBytes();
     ASSERT_EQ(tool.connections().size(), 2u);
@@ -179,7 +179,7 @@ TEST_F(NotifierTest, RefusedOrDroppedConnectionIsRetriedSilently)
 
     const quint16 port = tool.port();
     tool.stopListening();
-    n->Send_String(QStringLiteral("ZuDuConnect"));
+    n->announce(QStringLiteral("ZuDuConnect"));
     ASSERT_TRUE(attemptOver()); // refused
     ASSERT_TRUE(tool.listen(port));
     connectNotifier(*n, QStringLiteral("Options"));
@@ -187,7 +187,7 @@ TEST_F(NotifierTest, RefusedOrDroppedConnectionIsRetriedSilently)
     tool.last().socket->close(); // the tool drops it
     ASSERT_TRUE(attemptOver());
     connectNotifier(*n, QStringLiteral("Options"));
-    n->Send_String(QStringLiteral("Tablo"));
+    n->announce(QStringLiteral("Tablo"));
     ASSERT_TRUE(waitUntil([&] { return tool.lastReceived("ZuDuStartTablo"); })) << tool.lastBytes();
     EXPECT_EQ(tool.connections().size(), 2u);
     EXPECT_TRUE(ui.shown().empty());
@@ -264,11 +264,11 @@ TEST_F(NotifierTest, EachBuildPutsItsWordsOnTheWire)
 
         QByteArray expected = "ZuDuStart";
         for (const WordRow& row : kWordRows) {
-            n->Send_String(QString::fromLatin1(row.word));
+            n->announce(QString::fromLatin1(row.word));
             if (row.senders.count(build))
                 expected += row.word;
         }
-        n->Send_String(QStringLiteral("AllWork")); // every one of them sends it: the end mark
+        n->announce(QStringLiteral("AllWork")); // every one of them sends it: the end mark
         expected += "AllWork";
         ASSERT_TRUE(waitUntil([&] { return tool.last().bytes.endsWith("AllWork"); }));
         EXPECT_EQ(tool.last().bytes.toStdString(), expected.toStdString());
@@ -283,7 +283,7 @@ TEST_F(NotifierTest, BuildsWithoutNotifierNeverLookForTheToolWindow)
         auto n = makeNotifier(build);
         EXPECT_EQ(n->findChild<QTcpSocket*>(), nullptr); // no socket at all
         for (const WordEntry& e : notificationWords())
-            n->Send_String(QString::fromLatin1(e.word) + (QLatin1StringView(e.word).endsWith(' ')
+            n->announce(QString::fromLatin1(e.word) + (QLatin1StringView(e.word).endsWith(' ')
                                                               ? QStringLiteral("1")
                                                               : QString()));
     }

@@ -1,0 +1,107 @@
+// Object names of every window and control: the test tool and anything else that
+// finds controls by name rely on them, so each is pinned here.
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "chartview.h"
+#include "mainwindow_fixture.h"
+#include "monitoring.h"
+#include "textlog.h"
+
+namespace luva::test {
+namespace {
+
+struct Named {
+    const QObject* object;
+    const char* name;
+};
+
+void expectNames(std::initializer_list<Named> table)
+{
+    for (const Named& n : table) {
+        ASSERT_NE(n.object, nullptr) << n.name;
+        EXPECT_EQ(n.object->objectName(), QString::fromLatin1(n.name));
+    }
+}
+
+TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
+{
+    MainWindow& f = open(Build::Zudu4);
+    expectNames({
+        {&f, "Form1"},
+        {f.mainPanel, "sPanel2"},
+        {f.connectButton, "sBitBtn10"},
+        {f.optionsButton, "bOptions"},
+        {f.monitoringButton, "sBitBtn12"},
+        {f.boardButton, "sBitBtn5"},
+        {f.settingsButton, "sBitBtn13"},
+        {f.calibrationButton, "sBitBtn3"},
+        {f.loadSettingButton, "sBitBtn2"},
+        {f.restartButton, "sBitBtn6"},
+        {f.downloadButton, "sBitBtn1"},
+        {f.uploadButton, "sSpeedButton1"},
+        {f.transferProgress, "sProgressBar1"},
+        {f.linkStatusBar, "sStatusBar1"},
+        {f.optionsPanel, "sPanel0"},
+        {f.technicianEdit, "eNaladchik"},
+        {f.hostEdit, "eIP"},
+        {f.resetHostButton, "sButton1"},
+        {f.portSpin, "ePort"},
+        {f.pollIntervalSpin, "sSpinEdit1"},
+        {f.confirmWritesCheck, "cbCheck"},
+        {f.rememberPositionCheck, "cbOnMemo"},
+        {f.skinCheck, "chbSkin"},
+        {f.nextSkinButton, "sBitBtn4"},
+        {f.closeOptionsButton, "sSpeedButton2"},
+        {f.versionLabel, "lVersion"},
+        {f.panelLockTimer, "Timer1"},
+        {f.keepAliveTimer, "Timer2"},
+    });
+
+    auto* log = session().textLog;
+    ASSERT_NE(log, nullptr);
+    expectNames({
+        {log, "Form11"},
+        {log->loggingCheck, "cbTextLog"},
+        {log->logView, "Memo1"},
+        {log->copyButton, "sBitBtn1"},
+        {log->saveButton, "sBitBtn2"},
+        {log->clearButton, "sBitBtn3"},
+    });
+
+    auto* m = static_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
+    ASSERT_NE(m, nullptr);
+    expectNames({
+        {m, "Form9"},
+        {m->pollTimer, "Timer1"},
+        {m->decodeTimer, "Timer2"},
+        {m->pollingCheck, "sCheckBox1"},
+        {m->receiveLamp, "Shape1"},
+        {m->sendLamp, "Shape2"},
+        {m->graphCheck, "sCheckBox2"},
+        {m->chartView, "Chart1"},
+        {m->saveChartButton, "sBitBtn1"},
+        {m->closeEditorButton, "sBitBtn2"},
+        {m->chartOnlyButton, "sBitBtn3"},
+        {m->textLogButton, "sBitBtn4"},
+        {m->chartSlider, "sTrackBar1"},
+        {m->loadViewCheck, "GNag"},
+        {m->seriesChecks[0], "cbD1"},
+        {m->seriesChecks[3], "cbD4"},
+        {m->valueList1, "ValueListEditor1"},
+        {m->valueList2, "ValueListEditor2"},
+        {m->chartStrip, "sPanel2"},
+        {m->bitListStrip, "sPanel4"},
+        {m->nameEditorPanel, "sPanel5"},
+        {m->nameEditor, "sMemo1"},
+        {m->bitLists[1], "sCheckListBox1"},
+        {m->bitLists[8], "sCheckListBox8"},
+    });
+}
+
+} // namespace
+} // namespace luva::test
