@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 #endif
 
@@ -38,29 +39,43 @@ QString propertyText(xcb_get_property_reply_t* reply, xcb_atom_t utf8)
     return reply->type == utf8 ? QString::fromUtf8(data, size) : QString::fromLatin1(data, size);
 }
 
-std::vector<xcb_window_t> clientList(xcb_connection_t* c, xcb_window_t root, xcb_atom_t list)
+// The window manager's list of top-level windows; nullopt when the root has none (no
+// window manager that publishes its clients).
+std::optional<std::vector<xcb_window_t>> clientList(xcb_connection_t* c, xcb_window_t root,
+                                                    xcb_atom_t list)
 {
+    if (list == XCB_ATOM_NONE)
+        return std::nullopt;
     // Length in 32-bit units: room for far more windows than a desktop holds.
     const auto cookie = xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1u << 16);
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32)
-        return {};
+        return std::nullopt;
     const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_window_t));
     return std::vector<xcb_window_t>(ids, ids + count);
 }
 
-bool x11HasWindow(xcb_connection_t* c, const QString& title)
+// Without a window manager the top-level windows are the root's children.
+std::vector<xcb_window_t> rootChildren(xcb_connection_t* c, xcb_window_t root)
+{
+    XcbReply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!reply)
+        return {};
+    const xcb_window_t* ids = xcb_query_tree_children(reply.get());
+    return std::vector<xcb_window_t>(ids, ids + xcb_query_tree_children_length(reply.get()));
+}
+
+bool findOnX11(xcb_connection_t* c, const QString& title)
 {
     const xcb_atom_t list = atom(c, "_NET_CLIENT_LIST");
     const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-    if (list == XCB_ATOM_NONE)
-        return false; // no window manager that publishes its clients
 
     std::vector<xcb_window_t> windows;
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
-        const auto onScreen = clientList(c, it.data->root, list);
+        const auto managed = clientList(c, it.data->root, list);
+        const auto onScreen = managed ? *managed : rootChildren(c, it.data->root);
         windows.insert(windows.end(), onScreen.begin(), onScreen.end());
     }
 
@@ -101,6 +116,17 @@ bool x11HasWindow(xcb_connection_t* c, const QString& title)
 } // namespace
 #endif
 
+bool x11HasWindow(void* connection, const QString& title)
+{
+#ifdef LUVA_HAVE_XCB
+    return connection && findOnX11(static_cast<xcb_connection_t*>(connection), title);
+#else
+    Q_UNUSED(connection);
+    Q_UNUSED(title);
+    return false;
+#endif
+}
+
 bool desktopHasWindow(const QString& title)
 {
 #ifdef LUVA_HAVE_XCB
@@ -109,7 +135,7 @@ bool desktopHasWindow(const QString& title)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return false;
-    return x11HasWindow(x11->connection(), title);
+    return findOnX11(x11->connection(), title);
 #else
     Q_UNUSED(title);
     return false;
