@@ -99,20 +99,68 @@ std::optional<int> parseInteger(const QString& text)
     return static_cast<int>(magnitude);
 }
 
-QString decodeFile(const QByteArray& bytes)
+// UTF-16 after its signature, or nothing when the bytes do not read as such.
+std::optional<QString> utf16Text(QByteArrayView payload, bool bigEndian, bool whole)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d.decode(QByteArrayView(bytes).sliced(2));
+    if (payload.isEmpty())
+        return std::nullopt; // a lone signature is two letters of 1251 text
+    if (whole && payload.size() % 2 != 0)
+        return std::nullopt;
+    const qsizetype units = payload.size() / 2;
+    QString text;
+    text.reserve(units);
+    qsizetype latinOrCyrillic = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const auto lo = std::uint8_t(payload[2 * i + (bigEndian ? 1 : 0)]);
+        const auto hi = std::uint8_t(payload[2 * i + (bigEndian ? 0 : 1)]);
+        const QChar c(char16_t(hi << 8 | lo));
+        if (c.unicode() == 0)
+            return std::nullopt;
+        if (c.isLowSurrogate() && (text.isEmpty() || !text.back().isHighSurrogate()))
+            return std::nullopt;
+        if (!text.isEmpty() && text.back().isHighSurrogate() && !c.isLowSurrogate())
+            return std::nullopt;
+        if (hi <= 0x04)
+            ++latinOrCyrillic;
+        text.append(c);
     }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d.decode(QByteArrayView(bytes).sliced(2));
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        if (whole)
+            return std::nullopt;
+        text.chop(1); // its pair lies past the part read
     }
-    return cp1251::decode(bytes);
+    if (2 * latinOrCyrillic <= units)
+        return std::nullopt;
+    return text;
 }
+
+std::optional<QString> utf8Text(QByteArrayView payload, bool whole)
+{
+    QStringDecoder d(QStringDecoder::Utf8,
+                     whole ? QStringDecoder::Flag::Stateless : QStringDecoder::Flag::Default);
+    QString text = d.decode(payload);
+    if (d.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString decodeTextFile(QByteArrayView bytes, bool whole)
+{
+    std::optional<QString> text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = utf8Text(bytes.sliced(3), whole);
+    else if (bytes.startsWith("\xFF\xFE"))
+        text = utf16Text(bytes.sliced(2), false, whole);
+    else if (bytes.startsWith("\xFE\xFF"))
+        text = utf16Text(bytes.sliced(2), true, whole);
+    if (text)
+        return *text;
+    return cp1251::decode(bytes.constData(), bytes.size());
+}
+
+namespace {
 
 // Lines end at CR LF, LF or a lone CR; a final line break opens no further line.
 QStringList splitLines(const QString& text)
@@ -145,12 +193,17 @@ bool IniFile::load(const QString& path)
 {
     path_ = path;
     sections_.clear();
+    readWell_ = true;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        readWell_ = !file.exists();
         return false;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        readWell_ = false;
         return false;
+    }
     parse(bytes);
     return true;
 }
@@ -159,7 +212,7 @@ void IniFile::parse(const QByteArray& bytes)
 {
     sections_.clear();
     sections_.push_back(Section{});   // lines before the first header
-    for (const QString& line : splitLines(decodeFile(bytes))) {
+    for (const QString& line : splitLines(decodeTextFile(bytes))) {
         const QString t = trimBlanks(line);
         if (t.startsWith(u'[')) {
             qsizetype close = t.lastIndexOf(u']');

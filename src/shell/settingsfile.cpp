@@ -30,7 +30,10 @@ AppSettings AppSettings::read(const QString& path)
 
 bool AppSettings::write(const QString& path) const
 {
+    // Keys of other programs and builds stay; a file that cannot be read is never replaced.
     IniFile ini(path);
+    if (!ini.readWell())
+        return false;
     ini.writeInteger(kMain, QStringLiteral("Top"), Top);
     ini.writeInteger(kMain, QStringLiteral("Left"), Left);
     ini.writeBool(kMain, QStringLiteral("Skin"), Skin);

@@ -19,7 +19,8 @@ struct AppSettings {
 
     // Missing file or key, or an unreadable number: the defaults.
     static AppSettings read(const QString& path);
-    // All ten keys, in the order the program has always written them.
+    // All ten keys, in the order the program has always written them, into the file as
+    // it is now; false, the file untouched, when an existing file cannot be read.
     bool write(const QString& path) const;
 };
 

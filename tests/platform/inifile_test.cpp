@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <string_view>
+
 #include "cp1251.h"
 #include "inifile.h"
 
@@ -201,6 +203,62 @@ TEST(IniFile, EncodingsAndLineEnds)
     }
 }
 
+// UTF-16 little-endian bytes of text, after its signature.
+QByteArray utf16le(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (QChar ch : text) {
+        bytes += char(ch.unicode() & 0xFF);
+        bytes += char(ch.unicode() >> 8);
+    }
+    return bytes;
+}
+
+TEST(IniFile, SignatureIsBelievedOnlyWhereTheTextReadsInIt)
+{
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        std::u16string_view text;
+    } cases[] = {
+        // 1251 text that begins with "яю" (FF FE) or "юя" (FE FF): CR LF as 0D 0A, no zero bytes
+        {"1251 with FF FE", win("яю\r\n[Main]\r\nHost=127.0.0.1\r\nNName=Иванов\r\n"),
+         u"яю\r\n[Main]\r\nHost=127.0.0.1\r\nNName=Иванов\r\n"},
+        {"1251 with FE FF", win("юя[Main]\r\nPort=18888\r\n"), u"юя[Main]\r\nPort=18888\r\n"},
+        {"1251 of odd length", win("яюк"), u"яюк"},
+        {"1251 of even length", win("яюкс"), u"яюкс"},
+        {"the two letters alone", win("яю"), u"яю"},
+        // FF FE, then pairs that are no UTF-16 text: a NUL, a lone surrogate
+        {"NUL", QByteArray("\xFF\xFE" "a\x00\x00\x00", 6), std::u16string_view(u"яюa\0\0\0", 6)},
+        {"lone low surrogate", QByteArray("\xFF\xFE\x00\xDC" "a\x00", 6),
+         std::u16string_view(u"яю\0Ьa\0", 6)},
+        // real UTF-16: Latin and Cyrillic, with or without a line break
+        {"UTF-16 INI", utf16le("[Main]\r\nNName=Пётр\r\n"), u"[Main]\r\nNName=Пётр\r\n"},
+        {"UTF-16 Cyrillic line", utf16le("Вход №1"), u"Вход №1"},
+        {"UTF-16 with a surrogate pair", utf16le(QString::fromUtf8("a😀b\r\n")), u"a😀b\r\n"},
+        {"UTF-16 BE", QByteArray("\xFE\xFF\x00[\x04\x10\x00]", 8), u"[А]"},
+        // UTF-8 signature: only valid UTF-8 after it
+        {"UTF-8", "\xEF\xBB\xBF" + QString::fromUtf8("Пётр").toUtf8(), u"Пётр"},
+        {"1251 after EF BB BF", "\xEF\xBB\xBF" + win("Пётр"), u"п»їПётр"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(decodeTextFile(c.bytes), QString::fromUtf16(c.text.data(), qsizetype(c.text.size())));
+    }
+}
+
+TEST(IniFile, BeginningOfALongerFileLeavesOutACutCharacter)
+{
+    const QByteArray utf8 = "\xEF\xBB\xBF" + QString::fromUtf8("ab Ж").toUtf8();
+    EXPECT_EQ(decodeTextFile(utf8.chopped(1), false), "ab ");
+    const QByteArray utf16 = utf16le(QString::fromUtf8("ab Ж"));
+    EXPECT_EQ(decodeTextFile(utf16.chopped(1), false), "ab ");
+    const QByteArray pair = utf16le(QString::fromUtf8("ab😀"));
+    EXPECT_EQ(decodeTextFile(pair.chopped(2), false), "ab");
+    // read whole, a cut character means the signature was no signature
+    EXPECT_EQ(decodeTextFile(utf16.chopped(1)), cp1251::decode(utf16.chopped(1)));
+}
+
 TEST(IniFile, WritingKeepsTheFileAndItsOrder)
 {
     IniFile ini = parsed(oldProgramFile() + "[Unknown]\r\nX=1\r\n");
@@ -262,6 +320,38 @@ TEST_F(IniFileOnDisk, OldFileRoundTripsByteForByte)
     ini.writeString("Main", "NaladchikName", QString::fromUtf8("Пётр"));
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readBytes(path), bytes);
+}
+
+TEST_F(IniFileOnDisk, FileStartingWithTheLettersOfASignatureKeepsItsValues)
+{
+    const QString path = file("LUVA_ZUDU.INI");
+    const QByteArray bytes = win("яю; настройки\r\n[Main]\r\nHost=127.0.0.1\r\nPort=18889\r\nNName=Иванов\r\n");
+    writeBytes(path, bytes);
+    IniFile ini(path);
+    EXPECT_TRUE(ini.readWell());
+    EXPECT_EQ(ini.readString("Main", "Host", "192.168.4.1"), "127.0.0.1");
+    EXPECT_EQ(ini.readInteger("Main", "Port", 8888), 18889);
+    EXPECT_EQ(ini.readString("Main", "NName", ""), QString::fromUtf8("Иванов"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readBytes(path), bytes);
+}
+
+TEST_F(IniFileOnDisk, ReadWellUnlessAFileIsThereAndCannotBeRead)
+{
+    IniFile ini;
+    ini.load(file("absent.ini"));
+    EXPECT_TRUE(ini.readWell()); // nothing to lose
+
+    writeBytes(file("there.ini"), "[Main]\r\nPort=1\r\n");
+    ini.load(file("there.ini"));
+    EXPECT_TRUE(ini.readWell());
+
+    // a folder where the file should be: there, and unreadable for every user
+    ASSERT_TRUE(QDir().mkpath(file("folder.ini")));
+    EXPECT_FALSE(ini.load(file("folder.ini")));
+    EXPECT_FALSE(ini.readWell());
+    ini.load(file("there.ini"));
+    EXPECT_TRUE(ini.readWell());
 }
 
 TEST_F(IniFileOnDisk, LoadOfAMissingFileFails)
