@@ -584,7 +584,8 @@ void MainWindow::logIn()
         ok = accepted();
     }
     if (!ok) {
-        ui().showMessage(QStringLiteral("Введите правильный код доступа!"));
+        const QString& refusal = deployment_.refusal(); // a refused deployment.ini: no code is set
+        ui().showMessage(refusal.isEmpty() ? QStringLiteral("Введите правильный код доступа!") : refusal);
         return;
     }
     if (p.loginSetsCaption)
