@@ -475,19 +475,27 @@ void MonitoringWindow::loadNameFiles()
     const QString& dir = session_.dataPath;
     if (!QFile::exists(nameFilePath(dir, 1)))
         return;
-    QStringList failed;
+    QStringList failed, cut;
     for (int n = 1; n <= 8; ++n) {
         if (!bitLists[std::size_t(n)])
             continue;
         const QString path = nameFilePath(dir, n);
-        if (const auto names = readNameFile(path))
+        bool longer = false;
+        if (const auto names = readNameFile(path, &longer))
             setListNames(n, *names);
         else
             failed << QDir::toNativeSeparators(path);
+        if (longer)
+            cut << QDir::toNativeSeparators(path);
     }
     // a missing list keeps its names; the window opens all the same
+    QStringList errors;
     if (!failed.isEmpty())
-        ui().showError(QStringLiteral("Не удалось прочитать файл ") + failed.join(QStringLiteral(", ")));
+        errors << QStringLiteral("Не удалось прочитать файл ") + failed.join(QStringLiteral(", "));
+    if (!cut.isEmpty())
+        errors << cutNameFilesMessage(cut);
+    if (!errors.isEmpty())
+        ui().showError(errors.join(QLatin1Char('\n')));
 }
 
 void MonitoringWindow::saveNameFiles()

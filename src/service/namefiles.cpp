@@ -2,11 +2,19 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include "cp1251.h"
+#include "inifile.h"
 
 namespace luva {
+
+namespace {
+
+// Enough bytes for kNamesPerFile names of kNameLength characters in the widest of the
+// encodings (3 bytes a character in UTF-8) with CR LF each, and the signature.
+constexpr qsizetype kReadBytes = 3 + kNamesPerFile * (3 * kNameLength + 2);
+
+} // namespace
 
 QStringList splitLines(const QString& text)
 {
@@ -31,16 +39,33 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-QStringList decodeNameFile(const QByteArray& bytes)
+NameList decodeNameFile(const QByteArray& bytes, bool whole)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return splitLines(QString::fromUtf8(bytes.mid(3)));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        // the decoder takes the byte order from the signature and drops it
-        QStringDecoder decoder(QStringDecoder::Utf16, QStringDecoder::Flag::Stateless);
-        return splitLines(decoder(bytes));
+    const QString text = decodeTextFile(bytes, whole);
+    NameList list;
+    list.cut = !whole;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (list.names.size() == kNamesPerFile) {
+            list.cut = true;
+            break;
+        }
+        qsizetype end = i;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        QString name = text.mid(i, std::min<qsizetype>(end - i, kNameLength));
+        if (end - i > kNameLength) {
+            list.cut = true;
+            if (name.back().isHighSurrogate())
+                name.chop(1);
+        }
+        list.names << name;
+        if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+            ++end;
+        i = end + 1;
     }
-    return splitLines(cp1251::decode(bytes));
+    return list;
 }
 
 QByteArray encodeNameFile(const QStringList& names)
@@ -53,24 +78,58 @@ QByteArray encodeNameFile(const QStringList& names)
     return out;
 }
 
-std::optional<QStringList> readNameFile(const QString& path)
+namespace {
+
+std::optional<NameList> readBounded(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(kReadBytes);
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
-    return decodeNameFile(bytes);
+    // a file of more bytes than that holds more than a list shows, whatever its encoding
+    return decodeNameFile(bytes, f.atEnd());
 }
 
-bool writeNameFile(const QString& path, const QStringList& names)
+} // namespace
+
+std::optional<QStringList> readNameFile(const QString& path, bool* cut)
 {
+    std::optional<NameList> list = readBounded(path);
+    if (cut)
+        *cut = list && list->cut;
+    if (!list)
+        return std::nullopt;
+    return std::move(list->names);
+}
+
+bool writeNameFile(const QString& path, const QStringList& names, bool* kept)
+{
+    if (kept)
+        *kept = false;
+    if (const std::optional<NameList> there = readBounded(path); there && there->cut) {
+        if (kept)
+            *kept = true;
+        return true;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(encodeNameFile(names));
     return f.commit();
+}
+
+QString cutNameFilesMessage(const QStringList& paths)
+{
+    const bool one = paths.size() == 1;
+    return (one ? QStringLiteral("Файл %1 длиннее, чем показывает список: прочитаны первые %2 имён "
+                                 "до %3 знаков, при закрытии файл останется как есть")
+                : QStringLiteral("Файлы %1 длиннее, чем показывает список: прочитаны первые %2 имён "
+                                 "до %3 знаков, при закрытии файлы останутся как есть"))
+        .arg(paths.join(QStringLiteral(", ")))
+        .arg(kNamesPerFile)
+        .arg(kNameLength);
 }
 
 QString nameFilePath(const QString& dataPath, int list)

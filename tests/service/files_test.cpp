@@ -56,7 +56,7 @@ TEST(NameFiles, LinesSplitAsThePlatformListsDo)
         {"a\r\n\r\nb\r\n", {"a", "", "b"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decodeNameFile(c.bytes), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(decodeNameFile(c.bytes).names, c.lines) << c.bytes.toStdString();
 }
 
 TEST(NameFiles, UnicodeSignatureNamesTheEncoding)
@@ -73,9 +73,12 @@ TEST(NameFiles, UnicodeSignatureNamesTheEncoding)
         utf16be += char(ch.unicode() & 0xFF);
     }
     const QStringList expected{"Вход 1", "Вход 2"};
-    EXPECT_EQ(decodeNameFile("\xEF\xBB\xBF" + text.toUtf8()), expected);
-    EXPECT_EQ(decodeNameFile(utf16le), expected);
-    EXPECT_EQ(decodeNameFile(utf16be), expected);
+    EXPECT_EQ(decodeNameFile("\xEF\xBB\xBF" + text.toUtf8()).names, expected);
+    EXPECT_EQ(decodeNameFile(utf16le).names, expected);
+    EXPECT_EQ(decodeNameFile(utf16be).names, expected);
+    // 1251 names of which the first happens to begin with "яю" (FF FE): no signature
+    const QByteArray win = "\xFF\xFE\xEA\xF1\r\n\xC2\xF5\xEE\xE4 2\r\n";
+    EXPECT_EQ(decodeNameFile(win).names, QStringList({"яюкс", "Вход 2"}));
 }
 
 TEST(NameFiles, MissingOrUnwritableFilesReportFailure)
