@@ -1,9 +1,10 @@
 #include "devicelink.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QMetaObject>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <exception>
 
 namespace luva {
@@ -13,19 +14,15 @@ LinkError::LinkError(Kind kind, const QString& message)
 {
 }
 
-DeviceLink::DeviceLink(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this))
-{
-    // Every received chunk is announced once, whether it arrives inside a blocking
-    // read or between exchanges.
-    connect(socket_, &QTcpSocket::readyRead, this, [this] {
-        const qint64 now = socket_->bytesAvailable();
-        if (now > seenAvailable_)
-            emit received(now - seenAvailable_);
-        seenAvailable_ = now;
-    });
-}
+DeviceLink::DeviceLink(QObject* parent) : QObject(parent) {}
 
-DeviceLink::~DeviceLink() = default;
+DeviceLink::~DeviceLink()
+{
+    if (socket_) {
+        QObject::disconnect(socket_, nullptr, this, nullptr);
+        socket_->abort();
+    }
+}
 
 void DeviceLink::connectTo(const QString& host, quint16 port)
 {
@@ -33,60 +30,142 @@ void DeviceLink::connectTo(const QString& host, quint16 port)
         disconnect();
     host_ = host;
     port_ = port;
-    resyncPending_ = false;
-    seenAvailable_ = 0;
-    socket_->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
-    if (!socket_->waitForConnected(connectTimeoutMs_)) {
-        const QString why = socket_->errorString();
-        socket_->abort();
-        throw LinkError(LinkError::Kind::ConnectFailed,
-                        QStringLiteral("Connect to %1:%2 failed: %3").arg(host).arg(port).arg(why));
-    }
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    pending_ = After::Clean;
+    unreadReply_ = 0;
+    ++generation_;
+    openSocket(host, port, connectTimeoutMs_);
 }
 
 void DeviceLink::disconnect()
 {
-    const bool wasOpen = socket_->state() != QAbstractSocket::UnconnectedState;
-    socket_->abort();
-    seenAvailable_ = 0;
-    resyncPending_ = false;
+    const bool wasOpen = isOpen() || (socket_ && socket_->state() != QAbstractSocket::UnconnectedState);
+    closeSocket();
+    pending_ = After::Clean;
+    unreadReply_ = 0;
     if (wasOpen)
         emit socketClosed();
 }
 
-bool DeviceLink::isOpen() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+bool DeviceLink::isOpen() const { return socketConnected() || pending_ == After::NewConnection; }
 
-void DeviceLink::setResyncQuiet(int quietMs, int limitMs)
+bool DeviceLink::socketConnected() const
 {
-    resyncQuietMs_ = quietMs;
-    resyncLimitMs_ = limitMs;
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+// A fresh socket for every connection: nothing received on an earlier one can reach
+// this one, and the signals of a closed one are cut off with it.
+void DeviceLink::openSocket(const QString& host, quint16 port, int timeoutMs)
+{
+    closeSocket();
+    auto* socket = new QTcpSocket(this);
+    socket_ = socket;
+    seenAvailable_ = 0;
+    // Every received chunk is announced once, whether it arrives inside a blocking
+    // read or between exchanges.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (socket != socket_)
+            return;
+        const qint64 now = socket->bytesAvailable();
+        if (now > seenAvailable_)
+            emit received(now - seenAvailable_);
+        seenAvailable_ = now;
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onSocketGone(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, socket](QAbstractSocket::SocketError) { onSocketGone(socket); });
+
+    connecting_ = true;
+    socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    const bool ok = socket->waitForConnected(timeoutMs);
+    connecting_ = false;
+    if (!ok) {
+        const QString why = socket->errorString();
+        closeSocket();
+        throw LinkError(LinkError::Kind::ConnectFailed,
+                        QStringLiteral("Connect to %1:%2 failed: %3").arg(host).arg(port).arg(why));
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+void DeviceLink::closeSocket()
+{
+    QTcpSocket* socket = socket_;
+    socket_ = nullptr;
+    seenAvailable_ = 0;
+    if (!socket)
+        return;
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+// The connection has gone without the technician's disconnect. Inside an exchange the
+// signal waits until the exchange has unwound, so no window is reset under a running
+// handler; it is dropped when a new connect came first.
+void DeviceLink::lose()
+{
+    closeSocket();
+    pending_ = After::Clean;
+    unreadReply_ = 0;
+    if (!busy_) {
+        emit socketClosed();
+        return;
+    }
+    const int generation = generation_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == generation_ && !isOpen())
+                emit socketClosed();
+        },
+        Qt::QueuedConnection);
+}
+
+// Between exchanges the peer's close (or a reset) ends the link at once; inside an
+// exchange the exchange's own read or write finds it.
+void DeviceLink::onSocketGone(QTcpSocket* socket)
+{
+    if (socket != socket_ || busy_ || connecting_)
+        return;
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        return;
+    lose();
 }
 
 void DeviceLink::write(const QByteArray& bytes)
 {
-    if (!isOpen())
+    if (!socket_)
         throw LinkError(LinkError::Kind::NotConnected, QStringLiteral("Not connected."));
+    if (!socketConnected()) {
+        lose();
+        throw LinkError(LinkError::Kind::Closed, QStringLiteral("Connection closed gracefully."));
+    }
     if (socket_->write(bytes) != bytes.size() || !socket_->flush()
-        || (socket_->bytesToWrite() > 0 && !socket_->waitForBytesWritten(readTimeoutMs_)))
-        throw LinkError(LinkError::Kind::WriteFailed,
-                        QStringLiteral("Write failed: %1").arg(socket_->errorString()));
+        || (socket_->bytesToWrite() > 0 && !socket_->waitForBytesWritten(readTimeoutMs_))) {
+        const QString why = socket_->errorString();
+        if (!socketConnected())
+            lose();
+        throw LinkError(LinkError::Kind::WriteFailed, QStringLiteral("Write failed: %1").arg(why));
+    }
     emit sent(bytes.size());
 }
 
 QByteArray DeviceLink::read(int n)
 {
+    if (!socket_)
+        throw LinkError(LinkError::Kind::NotConnected, QStringLiteral("Not connected."));
     while (socket_->bytesAvailable() < n) {
-        if (socket_->state() != QAbstractSocket::ConnectedState)
+        if (socket_->state() == QAbstractSocket::ConnectedState
+            && socket_->waitForReadyRead(readTimeoutMs_))
+            continue;
+        if (socket_->bytesAvailable() >= n)
+            break; // the rest came with the peer's close
+        if (socket_->state() != QAbstractSocket::ConnectedState) {
+            lose();
             throw LinkError(LinkError::Kind::Closed, QStringLiteral("Connection closed gracefully."));
-        if (!socket_->waitForReadyRead(readTimeoutMs_)) {
-            if (socket_->state() != QAbstractSocket::ConnectedState
-                && socket_->bytesAvailable() < n)
-                throw LinkError(LinkError::Kind::Closed,
-                                QStringLiteral("Connection closed gracefully."));
-            if (socket_->bytesAvailable() < n)
-                throw LinkError(LinkError::Kind::Timeout, QStringLiteral("Read timed out."));
         }
+        throw LinkError(LinkError::Kind::Timeout, QStringLiteral("Read timed out."));
     }
     QByteArray bytes = socket_->read(n);
     seenAvailable_ = socket_->bytesAvailable();
@@ -95,8 +174,16 @@ QByteArray DeviceLink::read(int n)
 
 void DeviceLink::clearInput()
 {
-    socket_->readAll();
+    if (socket_)
+        socket_->readAll();
     seenAvailable_ = 0;
+}
+
+// Takes in what the system has already received for the socket, without waiting.
+void DeviceLink::takeInPending()
+{
+    if (socketConnected() && socket_->bytesAvailable() == 0)
+        socket_->waitForReadyRead(0);
 }
 
 void DeviceLink::begin()
@@ -107,31 +194,50 @@ void DeviceLink::begin()
     if (!isOpen())
         throw LinkError(LinkError::Kind::NotConnected, QStringLiteral("Not connected."));
     busy_ = true;
-    if (resyncPending_)
-        resync();
-}
-
-void DeviceLink::end(bool failed)
-{
-    busy_ = false;
-    if (failed)
-        resyncPending_ = true;
-}
-
-// Drops everything until the line has been quiet for a while, bounded in time.
-void DeviceLink::resync()
-{
-    QElapsedTimer total;
-    total.start();
-    clearInput();
-    while (total.elapsed() < resyncLimitMs_ && isOpen()) {
-        const int left = resyncLimitMs_ - int(total.elapsed());
-        if (!socket_->waitForReadyRead(std::min(resyncQuietMs_, std::max(left, 1))))
-            break;
-        clearInput();
+    try {
+        if (pending_ == After::ClearInput || unreadReply_ > 0) {
+            takeInPending();
+            if (socket_ && socket_->bytesAvailable() < unreadReply_) {
+                // The answer left unread is not all in: it could still arrive.
+                closeSocket();
+                pending_ = After::NewConnection;
+            } else if (socketConnected()) {
+                clearInput();
+                pending_ = After::Clean;
+            } else {
+                lose();
+                throw LinkError(LinkError::Kind::Closed,
+                                QStringLiteral("Connection closed gracefully."));
+            }
+            unreadReply_ = 0;
+        }
+        if (pending_ == After::NewConnection) {
+            try {
+                openSocket(host_, port_, std::min(readTimeoutMs_, connectTimeoutMs_));
+            } catch (const LinkError& e) {
+                lose();
+                throw LinkError(LinkError::Kind::Closed,
+                                QStringLiteral("Connection lost: %1").arg(e.text()));
+            }
+            pending_ = After::Clean;
+        }
+    } catch (...) {
+        busy_ = false;
+        throw;
     }
-    clearInput();
-    resyncPending_ = false;
+}
+
+void DeviceLink::end(After after, int unreadReply)
+{
+    if (socket_ && !socketConnected())
+        lose(); // the peer closed inside the exchange
+    busy_ = false;
+    if (!socket_)
+        return;
+    pending_ = after;
+    unreadReply_ = after == After::Clean ? unreadReply : 0;
+    if (after == After::NewConnection)
+        closeSocket(); // what the device still sends is lost with the connection
 }
 
 Exchange::Exchange(DeviceLink& link) : link_(link), uncaught_(std::uncaught_exceptions())
@@ -139,6 +245,13 @@ Exchange::Exchange(DeviceLink& link) : link_(link), uncaught_(std::uncaught_exce
     link_.begin();
 }
 
-Exchange::~Exchange() { link_.end(failed_ || std::uncaught_exceptions() > uncaught_); }
+Exchange::~Exchange()
+{
+    using After = DeviceLink::After;
+    const After after = std::uncaught_exceptions() > uncaught_ ? After::NewConnection
+        : rejected_                                            ? After::ClearInput
+                                                               : After::Clean;
+    link_.end(after, unread_);
+}
 
 } // namespace luva

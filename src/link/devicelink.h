@@ -4,8 +4,15 @@
 // blocking waits on the window thread (each wait for further bytes ends after the
 // read time-out). One exchange at a time: an exchange is an Exchange object, and
 // one that would start inside another (from a timer or a click during a wait) is
-// refused. After a failed exchange the input is drained before the next request,
-// so a late reply is never taken for the next one.
+// refused.
+//
+// Replies carry no request number, so the connection is the only boundary between
+// one request's reply and the next. An exchange that may still be owed a reply (a
+// time-out, a short read, a failed write) closes its connection as it ends, and the
+// next exchange starts on a fresh one to the same address: whatever the device still
+// sends on the old one is lost with it. After a complete reply that failed its check
+// (a wrong CRC, a refused write) nothing is owed: the next exchange drops the stray
+// input and goes at once. Nobody waits for late bytes.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -31,34 +38,32 @@ class DeviceLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kReadTimeoutMs = 1000;
-    // Windows' own connect gives up after about 21 s; Linux would wait minutes.
+    // The technician's connect to an unreachable device gives up after 21 s.
     static constexpr int kConnectTimeoutMs = 21000;
-    // A device that answers late answers within about a second of the time-out.
-    static constexpr int kResyncQuietMs = 1000;
-    static constexpr int kResyncLimitMs = 3000;
 
     explicit DeviceLink(QObject* parent = nullptr);
     ~DeviceLink() override;
 
-    // Opens the socket (IPv4, low delay); throws LinkError(ConnectFailed).
+    // Opens the connection (IPv4, low delay); throws LinkError(ConnectFailed).
     void connectTo(const QString& host, quint16 port);
-    // Closes the socket; emits socketClosed() when it was open.
+    // Closes the connection; emits socketClosed() when it was open.
     void disconnect();
+    // Connected, or between a failed exchange and the fresh connection of the next.
     bool isOpen() const;
     QString host() const { return host_; }
     quint16 port() const { return port_; }
 
     // An exchange is running (held by an Exchange).
     bool busy() const { return busy_; }
-    // The next exchange drains the input first.
-    bool resyncPending() const { return resyncPending_; }
 
+    // The read time-out also bounds the connect that replaces a connection after a
+    // failed exchange.
     void setReadTimeout(int ms) { readTimeoutMs_ = ms; }
     int readTimeout() const { return readTimeoutMs_; }
     void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
-    void setResyncQuiet(int quietMs, int limitMs);
 
     // Primitives, valid only inside an Exchange.
+    // Throws LinkError(WriteFailed), or LinkError(Closed) when the peer has gone.
     void write(const QByteArray& bytes);
     // Exactly n bytes; throws LinkError(Timeout) when a wait for further bytes
     // passes the read time-out, LinkError(Closed) when the peer has closed.
@@ -69,32 +74,47 @@ public:
 signals:
     void sent(qint64 bytes);
     void received(qint64 bytes);
-    // The socket has been closed by disconnect().
+    // The connection has gone: disconnect(), the peer closed it (during an exchange
+    // or between exchanges), or a fresh connection after a failed exchange could not
+    // be had. Never emitted for the link's own replacement of a connection.
     void socketClosed();
 
 private:
     friend class Exchange;
-    void begin();
-    void end(bool failed);
-    void resync();
+    enum class After { Clean, ClearInput, NewConnection };
 
-    QTcpSocket* socket_;
+    void begin();
+    void end(After after, int unreadReply);
+    void openSocket(const QString& host, quint16 port, int timeoutMs);
+    void closeSocket();
+    void lose();
+    void onSocketGone(QTcpSocket* socket);
+    bool socketConnected() const;
+    void takeInPending();
+
+    QTcpSocket* socket_ = nullptr;
     QString host_;
     quint16 port_ = 0;
     int readTimeoutMs_ = kReadTimeoutMs;
     int connectTimeoutMs_ = kConnectTimeoutMs;
-    int resyncQuietMs_ = kResyncQuietMs;
-    int resyncLimitMs_ = kResyncLimitMs;
     bool busy_ = false;
-    bool resyncPending_ = false;
+    bool connecting_ = false;
+    int generation_ = 0; // counts the technician's connects
+    // Set by the last exchange: what the next one does first.
+    After pending_ = After::Clean;
+    // A reply of this many bytes was asked for and left unread (a keep-alive that
+    // does not read its answer): dropped once it is in, else a fresh connection.
+    int unreadReply_ = 0;
     qint64 seenAvailable_ = 0;
 };
 
 // One exchange on the link, from its request to its last read. Construction
-// refuses a second exchange (LinkError Busy) and a closed link (NotConnected),
-// and drains the input first when the last exchange failed. An exchange left by an
-// error, or marked failed() (a CRC mismatch, a refused write), makes the next one
-// drain first.
+// refuses a second exchange (LinkError Busy) and a closed link (NotConnected), and
+// first does what the last exchange left to do: drop stray input, or open the fresh
+// connection (LinkError Closed, and socketClosed(), when it cannot be had). An
+// exchange left by an error makes the next one start on a fresh connection; one
+// marked replyRejected() (a CRC mismatch, a refused write) makes the next one drop
+// the stray input first.
 class Exchange {
 public:
     explicit Exchange(DeviceLink& link);
@@ -102,13 +122,17 @@ public:
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
-    void failed() { failed_ = true; }
+    // The reply was read in full but failed its check.
+    void replyRejected() { rejected_ = true; }
+    // The exchange asked for a reply of n bytes and ends without reading it.
+    void replyLeftUnread(int n) { unread_ = n; }
     DeviceLink& link() { return link_; }
 
 private:
     DeviceLink& link_;
     int uncaught_;
-    bool failed_ = false;
+    bool rejected_ = false;
+    int unread_ = 0;
 };
 
 } // namespace luva

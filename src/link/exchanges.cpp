@@ -4,7 +4,38 @@
 #include "crc8.h"
 #include "wait.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace luva {
+
+namespace {
+
+// The packet of a block write must carry exactly what its OpByte announces: the
+// byte count on the wire follows from the op, so anything else would be a lie to
+// the device.
+void checkWriteInputs(std::uint8_t op, const QByteArray& data, const QByteArray* technicianName)
+{
+    if (op > std::uint8_t(Op::Clock))
+        throw std::invalid_argument("block write: unknown OpByte " + std::to_string(op));
+    const int dataSize = op == std::uint8_t(Op::Clock) ? kClockSize : kBlockSize;
+    if (data.size() != dataSize)
+        throw std::invalid_argument("block write: OpByte " + std::to_string(op) + " carries "
+                                    + std::to_string(dataSize) + " data bytes, not "
+                                    + std::to_string(data.size()));
+    const bool named = op != std::uint8_t(Op::Block);
+    if (named && !technicianName)
+        throw std::invalid_argument("block write: OpByte " + std::to_string(op)
+                                    + " carries the technician's name");
+    if (!named && technicianName)
+        throw std::invalid_argument("block write: a raw block carries no technician's name");
+    if (technicianName && technicianName->size() != kNameSize)
+        throw std::invalid_argument("block write: the technician's name is "
+                                    + std::to_string(kNameSize) + " bytes, not "
+                                    + std::to_string(technicianName->size()));
+}
+
+} // namespace
 
 WriteRefused::WriteRefused(const QByteArray& ack)
     : std::runtime_error("The device refused the write (" + hexBytes(ack).toStdString() + ")."),
@@ -22,7 +53,7 @@ BlockReply blockRead(DeviceLink& link, std::uint16_t block, std::uint16_t byteCo
     link.clearInput();
     reply.computed = crc8(reply.data);
     if (!reply.crcOk())
-        ex.failed();
+        ex.replyRejected();
     return reply;
 }
 
@@ -30,6 +61,7 @@ QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,
                       const QByteArray& data, const QByteArray* technicianName,
                       const WriteTiming& timing)
 {
+    checkWriteInputs(op, data, technicianName);
     Exchange ex(link);
     const QByteArray packet = makePacket(data, technicianName);
     link.write(makeBlockRequest(CMD_WRITE_BLOCK, block, op, std::uint16_t(packet.size() - 2)));
@@ -41,7 +73,7 @@ QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,
     QByteArray ack = link.read(kAckSize);
     link.clearInput();
     if (!ackAccepted(ack))
-        ex.failed();
+        ex.replyRejected();
     return ack;
 }
 
@@ -95,7 +127,7 @@ DeviceInfo deviceInfoQuery(DeviceLink& link)
     info.crc = std::uint8_t(link.read(1)[0]);
     link.clearInput();
     if (!info.crcOk())
-        ex.failed();
+        ex.replyRejected();
     return info;
 }
 
@@ -106,7 +138,7 @@ void keepAlive(DeviceLink& link, bool readReply)
     if (readReply)
         link.read(kAckSize);
     else
-        ex.failed(); // the device's answer stays unread: the next exchange drains it first
+        ex.replyLeftUnread(kAckSize); // the next exchange drops it once it is in
 }
 
 bool recordCrcOk(const QByteArray& record)
@@ -125,7 +157,7 @@ QByteArray statusPoll(DeviceLink& link, std::uint8_t statusByte, int size)
     QByteArray record = link.read(size);
     link.clearInput();
     if (!recordCrcOk(record))
-        ex.failed();
+        ex.replyRejected();
     return record;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The generic exchanges every window performs on the link. Each runs as one
-// Exchange: a CRC mismatch or a refused acknowledgement marks it failed, so the
-// next request starts on a drained input.
+// Exchange: a CRC mismatch or a refused acknowledgement marks its reply rejected,
+// so the next request starts on a cleared input.
 #include <QByteArray>
 #include <QString>
 
@@ -42,7 +42,9 @@ struct WriteTiming {
 
 // BlockWrite: header, packet (data, the name for OpByte 1..4, CRC, CR LF), the waits,
 // the 3-byte acknowledgement, input clear. Returns the acknowledgement; a refused one
-// marks the exchange failed.
+// marks the reply rejected. Throws std::invalid_argument, before anything is sent,
+// unless data is 528 bytes (7 for the clock, OpByte 4) and the name is given, of
+// 32 bytes, exactly for OpByte 1..4.
 QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,
                       const QByteArray& data, const QByteArray* technicianName,
                       const WriteTiming& timing);
@@ -68,12 +70,12 @@ struct DeviceInfo {
 DeviceInfo deviceInfoQuery(DeviceLink& link);
 
 // KeepAlive: the frame, then (when asked) a 3-byte reply read and not examined;
-// never an input clear.
+// never an input clear. An answer left unread is dropped by the next exchange.
 void keepAlive(DeviceLink& link, bool readReply);
 
 // StatusPoll: request with the status byte (0xA2 or 0x00), exactly size bytes,
 // input clear. The record's CRC (its last byte) is the caller's to compare; a
-// mismatch still makes the next exchange drain first.
+// mismatch still makes the next exchange clear the input first.
 QByteArray statusPoll(DeviceLink& link, std::uint8_t statusByte, int size);
 
 // ServiceControl and its kin: a CMD_SERVICE request and its three bytes, never examined.

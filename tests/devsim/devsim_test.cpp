@@ -31,7 +31,6 @@ protected:
     void prepare()
     {
         link.setReadTimeout(200);
-        link.setResyncQuiet(100, 1000);
         connectLink();
     }
 
@@ -87,7 +86,6 @@ TEST_P(DevsimStatusRecord, MovingRecordHasAValidCrcAndPlausibleFields)
             EXPECT_GT(adc, 14000) << "sensor " << s;
             EXPECT_LT(adc, 18000) << "sensor " << s;
         }
-        EXPECT_FALSE(link.resyncPending());
         delay(20);
     }
 }
@@ -111,7 +109,6 @@ TEST_P(DevsimStatusRecord, GivenRecordIsAnsweredWithItsCrcMadeRightUnlessKept)
     const QByteArray kept = statusPoll(link, 0x00, c.size);
     EXPECT_EQ(kept, given);
     EXPECT_FALSE(recordCrcOk(kept));
-    EXPECT_TRUE(link.resyncPending());
 
     sim->clearStatus();
     EXPECT_TRUE(recordCrcOk(statusPoll(link, 0x00, c.size)));

@@ -99,11 +99,11 @@ TEST_F(LinkTest, RefusedWriteThrowsAndStoresNothing)
         EXPECT_FALSE(ackAccepted(e.ack()));
     }
     EXPECT_EQ(sim->block(3), before);
-    EXPECT_TRUE(link.resyncPending());
 
-    // The repeated write goes through and is stored.
+    // The repeated write goes through at once, on the same connection, and is stored.
     blockWriteChecked(link, 3, 2, patternBlock(1), &name, WriteTiming{});
     EXPECT_EQ(sim->block(3), patternBlock(1));
+    EXPECT_EQ(sim->connectionCount(), 1);
 }
 
 // A timer that fires inside a write's waits and tries an exchange of its own is

@@ -93,7 +93,7 @@ TEST_F(LinkTest, ExchangesSendTheWorkedFrames)
         SCOPED_TRACE(c.name);
         sim->clearRecord();
         c.run(link);
-        EXPECT_FALSE(link.resyncPending());
+        EXPECT_EQ(sim->connectionCount(), 1);
         EXPECT_EQ(hexBytes(sim->received()), hexBytes(hex(c.expected)));
         const auto reqs = sim->requests();
         ASSERT_EQ(reqs.size(), 1u);

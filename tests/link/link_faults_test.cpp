@@ -1,5 +1,8 @@
 // The link against a misbehaving limiter: replies in chunks, short, with stray bytes,
-// late, with a wrong CRC, missing, or a dropped connection; and a refused connect.
+// late, with a wrong CRC, missing, or a dropped connection; a refused connect; and
+// what the link does between exchanges: a fresh connection after an exchange that
+// may still be owed a reply, a cleared input after a rejected one.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 
@@ -62,7 +65,7 @@ TEST_F(LinkTest, SplitReplyIsReadWhole)
         c.run();
         QObject::disconnect(counter);
         EXPECT_GT(chunks, 1) << "the reply came in one chunk";
-        EXPECT_FALSE(link.resyncPending());
+        EXPECT_EQ(sim->connectionCount(), 1);
         EXPECT_EQ(sim->pendingFaults(), 0);
     }
 }
@@ -86,8 +89,8 @@ TEST_F(LinkTest, ExtraBytesAreClearedWithTheReply)
         SCOPED_TRACE(c.name);
         sim->addFault(c.match, {FaultKind::Extra, 7});
         c.run();
-        EXPECT_FALSE(link.resyncPending());
         expectBlock(link, *sim, 3);
+        EXPECT_EQ(sim->connectionCount(), 1);
     }
 }
 
@@ -114,15 +117,24 @@ TEST_P(LinkFailedRead, EndsInLinkErrorAndTheNextExchangeIsClean)
     EXPECT_FALSE(link.busy());
 
     if (c.linkStaysUp) {
+        // The failed exchange's connection is closed at once; the next exchange
+        // opens a fresh one, and nobody outside the link hears of it.
         EXPECT_TRUE(link.isOpen());
-        EXPECT_TRUE(link.resyncPending());
+        EXPECT_TRUE(waitUntil([&] { return !sim->clientConnected(); }));
         expectBlock(link, *sim, 2);
-        EXPECT_FALSE(link.resyncPending());
+        EXPECT_EQ(sim->connectionCount(), 2);
+        expectBlock(link, *sim, 3);
+        EXPECT_EQ(sim->connectionCount(), 2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(linkLost, 0);
     } else {
         EXPECT_FALSE(link.isOpen());
+        EXPECT_TRUE(waitUntil([&] { return linkLost == 1; })) << "the lost link was not told";
         const auto next = linkErrorOf([&] { blockRead(link, 3, 528); });
         EXPECT_EQ(next, Kind::NotConnected);
         EXPECT_TRUE(waitUntil([&] { return !sim->clientConnected(); }));
+        EXPECT_EQ(sim->connectionCount(), 1);
+        EXPECT_EQ(linkLost, 1);
     }
 }
 
@@ -135,28 +147,113 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LinkTest, CloseAfterTheReplyEndsTheLinkOnTheNextExchange)
+// The device closing the connection between exchanges ends the link there and then,
+// with no exchange needed to find out.
+TEST_F(LinkTest, PeerCloseBetweenExchangesIsToldAtOnce)
 {
     sim->addFault({CMD_READ_BLOCK, 2, 0}, {FaultKind::CloseAfter});
     expectBlock(link, *sim, 2);
-    EXPECT_TRUE(waitUntil([&] { return !sim->clientConnected(); }));
-    const auto kind = linkErrorOf([&] { blockRead(link, 3, 528); });
-    ASSERT_TRUE(kind.has_value());
-    EXPECT_TRUE(*kind == Kind::NotConnected || *kind == Kind::Closed) << int(*kind);
+    EXPECT_TRUE(waitUntil([&] { return linkLost == 1; })) << "the peer's close was not told";
     EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(linkErrorOf([&] { blockRead(link, 3, 528); }), Kind::NotConnected);
+    EXPECT_EQ(sim->connectionCount(), 1);
+
+    link.disconnect();
+    EXPECT_EQ(linkLost, 1) << "told twice";
 }
 
-// A reply with a wrong CRC is read in full and handed over; the exchange after it
-// drains the input first and gets its own data.
-TEST_F(LinkTest, WrongCrcMakesTheNextExchangeDrainFirst)
+// A fresh connection that cannot be had ends the link: the exchange fails as closed
+// and the windows are told.
+TEST_F(LinkTest, FailedFreshConnectionIsALostLink)
 {
-    sim->addFault({CMD_READ_BLOCK, 4, 0}, {FaultKind::WrongCrc});
-    const BlockReply bad = blockRead(link, 4, 528);
-    EXPECT_FALSE(bad.crcOk());
-    EXPECT_EQ(bad.data, sim->block(4));
-    EXPECT_TRUE(link.resyncPending());
-    expectBlock(link, *sim, 4);
-    EXPECT_FALSE(link.resyncPending());
+    sim->addFault({CMD_READ_BLOCK, 2, 0}, {FaultKind::NoReply});
+    EXPECT_EQ(linkErrorOf([&] { blockRead(link, 2, 528); }), Kind::Timeout);
+    EXPECT_TRUE(link.isOpen());
+    sim->stop();
+
+    EXPECT_EQ(linkErrorOf([&] { blockRead(link, 3, 528); }), Kind::Closed);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_TRUE(waitUntil([&] { return linkLost == 1; })) << "the lost link was not told";
+    EXPECT_EQ(linkErrorOf([&] { blockRead(link, 3, 528); }), Kind::NotConnected);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(linkLost, 1);
+}
+
+// The technician's disconnect is told once; a new connect afterwards starts clean.
+TEST_F(LinkTest, DisconnectIsToldOnceAndAReconnectStartsClean)
+{
+    sim->addFault({CMD_READ_BLOCK, 2, 0}, {FaultKind::NoReply});
+    EXPECT_EQ(linkErrorOf([&] { blockRead(link, 2, 528); }), Kind::Timeout);
+    link.disconnect();
+    EXPECT_EQ(linkLost, 1);
+    EXPECT_FALSE(link.isOpen());
+    link.disconnect();
+    EXPECT_EQ(linkLost, 1);
+
+    connectLink();
+    expectBlock(link, *sim, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(linkLost, 1);
+}
+
+// A reply read in full but rejected (a wrong CRC, a refused write) leaves nothing
+// owed: the next exchange clears the input and goes at once on the same connection.
+TEST_F(LinkTest, RejectedReplyClearsTheInputAndKeepsTheConnection)
+{
+    struct Case {
+        const char* name;
+        sim::Match match;
+        std::function<void()> run;
+    } cases[] = {
+        {"block read", {CMD_READ_BLOCK, 4, 0},
+         [&] {
+             const BlockReply bad = blockRead(link, 4, 528);
+             EXPECT_FALSE(bad.crcOk());
+             EXPECT_EQ(bad.data, sim->block(4));
+         }},
+        {"status poll", {CMD_READ_STATUS, -1, -1},
+         [&] { EXPECT_FALSE(recordCrcOk(statusPoll(link, 0xA2, 64))); }},
+        {"device info", {CMD_READ_BLOCK, 0, 2}, [&] { EXPECT_FALSE(deviceInfoQuery(link).crcOk()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->addFault(c.match, {FaultKind::WrongCrc});
+        c.run();
+        expectBlock(link, *sim, 4);
+        EXPECT_EQ(sim->connectionCount(), 1);
+    }
+    EXPECT_EQ(linkLost, 0);
+}
+
+// A keep-alive that leaves its answer unread: the next exchange drops the answer when
+// it is in, and starts on a fresh connection when it is not.
+TEST_F(LinkTest, UnreadKeepAliveAnswerNeverReachesTheNextReply)
+{
+    struct Case {
+        const char* name;
+        int answerDelayMs;
+        int connectionsAfter;
+    } cases[] = {
+        {"answer in", 0, 1},
+        {"answer still owed", kFastTimeoutMs / 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartSimulator({});
+        connectLink();
+        if (c.answerDelayMs > 0)
+            sim->addFault({CMD_KEEP_ALIVE, -1, -1}, {FaultKind::Late, 0, c.answerDelayMs});
+        qint64 in = 0;
+        const auto counter = QObject::connect(&link, &DeviceLink::received, [&](qint64 n) { in += n; });
+        keepAlive(link, false);
+        if (c.answerDelayMs == 0) {
+            EXPECT_TRUE(waitUntil([&] { return in >= kAckSize; }));
+        }
+        QObject::disconnect(counter);
+        expectBlock(link, *sim, 4);
+        EXPECT_EQ(sim->connectionCount(), c.connectionsAfter);
+        expectBlock(link, *sim, 5);
+    }
 }
 
 // Stray bytes left by a keep-alive (which never clears) shift the next block reply:
@@ -165,14 +262,13 @@ TEST_F(LinkTest, MisalignedReplyIsDrainedBeforeTheNextRequest)
 {
     sim->addFault({CMD_KEEP_ALIVE, -1, -1}, {FaultKind::Extra, 5});
     keepAlive(link, true);
-    EXPECT_FALSE(link.resyncPending());
 
     const BlockReply shifted = blockRead(link, 4, 528);
     EXPECT_FALSE(shifted.crcOk());
     EXPECT_EQ(shifted.data.left(5), QByteArray(5, char(0x5A)));
-    EXPECT_TRUE(link.resyncPending());
 
     expectBlock(link, *sim, 5);
+    EXPECT_EQ(sim->connectionCount(), 1);
 }
 
 // With the real 1000-ms time-out: block 1's reply comes after it, at each of these
@@ -222,7 +318,7 @@ TEST_F(LinkTest, SlowReplyWithinTheTimeoutIsRead)
 {
     sim->addFault({CMD_READ_BLOCK, 5, 0}, {FaultKind::Late, 0, kFastTimeoutMs / 2});
     expectBlock(link, *sim, 5);
-    EXPECT_FALSE(link.resyncPending());
+    EXPECT_EQ(sim->connectionCount(), 1);
 }
 
 TEST(LinkConnect, RefusedPortFailsAtOnceWithConnectFailed)

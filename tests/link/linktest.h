@@ -1,6 +1,6 @@
 #pragma once
-// A link already connected to the simulated limiter, with short waits: a missing reply
-// ends after 200 ms and a resync drains until 100 ms of quiet. Tests about the real
+// A link already connected to the simulated limiter, with a short wait: a missing reply
+// ends after 200 ms. linkLost counts the link's socketClosed(). Tests about the real
 // 1000-ms time-out use SimulatorTest and the link's defaults instead.
 #include <QByteArray>
 
@@ -19,9 +19,11 @@ protected:
     {
         SimulatorTest::SetUp();
         link.setReadTimeout(kFastTimeoutMs);
-        link.setResyncQuiet(100, 1000);
         connectLink();
+        QObject::connect(&link, &DeviceLink::socketClosed, [this] { ++linkLost; });
     }
+
+    int linkLost = 0;
 };
 
 inline QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }

@@ -57,7 +57,6 @@ protected:
     void quickLink()
     {
         link.setReadTimeout(150);
-        link.setResyncQuiet(20, 300);
     }
 };
 

@@ -58,7 +58,6 @@ protected:
     void quickLink()
     {
         session->link.setReadTimeout(150);
-        session->link.setResyncQuiet(20, 300);
     }
 
     // Runs f once when the progress bar reaches the given position.

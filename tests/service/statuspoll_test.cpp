@@ -43,7 +43,6 @@ protected:
         rig->session.pollInterval = [this] { return interval; };
         DeviceLink& link = rig->session.link;
         link.setReadTimeout(readTimeoutMs);
-        link.setResyncQuiet(20, 200);
         link.connectTo(kLoopback, sim->port());
         ASSERT_TRUE(link.isOpen());
         sim->clearRecord();

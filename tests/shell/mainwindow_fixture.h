@@ -80,7 +80,6 @@ protected:
         windows = createWindows(profileFor(build), exePath());
         windows.main->keepAliveTimer->stop(); // ticks are driven by the tests
         windows.session->link.setReadTimeout(300);
-        windows.session->link.setResyncQuiet(50, 500);
         return *windows.main;
     }
     MainWindow& form() { return *windows.main; }
