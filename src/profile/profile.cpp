@@ -61,6 +61,7 @@ Profile zudu4()
     p.statusSize = 64;
     p.hasLinkError = true;
     p.hasOnOffLog = true;
+    p.layouts = {ModeLayout::Crane, NormLayout::Signed4x4, OptionsLayout::Crane, IdentLayout::Crane};
 
     p.recorderBlocks = 800;
     p.recorderBlockWaitMs = 2;
@@ -93,6 +94,8 @@ Profile zudu2w()
     p.loginSetsCaption = true;
     p.sensors = 2;
     p.modeBlocks = 2;
+    p.layouts = {ModeLayout::TwoWinch, NormLayout::Unsigned2x2, OptionsLayout::TwoWinch,
+                 IdentLayout::Crane};
     p.recorderBlockWaitMs = 0;
     p.recorderExtension = QStringLiteral(".bbw");
     return p;
@@ -121,6 +124,8 @@ Profile zudu5()
     p.hasNotifier = false;
     p.toolWindowTitle.clear();
     p.hasLinkError = false;
+    p.layouts = {ModeLayout::Jib, NormLayout::Unsigned4x4, OptionsLayout::Jib5,
+                 IdentLayout::InstallerNotWritten};
     p.recorderBlockWaitMs = 0;
     p.recorderName = RecorderName::TempFile;
     p.recorderExtension = QStringLiteral(".pk1");
@@ -168,6 +173,8 @@ Profile zudu1a()
     p.toolWindowTitle = QStringLiteral("Stendo-2");
     p.hasLinkError = false;
     p.hasOnOffLog = false;
+    p.layouts = {ModeLayout::Jib, NormLayout::Unsigned4x4, OptionsLayout::Jib2018,
+                 IdentLayout::InstallerNotWritten};
     p.recorderBlocks = 746;
     p.recorderBlockWaitMs = 0;
     p.recorderName = RecorderName::TempFile;
@@ -222,6 +229,8 @@ Profile norda()
     p.resetsStatusOnDisconnect = false;
     p.modeBlocks = 1;
     p.statusSize = 32;
+    p.layouts = {ModeLayout::Pipelayer, NormLayout::Signed4x4, OptionsLayout::Pipelayer,
+                 IdentLayout::Crane};
     p.recorderExtension = QStringLiteral(".tbu");
     return p;
 }

@@ -37,6 +37,19 @@ enum class KeepAliveStyle {
 
 enum class RecorderName { SerialAndTime, TempFile };
 
+// Which field tables describe the device's blocks in a build (src/blocks holds the tables).
+enum class ModeLayout { Crane, TwoWinch, Jib, Pipelayer };
+enum class NormLayout { Signed4x4, Unsigned4x4, Unsigned2x2 };
+enum class OptionsLayout { Crane, TwoWinch, Jib5, Jib2018, Pipelayer };
+enum class IdentLayout { Crane, InstallerNotWritten };
+
+struct BlockLayouts {
+    ModeLayout mode;
+    NormLayout norm;
+    OptionsLayout options;
+    IdentLayout ident;
+};
+
 struct Profile {
     Build build;
     QString id;      // "luva-zudu-4"
@@ -89,6 +102,7 @@ struct Profile {
     int statusSize;  // 64, or 32 in the pipelayer build
     bool hasLinkError;
     bool hasOnOffLog;
+    BlockLayouts layouts;
 
     // Parameter recorder
     int recorderBlocks;   // 800 or 746
