@@ -20,12 +20,31 @@ int16_t clamp16(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
 U_POINT16 point16(int x, int y) { return U_POINT16{clamp16(x), clamp16(y)}; }
 
+// libUEMF counts the 22-byte placeable header into the metafile header's size; the
+// size counts the metafile alone, in 16-bit words (mtSize, a dword at 6 in the header
+// that follows the placeable one).
+bool fixMetafileSize(const QString& path)
+{
+    constexpr qint64 kPlaceable = 22;
+    constexpr qint64 kSizeField = kPlaceable + 6;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 bytes = f.size();
+    if (bytes < kSizeField + 4 || (bytes - kPlaceable) % 2 != 0)
+        return false;
+    const auto words = std::uint32_t((bytes - kPlaceable) / 2);
+    const char field[4] = {char(words & 0xFF), char((words >> 8) & 0xFF), char((words >> 16) & 0xFF),
+                           char(words >> 24)};
+    return f.seek(kSizeField) && f.write(field, 4) == 4 && f.flush();
+}
+
 } // namespace
 
 #define WT static_cast<WMFTRACK*>(wt_)
 #define WHT static_cast<WMFHANDLES*>(wht_)
 
-WmfCanvas::WmfCanvas(const QString& path, const QSize& size) : size_(size)
+WmfCanvas::WmfCanvas(const QString& path, const QSize& size) : path_(path), size_(size)
 {
     const QByteArray name = QFile::encodeName(path);
     WMFTRACK* wt = nullptr;
@@ -75,7 +94,9 @@ bool WmfCanvas::finish()
         if (*h)
             append(wdeleteobject_set(h, WHT));
     append(U_WMREOF_set());
-    return wmf_finish(WT) == 0;
+    if (wmf_finish(WT) != 0)
+        return false;
+    return fixMetafileSize(path_);
 }
 
 void WmfCanvas::selectPen(const QColor& colour, int width, bool visible)

@@ -40,6 +40,7 @@ private:
     void* wht_ = nullptr;
     bool ok_ = false;
     bool finished_ = false;
+    QString path_;
     QSize size_;
 
     std::uint32_t pen_ = 0, brush_ = 0, font_ = 0;

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "chartmodel.h"
 #include "chartview.h"
 #include "monitoring_rig.h"
@@ -114,6 +117,63 @@ TEST_F(ChartSaveTest, PlaceableMetafileThatAnIndependentReaderDraws)
     const QSize shown = rig.form->chartView->size();
     EXPECT_TRUE(svg.contains(QString("<svg width=\"%1\" height=\"%2\"").arg(shown.width()).arg(shown.height()).toLatin1()))
         << svg.left(300).toStdString();
+}
+
+// Little-endian fields of the saved file.
+unsigned word(const QByteArray& b, int at) { return std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8; }
+std::uint32_t dword(const QByteArray& b, int at) { return word(b, at) | std::uint32_t(word(b, at + 2)) << 16; }
+
+TEST_F(ChartSaveTest, HeaderFieldsCountTheMetafileAlone)
+{
+    MonitoringRig rig(Build::Zudu4);
+    rig.form->resize(899, 548);
+    rig.form->show();
+    fill(rig);
+    rig.ui.expectMessage("Сохранено в График АЦП 0.wmf");
+    rig.form->onSaveChartClicked();
+    const QByteArray wmf = readAll(picture(0));
+    ASSERT_GE(wmf.size(), 22 + 18 + 6);
+    const QSize shown = rig.form->chartView->size();
+
+    // placeable header, 22 bytes: key, handle, bounds, units per inch, reserved, checksum
+    EXPECT_EQ(dword(wmf, 0), 0x9AC6CDD7u);
+    EXPECT_EQ(word(wmf, 4), 0u);
+    EXPECT_EQ(word(wmf, 6), 0u);
+    EXPECT_EQ(word(wmf, 8), 0u);
+    EXPECT_EQ(int(word(wmf, 10)), shown.width());
+    EXPECT_EQ(int(word(wmf, 12)), shown.height());
+    EXPECT_EQ(word(wmf, 14), 96u);
+    EXPECT_EQ(dword(wmf, 16), 0u);
+    unsigned checksum = 0;
+    for (int at = 0; at < 20; at += 2)
+        checksum ^= word(wmf, at);
+    EXPECT_EQ(word(wmf, 20), checksum);
+
+    // the metafile header: type (memory), its size in words, version 3, the metafile's
+    // size in words, objects, largest record in words, parameters
+    EXPECT_EQ(word(wmf, 22), 1u);
+    EXPECT_EQ(word(wmf, 24), 9u);
+    EXPECT_EQ(word(wmf, 26), 0x0300u);
+    const std::uint32_t size = dword(wmf, 28);
+    EXPECT_EQ(size * 2, std::uint32_t(wmf.size() - 22));
+    EXPECT_EQ(word(wmf, 38), 0u);
+
+    // the records after it, each with its size in words, fill the file exactly and
+    // end with the end record; the largest is the one the header names
+    std::uint32_t largest = 9;
+    int at = 22 + 18;
+    int records = 0;
+    while (at + 6 <= wmf.size()) {
+        const std::uint32_t words = dword(wmf, at);
+        ASSERT_GE(words, 3u) << "record " << records << " at " << at;
+        largest = std::max(largest, words);
+        at += int(words * 2);
+        ++records;
+    }
+    EXPECT_EQ(at, wmf.size());
+    EXPECT_EQ(wmf.right(6), QByteArray("\x03\x00\x00\x00\x00\x00", 6));
+    EXPECT_EQ(dword(wmf, 34), largest);
+    EXPECT_GT(records, 20);
 }
 
 TEST_F(ChartSaveTest, UnwritableFolderReportsTheErrorOnly)
