@@ -19,10 +19,8 @@ status_size=64
 blocks=800
 case "$deliverable" in luva-zudu-1a|luva-zudu-1b) blocks=746 ;; esac
 
-# A settings file pointing at the simulator, unless one is there already.
-if [ ! -f "$prog/LUVA_ZUDU.INI" ]; then
-  printf '[Main]\r\nHost=127.0.0.1\r\nPort=%s\r\n' "$port" > "$prog/LUVA_ZUDU.INI"
-fi
+# The settings file points at the simulator on every run; its other keys stay.
+"$bin/luva-settings" "$prog/LUVA_ZUDU.INI" Main Host=127.0.0.1 "Port=$port"
 printf '%s\n' "$demo_code" | "$bin/luva-access-code" "$prog"
 
 "$bin/luva-devsim" --port "$port" --status-size "$status_size" --blocks "$blocks" &
