@@ -1,8 +1,10 @@
 // The simulated limiter itself: its status records, memory, clock and service mode,
 // what it stores, how its faults are used up, and its record of what it received.
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <memory>
 #include <thread>
 
 #include "crc8.h"
@@ -348,15 +350,80 @@ TEST_F(DevsimTest, ServiceModeCapturesCodesAndDrivesRelays)
     EXPECT_FALSE(sim->serviceMode());
 }
 
-TEST_F(DevsimTest, NewConnectionReplacesTheOld)
+// A second connection is served beside the first; each closes on its own.
+TEST_F(DevsimTest, NewConnectionIsServedBesideTheOld)
 {
     DeviceLink second;
     second.setReadTimeout(200);
     second.connectTo(kLoopback, sim->port());
-    EXPECT_TRUE(waitUntil([&] { return sim->connectionCount() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return sim->openConnectionCount() == 2; }));
+    EXPECT_EQ(sim->connectionCount(), 2);
     keepAlive(second, true);
+    EXPECT_TRUE(blockRead(link, 1, 528).crcOk());
+
+    second.disconnect();
+    EXPECT_TRUE(waitUntil([&] { return sim->openConnectionCount() == 1; }));
     EXPECT_TRUE(sim->clientConnected());
-    EXPECT_THROW(blockRead(link, 1, 528), LinkError);
+    link.disconnect();
+    EXPECT_TRUE(waitUntil([&] { return !sim->clientConnected(); }));
+    EXPECT_EQ(sim->connectionCount(), 2);
+}
+
+// A late reply goes out on the connection that asked for it, when it is due; another
+// connection opened meanwhile is served at once and never sees it. A connection that
+// closes before the reply is due takes the reply with it.
+TEST_F(DevsimTest, LateReplyGoesOutOnItsOwnConnectionOnly)
+{
+    link.disconnect();
+    constexpr int kLateMs = 600;
+    const auto open = [&] {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(kLoopback, sim->port());
+        EXPECT_TRUE(s->waitForConnected(2000));
+        return s;
+    };
+    const auto readUntil = [](QTcpSocket& s, int n, int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (s.bytesAvailable() < n && t.elapsed() < timeoutMs)
+            s.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - t.elapsed())));
+        return s.readAll();
+    };
+    const QByteArray block1 = sim->block(1) + char(crc8(sim->block(1)));
+    const QByteArray block2 = sim->block(2) + char(crc8(sim->block(2)));
+
+    struct Case {
+        const char* name;
+        bool closeAsker;
+    } cases[] = {{"asker stays open", false}, {"asker closes first", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->addFault({CMD_READ_BLOCK, 1, 0}, {FaultKind::Late, 0, kLateMs});
+        QElapsedTimer t;
+        t.start();
+        auto asker = open();
+        asker->write(makeBlockRequest(CMD_READ_BLOCK, 1, 0, 529));
+        asker->flush();
+        EXPECT_TRUE(asker->waitForBytesWritten(1000) || asker->bytesToWrite() == 0);
+        ASSERT_TRUE(sim->waitForRequests(1, 1000));
+        if (c.closeAsker)
+            asker->abort();
+
+        auto other = open();
+        other->write(makeBlockRequest(CMD_READ_BLOCK, 2, 0, 529));
+        EXPECT_EQ(readUntil(*other, 529, 1000), block2);
+        EXPECT_LT(t.elapsed(), kLateMs) << "the other connection waited for the late reply";
+
+        if (!c.closeAsker) {
+            EXPECT_EQ(readUntil(*asker, 529, 2 * kLateMs), block1);
+            EXPECT_GE(t.elapsed(), kLateMs - 20);
+        }
+        // Nothing more on the other connection, the late reply included.
+        EXPECT_TRUE(readUntil(*other, 1, kLateMs).isEmpty());
+        EXPECT_EQ(sim->pendingFaults(), 0);
+        sim->clearRecord();
+    }
+    EXPECT_EQ(sim->connectionCount(), 1 + 4);
 }
 
 // waitForRequests blocks its caller without an event loop while the requests come

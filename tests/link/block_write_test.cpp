@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <stdexcept>
 
 #include "linktest.h"
 
@@ -103,6 +104,48 @@ TEST_F(LinkTest, RefusedWriteThrowsAndStoresNothing)
     // The repeated write goes through at once, on the same connection, and is stored.
     blockWriteChecked(link, 3, 2, patternBlock(1), &name, WriteTiming{});
     EXPECT_EQ(sim->block(3), patternBlock(1));
+    EXPECT_EQ(sim->connectionCount(), 1);
+}
+
+// A block write whose data or name does not fit its OpByte is refused before anything
+// goes on the wire, so no wrong byte count can reach the device.
+TEST_F(LinkTest, WriteWithInputsThatDoNotFitItsOpIsRefusedBeforeSending)
+{
+    const QByteArray block = patternBlock(2);
+    const QByteArray clock = hex("1E 14 0A 0F 07 1F 03");
+    const QByteArray name = technicianName("Lapkin");
+    const QByteArray shortName = QByteArray("Lapkin");
+    const QByteArray longName(kNameSize + 1, 'L');
+    struct Case {
+        const char* name;
+        std::uint8_t op;
+        QByteArray data;
+        const QByteArray* technician;
+    } cases[] = {
+        {"raw block one byte short", 0, block.left(527), nullptr},
+        {"raw block one byte long", 0, block + QByteArray(1, '\0'), nullptr},
+        {"raw block with a name", 0, block, &name},
+        {"mode block without a name", 2, block, nullptr},
+        {"mode block, name of 6 bytes", 2, block, &shortName},
+        {"ident block, name of 33 bytes", 3, block, &longName},
+        {"norm table of 7 bytes", 1, clock, &name},
+        {"clock of 528 bytes", 4, block, &name},
+        {"clock of 6 bytes", 4, clock.left(6), &name},
+        {"clock without a name", 4, clock, nullptr},
+        {"unknown op", 5, block, &name},
+    };
+    sim->clearRecord();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(blockWrite(link, 2, c.op, c.data, c.technician, WriteTiming{}),
+                     std::invalid_argument);
+        EXPECT_FALSE(link.busy());
+    }
+    EXPECT_FALSE(sim->waitForRequests(1, 100));
+    EXPECT_TRUE(sim->received().isEmpty());
+    // The link is untouched by the refusals.
+    blockWriteChecked(link, 2, 2, block, &name, WriteTiming{});
+    EXPECT_EQ(sim->block(2), block);
     EXPECT_EQ(sim->connectionCount(), 1);
 }
 

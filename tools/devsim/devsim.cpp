@@ -27,7 +27,7 @@ namespace luva::sim {
 namespace {
 
 constexpr int kIdentBlock = 6;
-constexpr int kSerialOffset = 32;
+constexpr int kIdentSerialOffset = 32; // the serial number inside the IdentBlock
 constexpr int kOnOffFirst = 746;
 constexpr int kMaxPacket = 1024; // a write header announcing more is not followed
 const QByteArray kAccepted("\xAA\xBB\x00", 3);
@@ -315,7 +315,7 @@ struct DeviceSimulator::Impl {
     std::vector<ReceivedRequest> requests;
     std::vector<Chunk> chunks;
     int connections = 0;
-    bool connected = false;
+    int openConnections = 0;
     bool service = false;
     int relays = -1; // relay bits of the last service command, -1: none
     qint64 clockOffsetMs = 0;
@@ -327,17 +327,23 @@ struct DeviceSimulator::Impl {
     QObject* ctx = nullptr;
     // Only touched on the simulator's thread.
     QTcpServer* server = nullptr;
-    QTcpSocket* socket = nullptr;
-    QTimer* outTimer = nullptr;
-    QByteArray in;
-    bool awaitingPacket = false;
-    ReceivedRequest pendingWrite;
     struct Out {
         qint64 notBeforeMs;
         QByteArray bytes;
         bool close = false;
     };
-    std::deque<Out> out;
+    // One client connection: its own input, its own replies in order. A reply that
+    // is due later goes out on the connection it was asked on, or not at all when
+    // that connection has closed; other connections are served meanwhile.
+    struct Session {
+        QTcpSocket* socket = nullptr; // null once closed
+        QTimer* outTimer = nullptr;
+        QByteArray in;
+        bool awaitingPacket = false;
+        ReceivedRequest pendingWrite;
+        std::deque<Out> out;
+    };
+    std::vector<std::shared_ptr<Session>> sessions; // the open ones, oldest first
 
     qint64 now() const { return since.isValid() ? since.elapsed() : 0; }
 
@@ -449,83 +455,83 @@ struct DeviceSimulator::Impl {
     void setUp()
     {
         server = new QTcpServer(ctx);
-        outTimer = new QTimer(ctx);
-        outTimer->setSingleShot(true);
-        outTimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(outTimer, &QTimer::timeout, ctx, [this] { pump(); });
         QObject::connect(server, &QTcpServer::newConnection, ctx, [this] { onNewConnection(); });
     }
 
     void tearDown()
     {
-        dropClient(true);
+        while (!sessions.empty())
+            dropSession(sessions.front(), true);
         delete server;
         server = nullptr;
-        delete outTimer;
-        outTimer = nullptr;
     }
 
-    void resetSession()
+    // Forgets a client; abort: reset rather than close gracefully.
+    void dropSession(const std::shared_ptr<Session>& session, bool abort)
     {
-        in.clear();
-        awaitingPacket = false;
-        pendingWrite = ReceivedRequest();
-        out.clear();
-        if (outTimer)
-            outTimer->stop();
-    }
-
-    // Forgets the client; abort: reset rather than close gracefully.
-    void dropClient(bool abort)
-    {
-        if (!socket)
+        QTcpSocket* s = session->socket;
+        if (!s)
             return;
-        QTcpSocket* s = socket;
-        socket = nullptr;
+        session->socket = nullptr;
         QObject::disconnect(s, nullptr, ctx, nullptr);
-        if (awaitingPacket)
-            recordPartialWrite();
-        resetSession();
+        if (session->awaitingPacket)
+            recordPartialWrite(*session);
+        session->out.clear();
+        session->outTimer->stop();
+        session->outTimer->deleteLater();
+        session->outTimer = nullptr;
         if (abort)
             s->abort();
         else
             s->disconnectFromHost();
         s->deleteLater();
+        std::erase(sessions, session);
         std::lock_guard lock(m);
-        connected = false;
+        openConnections = int(sessions.size());
     }
 
     void onNewConnection()
     {
         while (QTcpSocket* s = server->nextPendingConnection()) {
-            dropClient(true);
-            socket = s;
+            auto session = std::make_shared<Session>();
+            session->socket = s;
+            session->outTimer = new QTimer(ctx);
+            session->outTimer->setSingleShot(true);
+            session->outTimer->setTimerType(Qt::PreciseTimer);
+            const std::weak_ptr<Session> weak = session;
+            QObject::connect(session->outTimer, &QTimer::timeout, ctx, [this, weak] {
+                if (const auto live = weak.lock())
+                    pump(live);
+            });
             s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            QObject::connect(s, &QTcpSocket::readyRead, ctx, [this, s] {
-                if (s == socket)
-                    onReadyRead();
+            QObject::connect(s, &QTcpSocket::readyRead, ctx, [this, weak] {
+                if (const auto live = weak.lock())
+                    onReadyRead(live);
             });
-            QObject::connect(s, &QTcpSocket::disconnected, ctx, [this, s] {
-                if (s == socket)
-                    dropClient(false);
+            QObject::connect(s, &QTcpSocket::disconnected, ctx, [this, weak] {
+                if (const auto live = weak.lock())
+                    dropSession(live, false);
             });
+            sessions.push_back(session);
             std::lock_guard lock(m);
             ++connections;
-            connected = true;
+            openConnections = int(sessions.size());
         }
     }
 
-    void onReadyRead()
+    void onReadyRead(const std::shared_ptr<Session>& session)
     {
-        const QByteArray bytes = socket->readAll();
+        if (!session->socket)
+            return;
+        const QByteArray bytes = session->socket->readAll();
         if (bytes.isEmpty())
             return;
         {
             std::lock_guard lock(m);
             chunks.push_back({now(), bytes});
         }
-        in += bytes;
-        process();
+        session->in += bytes;
+        process(session);
     }
 
     void record(ReceivedRequest r)
@@ -537,24 +543,28 @@ struct DeviceSimulator::Impl {
         cv.notify_all();
     }
 
-    void recordPartialWrite()
+    void recordPartialWrite(Session& session)
     {
-        pendingWrite.packet = in;
-        awaitingPacket = false;
-        record(pendingWrite);
+        session.pendingWrite.packet = session.in;
+        session.awaitingPacket = false;
+        record(session.pendingWrite);
     }
 
-    void process()
+    // Handles every complete request in the session's input, in order; stops when the
+    // session closes on the way.
+    void process(const std::shared_ptr<Session>& session)
     {
-        while (socket) {
-            if (awaitingPacket) {
+        QByteArray& in = session->in;
+        while (session->socket) {
+            if (session->awaitingPacket) {
+                ReceivedRequest& pendingWrite = session->pendingWrite;
                 const int need = pendingWrite.count + 2;
                 if (in.size() < need)
                     return;
                 pendingWrite.packet = in.left(need);
                 in.remove(0, need);
-                awaitingPacket = false;
-                handleWrite(pendingWrite);
+                session->awaitingPacket = false;
+                handleWrite(session, pendingWrite);
                 continue;
             }
             const qsizetype start = in.indexOf(char(kFrameStart));
@@ -576,15 +586,15 @@ struct DeviceSimulator::Impl {
             r.count = std::uint16_t(p[5] | (p[6] << 8));
             r.crcOk = crc8(p, 7) == p[7] && p[8] == 0x0D && p[9] == 0x0A;
             if (r.crcOk && r.command == CMD_WRITE_BLOCK && r.count >= 1 && r.count <= kMaxPacket) {
-                pendingWrite = r;
-                awaitingPacket = true;
+                session->pendingWrite = r;
+                session->awaitingPacket = true;
                 continue;
             }
-            handleRequest(r);
+            handleRequest(session, r);
         }
     }
 
-    void handleRequest(const ReceivedRequest& r)
+    void handleRequest(const std::shared_ptr<Session>& session, const ReceivedRequest& r)
     {
         QByteArray reply;
         bool ack = false;
@@ -642,7 +652,7 @@ struct DeviceSimulator::Impl {
         }
         record(r);
         if (!reply.isEmpty())
-            sendReply(reply, ack, fault);
+            sendReply(session, reply, ack, fault);
     }
 
     // A service command (m held): sub 0 enters or stays, and with action 1 or 2 takes
@@ -682,7 +692,7 @@ struct DeviceSimulator::Impl {
         return -1;
     }
 
-    void handleWrite(const ReceivedRequest& r)
+    void handleWrite(const std::shared_ptr<Session>& session, const ReceivedRequest& r)
     {
         const QByteArray& p = r.packet;
         const int n = r.count;
@@ -709,7 +719,7 @@ struct DeviceSimulator::Impl {
             }
         }
         record(r);
-        sendReply(accepted ? kAccepted : kRefused, true, fault);
+        sendReply(session, accepted ? kAccepted : kRefused, true, fault);
     }
 
     // A written clock record (m held); one that is not a valid date and time is ignored.
@@ -725,11 +735,14 @@ struct DeviceSimulator::Impl {
         clockOffsetMs = local.msecsTo(written);
     }
 
-    void sendReply(QByteArray reply, bool ack, const std::optional<Fault>& fault)
+    void sendReply(const std::shared_ptr<Session>& session, QByteArray reply, bool ack,
+                   const std::optional<Fault>& fault)
     {
         const qint64 t = now();
+        const auto enqueue = [&](Out o) { session->out.push_back(std::move(o)); };
         if (!fault) {
             enqueue({t, reply});
+            pump(session);
             return;
         }
         const Fault f = *fault;
@@ -775,31 +788,28 @@ struct DeviceSimulator::Impl {
             enqueue({t, QByteArray(), true});
             break;
         }
+        pump(session);
     }
 
-    void enqueue(Out o)
+    // Sends what is due on the session, in order; a later item never overtakes an
+    // earlier one.
+    void pump(const std::shared_ptr<Session>& session)
     {
-        out.push_back(std::move(o));
-        pump();
-    }
-
-    // Sends what is due, in order; a later item never overtakes an earlier one.
-    void pump()
-    {
-        while (socket && !out.empty() && out.front().notBeforeMs <= now()) {
+        auto& out = session->out;
+        while (session->socket && !out.empty() && out.front().notBeforeMs <= now()) {
             Out o = std::move(out.front());
             out.pop_front();
             if (!o.bytes.isEmpty()) {
-                socket->write(o.bytes);
-                socket->flush();
+                session->socket->write(o.bytes);
+                session->socket->flush();
             }
             if (o.close) {
-                dropClient(false);
+                dropSession(session, false);
                 return;
             }
         }
-        if (socket && !out.empty())
-            outTimer->start(int(std::max<qint64>(0, out.front().notBeforeMs - now())));
+        if (session->socket && !out.empty())
+            session->outTimer->start(int(std::max<qint64>(0, out.front().notBeforeMs - now())));
     }
 };
 
@@ -848,7 +858,7 @@ void DeviceSimulator::stop()
     d->ctx = nullptr;
     d->thread.reset();
     std::lock_guard lock(d->m);
-    d->connected = false;
+    d->openConnections = 0;
 }
 
 quint16 DeviceSimulator::port() const
@@ -890,7 +900,7 @@ void DeviceSimulator::setSerial(const QByteArray& eightBytes)
         return;
     QByteArray s = eightBytes.left(8);
     s.append(QByteArray(8 - s.size(), '\0'));
-    d->mem.replace(kIdentBlock * kBlockSize + kSerialOffset, 8, s);
+    d->mem.replace(kIdentBlock * kBlockSize + kIdentSerialOffset, 8, s);
 }
 
 void DeviceSimulator::setDeviceInfo(const QByteArray& fifteenBytes)
@@ -1002,11 +1012,13 @@ int DeviceSimulator::connectionCount() const
     return d->connections;
 }
 
-bool DeviceSimulator::clientConnected() const
+int DeviceSimulator::openConnectionCount() const
 {
     std::lock_guard lock(d->m);
-    return d->connected;
+    return d->openConnections;
 }
+
+bool DeviceSimulator::clientConnected() const { return openConnectionCount() > 0; }
 
 bool DeviceSimulator::waitForRequests(int count, int timeoutMs) const
 {

@@ -80,7 +80,7 @@ public:
     QByteArray block(int n) const;
     void setBlock(int n, const QByteArray& bytes);
     QByteArray memory() const;
-    void setSerial(const QByteArray& eightBytes); // IdentBlock bytes 32..39 (image offset 3200)
+    void setSerial(const QByteArray& eightBytes); // IdentBlock bytes 32..39
 
     void setDeviceInfo(const QByteArray& fifteenBytes);
     // The live status record. Set: every poll answers it as given, cut or padded with
@@ -112,8 +112,12 @@ public:
     QByteArray received() const;
     std::vector<Chunk> chunks() const;
     void clearRecord();
+    // Connections accepted since start, and those open now. Each connection is served
+    // on its own, a new one beside the older ones: a reply due later goes out on the
+    // connection that asked for it, or nowhere when that one has closed.
     int connectionCount() const;
-    bool clientConnected() const;
+    int openConnectionCount() const;
+    bool clientConnected() const; // any connection open
     // Waits (without an event loop of the caller's) until so many requests have arrived
     // (all of them, bad CRCs included; a write counts once its packet is in and handled).
     bool waitForRequests(int count, int timeoutMs) const;
