@@ -84,6 +84,8 @@ std::uint16_t readByteCount(BlockKind kind)
     return kind == BlockKind::NormTable ? 0 : std::uint16_t(kBlockSize);
 }
 
+const QString kBusyText = QStringLiteral("Идёт обмен с прибором. Повторите действие.");
+
 } // namespace
 
 BlockStore::BlockStore(DeviceLink& link, const Profile& profile, BlockStoreHooks hooks,
@@ -164,8 +166,14 @@ void BlockStore::announce(const QString& word) const
 ReadOutcome BlockStore::read(BlockId id, const ReadOptions& options)
 {
     Entry& e = entry(id);
-    announce(options.wordBefore);
     ReadOutcome outcome;
+    // A read that a click or a timer would start inside another exchange's waits goes
+    // no further and leaves the entry as it was.
+    if (link_.busy()) {
+        outcome.error = kBusyText;
+        return outcome;
+    }
+    announce(options.wordBefore);
     {
         PollPause paused = pause(options.pausePoll);
         // Stale bytes are never taken for the new read's.
@@ -212,6 +220,8 @@ WriteOutcome BlockStore::write(BlockId id, const WriteOptions& options)
                 QStringLiteral("Данные не записаны: блок %1 не прочитан из прибора без ошибок. "
                                "Прочитайте его ещё раз.")
                     .arg(blockNumber(id))};
+    if (link_.busy())
+        return {WriteStatus::Failed, kBusyText};
     if (options.wordBeforeConfirm)
         announce(options.word);
     if (options.confirm && hooks_.confirmWrite && !hooks_.confirmWrite())

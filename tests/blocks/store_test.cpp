@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -292,6 +293,23 @@ TEST_F(StoreTest, WriteSequenceWordConfirmPauseAndAnswerNo)
     ASSERT_EQ(store->write(BlockId::Mode1, {.confirm = false, .pausePoll = false}).status,
               WriteStatus::Written);
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(StoreTest, ReadStartedInsideAWritesWaitsLeavesTheEntryAlone)
+{
+    ASSERT_TRUE(store->read(BlockId::Mode1).ok());
+    ASSERT_TRUE(store->read(BlockId::Mode2).ok());
+    std::optional<ReadOutcome> nested;
+    QTimer::singleShot(0, [&] { nested = store->read(BlockId::Mode2); });
+    sim->clearRecord();
+
+    ASSERT_TRUE(store->write(BlockId::Mode1).ok());
+
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_EQ(nested->status, ReadStatus::Failed);
+    EXPECT_EQ(store->state(BlockId::Mode2), BlockState::Read);
+    EXPECT_EQ(store->bytes(BlockId::Mode2), sim->block(2));
+    EXPECT_EQ(sim->requestCount(), 1); // the write alone
 }
 
 struct PauseCase {
