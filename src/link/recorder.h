@@ -15,7 +15,8 @@
 namespace luva {
 
 inline constexpr int kRecorderByteCount = 529; // ByteCount of the block reads and raw writes
-inline constexpr int kSerialOffset = 3200; // IdentBlock bytes 32..39
+// The recorder's serial number in the image: block 6 (the IdentBlock), its bytes 32..39.
+inline constexpr int kImageSerialOffset = 6 * 528 + 32;
 inline constexpr int kSerialSize = 8;
 inline constexpr int kReadyWaitMs = 50; // after the ready check
 inline constexpr int kUploadAckWaitMs = 3; // between a raw block packet and its ack
@@ -64,7 +65,7 @@ public:
     int blockCount() const { return blocks_; }
 
     QByteArray RecorderImage;
-    QByteArray serialBytes() const { return RecorderImage.mid(kSerialOffset, kSerialSize); }
+    QByteArray serialBytes() const { return RecorderImage.mid(kImageSerialOffset, kSerialSize); }
     // The serial number as the device holds it, code page 1251.
     QString SerialNo() const;
 

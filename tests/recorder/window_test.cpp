@@ -314,6 +314,58 @@ INSTANTIATE_TEST_SUITE_P(
                      "Нет связи с прибором! Чтение регистратора прервано, файл не записан."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With the real 1000-ms time-out, one block in the middle of the download answers late,
+// after its request has timed out and while its retry and the next blocks are asked.
+// Every reply has the same size and a right CRC: only the link keeps them apart. The
+// file is the device's memory byte for byte.
+struct LateBlockCase {
+    Build build;
+    int delayMs;
+};
+void PrintTo(const LateBlockCase& c, std::ostream* os)
+{
+    *os << profileFor(c.build).id.toStdString() << ", " << c.delayMs << " ms late";
+}
+
+class LateBlockInDownload : public RecorderWindow,
+                            public ::testing::WithParamInterface<LateBlockCase> { };
+
+TEST_P(LateBlockInDownload, NeverShiftsTheFile)
+{
+    const LateBlockCase c = GetParam();
+    const int blocks = profileFor(c.build).recorderBlocks;
+    start(c.build);
+    ASSERT_EQ(session->link.readTimeout(), 1000);
+    constexpr int kLateBlock = 400;
+    sim->addFault(Match {CMD_READ_BLOCK, kLateBlock, 0}, Fault {FaultKind::Late, 0, c.delayMs}, 1);
+
+    form->onDownloadClicked();
+
+    EXPECT_TRUE(ui.shown().empty());
+    const QStringList files = dataFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QByteArray file = fileBytes(session->dataFilesDir() + QLatin1Char('/') + files[0]);
+    ASSERT_EQ(file.size(), blocks * kBlockSize);
+    for (int j = 0; j < blocks; ++j)
+        ASSERT_EQ(file.mid(j * kBlockSize, kBlockSize), sim->block(j)) << "block " << j << " wrong";
+    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 0), blocks + 1) << "the late block is asked again";
+    EXPECT_EQ(sim->connectionCount(), 2);
+    expectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, LateBlockInDownload,
+    ::testing::Values(LateBlockCase {Build::Zudu4, 1200}, LateBlockCase {Build::Zudu4, 2300},
+                      LateBlockCase {Build::Zudu4, 3500}, LateBlockCase {Build::Zudu4, 4500},
+                      LateBlockCase {Build::Zudu2w, 2300}, LateBlockCase {Build::Zudu5, 3500},
+                      LateBlockCase {Build::Zudu1a, 4500}, LateBlockCase {Build::Zudu1b, 1200},
+                      LateBlockCase {Build::Norda, 2300}),
+    [](const auto& info) {
+        return (profileFor(info.param.build).id.mid(10) + QStringLiteral("_Late")
+                + QString::number(info.param.delayMs) + QStringLiteral("ms"))
+            .toStdString();
+    });
+
 TEST_F(RecorderWindow, ClosingTheWindowStopsTheDownloadQuietly)
 {
     start(Build::Zudu1a);
@@ -341,7 +393,7 @@ TEST_F(RecorderWindow, HostileSerialNamesOnlyAPlainFileInDataFiles)
     for (const QString& f : before)
         added.removeAll(f);
     EXPECT_EQ(added, QStringList {session->dataFilesDir() + QLatin1Char('/') + name});
-    EXPECT_EQ(fileBytes(added.value(0)).mid(kSerialOffset, kSerialSize), QByteArray("../..\\x:"));
+    EXPECT_EQ(fileBytes(added.value(0)).mid(kImageSerialOffset, kSerialSize), QByteArray("../..\\x:"));
 }
 
 TEST_F(RecorderWindow, SecondDownloadInTheSameMinuteReplacesTheFirst)
