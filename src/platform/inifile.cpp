@@ -256,7 +256,7 @@ QByteArray IniFile::serialize() const
 
 bool IniFile::save() const
 {
-    return saveAs(path_);
+    return readWell_ && saveAs(path_);
 }
 
 bool IniFile::saveAs(const QString& path) const

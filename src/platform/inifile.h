@@ -32,7 +32,9 @@ public:
     // False when the last load found a file it could not read: its keys are unknown, so
     // saving over it would lose them. A missing file is read well (there is nothing to lose).
     bool readWell() const { return readWell_; }
-    bool save() const;                       // atomic (QSaveFile); false on failure
+    // Atomic (QSaveFile); false on failure, and false without writing when the file
+    // was not read well.
+    bool save() const;
     bool saveAs(const QString& path) const;
 
     QString readString(const QString& section, const QString& key, const QString& def) const;

@@ -350,6 +350,9 @@ TEST_F(IniFileOnDisk, ReadWellUnlessAFileIsThereAndCannotBeRead)
     ASSERT_TRUE(QDir().mkpath(file("folder.ini")));
     EXPECT_FALSE(ini.load(file("folder.ini")));
     EXPECT_FALSE(ini.readWell());
+    ini.writeInteger("Main", "Port", 2);
+    EXPECT_FALSE(ini.save());
+    EXPECT_TRUE(QFileInfo(file("folder.ini")).isDir());
     ini.load(file("there.ini"));
     EXPECT_TRUE(ini.readWell());
 }
