@@ -61,7 +61,8 @@ Profile zudu4()
     p.statusSize = 64;
     p.hasLinkError = true;
     p.hasOnOffLog = true;
-    p.layouts = {ModeLayout::Crane, NormLayout::Signed4x4, OptionsLayout::Crane, IdentLayout::Crane};
+    p.layouts = {ModeLayout::Crane, NormLayout::Signed4x4, OptionsLayout::Crane, IdentLayout::Crane,
+                 StatusLayout::Crane};
 
     p.recorderBlocks = 800;
     p.recorderBlockWaitMs = 2;
@@ -95,7 +96,7 @@ Profile zudu2w()
     p.sensors = 2;
     p.modeBlocks = 2;
     p.layouts = {ModeLayout::TwoWinch, NormLayout::Unsigned2x2, OptionsLayout::TwoWinch,
-                 IdentLayout::Crane};
+                 IdentLayout::Crane, StatusLayout::TwoWinch};
     p.recorderBlockWaitMs = 0;
     p.recorderExtension = QStringLiteral(".bbw");
     return p;
@@ -125,7 +126,7 @@ Profile zudu5()
     p.toolWindowTitle.clear();
     p.hasLinkError = false;
     p.layouts = {ModeLayout::Jib, NormLayout::Unsigned4x4, OptionsLayout::Jib5,
-                 IdentLayout::InstallerNotWritten};
+                 IdentLayout::InstallerNotWritten, StatusLayout::JibWithCraneLoads};
     p.recorderBlockWaitMs = 0;
     p.recorderName = RecorderName::TempFile;
     p.recorderExtension = QStringLiteral(".pk1");
@@ -174,7 +175,7 @@ Profile zudu1a()
     p.hasLinkError = false;
     p.hasOnOffLog = false;
     p.layouts = {ModeLayout::Jib, NormLayout::Unsigned4x4, OptionsLayout::Jib2018,
-                 IdentLayout::InstallerNotWritten};
+                 IdentLayout::InstallerNotWritten, StatusLayout::Jib};
     p.recorderBlocks = 746;
     p.recorderBlockWaitMs = 0;
     p.recorderName = RecorderName::TempFile;
@@ -230,7 +231,7 @@ Profile norda()
     p.modeBlocks = 1;
     p.statusSize = 32;
     p.layouts = {ModeLayout::Pipelayer, NormLayout::Signed4x4, OptionsLayout::Pipelayer,
-                 IdentLayout::Crane};
+                 IdentLayout::Crane, StatusLayout::Pipelayer};
     p.recorderExtension = QStringLiteral(".tbu");
     return p;
 }

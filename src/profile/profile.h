@@ -42,12 +42,15 @@ enum class ModeLayout { Crane, TwoWinch, Jib, Pipelayer };
 enum class NormLayout { Signed4x4, Unsigned4x4, Unsigned2x2 };
 enum class OptionsLayout { Crane, TwoWinch, Jib5, Jib2018, Pipelayer };
 enum class IdentLayout { Crane, InstallerNotWritten };
+// The live status record and what the monitoring window shows of it.
+enum class StatusLayout { Crane, TwoWinch, JibWithCraneLoads, Jib, Pipelayer };
 
 struct BlockLayouts {
     ModeLayout mode;
     NormLayout norm;
     OptionsLayout options;
     IdentLayout ident;
+    StatusLayout status;
 };
 
 struct Profile {
