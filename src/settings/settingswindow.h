@@ -1,0 +1,99 @@
+#pragma once
+// The settings window (Form10): left page buttons, the page area in a scroll box,
+// the journal page it opens on, and the steps every page's reads and writes share.
+// Pages fill the empty sheets they are given; blocks go through the session's store.
+#include <QDialog>
+#include <QMap>
+#include <QString>
+
+#include "blockstore.h"
+#include "settingsframe.h"
+
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+
+namespace luva {
+
+class JournalPage;
+class Session;
+
+class SettingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsWindow(Session& session, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
+
+    Session& session() const { return session_; }
+    Build build() const;
+
+    // The sheet of the page area by its object name ("tsRegim"); nullptr when the
+    // build has no such sheet.
+    QWidget* sheet(const QString& objectName) const;
+    // Makes the sheet the active page.
+    void showSheet(const QString& objectName);
+    QString currentSheet() const;
+    // The left button of a sheet; nullptr when the build has none.
+    QPushButton* pageButton(const QString& sheetName) const;
+
+    // The yes/no box before a write; true for Yes.
+    bool confirmDeviceWrite();
+    // The error box with one OK button.
+    void showErrorDlg(const QString& text);
+    // The journal page, its four edits emptied.
+    void showNonePage();
+    // "Изменение параметров" after a good read, the CRC-error caption after a
+    // mismatch; a failed read leaves the caption. The mode page passes
+    // ReadKind::Mode (one build words the mode read's caption its own way).
+    void setReadCaption(const ReadOutcome& outcome, ReadKind kind);
+    void setReadCaption(const ReadOutcome& outcome) { setReadCaption(outcome, ReadKind::Ident); }
+    // Everything the window does after a read by its rule: the caption, the journal
+    // page after a mismatch, the message. True when the read was good.
+    bool finishRead(ReadKind kind, const ReadOutcome& outcome);
+    // The store's read of a block with this kind's rule, then finishRead().
+    ReadOutcome readBlock(ReadKind kind, BlockId id);
+    // A write that did not go through says so; true when written or cancelled.
+    bool reportWrite(const WriteOutcome& outcome);
+
+    // Timer1 (500 ms, on while the window is open; nullptr in the build without it)
+    // and Timer2 (1000 ms, the clock page's; off when the window closes).
+    QTimer* captionTimer() const { return captionTimer_; }
+    QTimer* clockTimer() const { return clockTimer_; }
+
+    // Reads the journal and fills its page; its errors are the caller's.
+    ReadOutcome readLastOperations();
+    JournalPage* journal() const { return journal_; }
+
+    void reject() override;
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrame();
+    void placeOnScreen();
+    void onFirstShown();
+    void onClosing();
+    void onJournalClicked();
+    void onWheel(int delta);
+    // Builds the mode page on tsRegim and wires its left button (defined with the page).
+    void installModePage();
+
+    Session& session_;
+    QStackedWidget* pages_ = nullptr;   // sPageControl1
+    QScrollArea* scrollBox_ = nullptr;  // sScrollBox2
+    QProgressBar* progress_ = nullptr;  // sProgressBar1
+    QTimer* captionTimer_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    JournalPage* journal_ = nullptr;
+    QMap<QString, QWidget*> sheets_;
+    QMap<QString, QPushButton*> buttons_;
+    bool placed_ = false;
+};
+
+} // namespace luva
