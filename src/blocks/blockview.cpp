@@ -77,8 +77,10 @@ qint64 BlockReader::integer(const Field& f) const
         return std::int32_t(u);
     case FieldType::U32:
         return u;
-    case FieldType::F32:
-        return qint64(real(f));
+    case FieldType::F32: {
+        const double v = real(f);
+        return std::isfinite(v) && std::abs(v) < 9.2e18 ? qint64(v) : 0;
+    }
     case FieldType::Bit:
         return (byteAt(f.offset) >> f.bit) & 1;
     case FieldType::Bits:
