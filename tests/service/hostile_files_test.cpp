@@ -77,8 +77,9 @@ TEST(NameFileBounds, ReadAsFarAsAListShows)
         EXPECT_EQ(names->size(), c.names);
         EXPECT_EQ(names->front().size(), c.firstLength);
         EXPECT_EQ(cut, c.cut);
-        if (c.firstLength == 5)
+        if (c.firstLength == 5) {
             EXPECT_EQ(names->back(), "Имя " + QString::number(c.names));
+        }
     }
 }
 
