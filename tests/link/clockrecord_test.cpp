@@ -48,7 +48,7 @@ struct ClockCase {
     std::array<std::uint8_t, 7> bytes;   // second, minute, hour, day, month, year byte, weekday
     bool valid;
     const char* text;
-    double value;                        // platform date value
+    double value;                        // days since 30.12.1899, time as fraction
 };
 
 TEST(ClockRecord, RangeCheckTextAndDateValue)
@@ -136,7 +136,7 @@ TEST(ClockRecord, DeviceDayOfWeekStartsOnSunday)
     }
 }
 
-TEST(ClockRecord, PlatformDateValue)
+TEST(ClockRecord, DateValueCountsDaysFrom30Dec1899)
 {
     const struct {
         QDateTime dt;

@@ -151,15 +151,31 @@ INSTANTIATE_TEST_SUITE_P(
 // with no exchange needed to find out.
 TEST_F(LinkTest, PeerCloseBetweenExchangesIsToldAtOnce)
 {
-    sim->addFault({CMD_READ_BLOCK, 2, 0}, {FaultKind::CloseAfter});
-    expectBlock(link, *sim, 2);
-    EXPECT_TRUE(waitUntil([&] { return linkLost == 1; })) << "the peer's close was not told";
-    EXPECT_FALSE(link.isOpen());
-    EXPECT_EQ(linkErrorOf([&] { blockRead(link, 3, 528); }), Kind::NotConnected);
-    EXPECT_EQ(sim->connectionCount(), 1);
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    } cases[] = {
+        {"closed after a reply",
+         [&] {
+             sim->addFault({CMD_READ_BLOCK, 2, 0}, {FaultKind::CloseAfter});
+             expectBlock(link, *sim, 2);
+         }},
+        {"reset by the device's end", [&] { sim->stop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartSimulator({});
+        connectLink();
+        linkLost = 0;
+        c.close();
+        EXPECT_TRUE(waitUntil([&] { return linkLost == 1; })) << "the peer's close was not told";
+        EXPECT_FALSE(link.isOpen());
+        EXPECT_EQ(linkErrorOf([&] { blockRead(link, 3, 528); }), Kind::NotConnected);
+        EXPECT_EQ(sim->connectionCount(), 1);
 
-    link.disconnect();
-    EXPECT_EQ(linkLost, 1) << "told twice";
+        link.disconnect();
+        EXPECT_EQ(linkLost, 1) << "told twice";
+    }
 }
 
 // A fresh connection that cannot be had ends the link: the exchange fails as closed
