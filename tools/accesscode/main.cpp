@@ -32,6 +32,8 @@ int main(int argc, char** argv)
     }
     const QString path = luva::Deployment::fileIn(dir);
     luva::Deployment d = luva::Deployment::read(path);
+    if (!d.refusal().isEmpty())
+        std::fprintf(stderr, "the stored access code was not valid; it is replaced\n");
     d.setAccessCode(code);
     if (!d.write(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
