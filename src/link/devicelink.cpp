@@ -197,17 +197,18 @@ void DeviceLink::begin()
     try {
         if (pending_ == After::ClearInput || unreadReply_ > 0) {
             takeInPending();
-            if (socket_ && socket_->bytesAvailable() < unreadReply_) {
-                // The answer left unread is not all in: it could still arrive.
-                closeSocket();
-                pending_ = After::NewConnection;
-            } else if (socketConnected()) {
-                clearInput();
-                pending_ = After::Clean;
-            } else {
+            if (!socketConnected()) {
                 lose();
                 throw LinkError(LinkError::Kind::Closed,
                                 QStringLiteral("Connection closed gracefully."));
+            }
+            if (socket_->bytesAvailable() < unreadReply_) {
+                // The answer left unread is not all in: it could still arrive.
+                closeSocket();
+                pending_ = After::NewConnection;
+            } else {
+                clearInput();
+                pending_ = After::Clean;
             }
             unreadReply_ = 0;
         }

@@ -166,6 +166,7 @@ TEST_F(LinkTest, PeerCloseBetweenExchangesIsToldAtOnce)
         SCOPED_TRACE(c.name);
         restartSimulator({});
         connectLink();
+        ASSERT_TRUE(waitUntil([&] { return sim->openConnectionCount() == 1; }));
         linkLost = 0;
         c.close();
         EXPECT_TRUE(waitUntil([&] { return linkLost == 1; })) << "the peer's close was not told";
