@@ -40,7 +40,7 @@ TEST(NameFiles, RoundTripInCodePage1251WithCrLf)
     EXPECT_EQ(readNameFile(path), names);
 }
 
-TEST(NameFiles, LinesSplitAsThePlatformListsDo)
+TEST(NameFiles, LinesSplitAsWindowsStringListsDo)
 {
     struct Case {
         QByteArray bytes;
