@@ -1,7 +1,8 @@
-// One full decode tick of the monitoring window (caption, bit lists, value rows, chart
-// appends, text-log line) plus drawing the chart to an image of the window's size,
-// with the chart pre-filled to 10^3, 10^4 and 10^5 points per series, for the
-// eight-series build (luva-zudu-4) and a four-series build (luva-zudu-5).
+// One full decode tick of the status poller with its two views, the monitoring window
+// (caption, bit lists, value rows, chart appends) and the text log (one line), plus
+// drawing the chart to an image of the window's size, with the chart pre-filled to
+// 10^3, 10^4 and 10^5 points per series, for the eight-series build (luva-zudu-4)
+// and a four-series build (luva-zudu-5).
 #include <benchmark/benchmark.h>
 
 #include "benchmain.h"
@@ -84,8 +85,8 @@ void decodeTick(benchmark::State& state, Build build)
     QImage image(kWindow, QImage::Format_RGB32);
     int n = 0;
     for (auto _ : state) {
-        form.replyBuffer = records[std::size_t(n % 64)];
-        form.onDecodeTick();
+        session.poller.replyBuffer = records[std::size_t(n % 64)];
+        session.poller.decodeOnce();
         {
             QPainter p(&image);
             PainterCanvas canvas(p);

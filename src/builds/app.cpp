@@ -19,6 +19,7 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
         switch (kind) {
         case WindowKind::Main:
             w.main = std::make_unique<MainWindow>(s, exePath);
+            s.mainWindow = w.main.get();
             break;
         case WindowKind::Monitoring: {
             auto form = std::make_unique<MonitoringWindow>(s);

@@ -103,4 +103,23 @@ QString ChartModel::label(int x) const
     return x >= 0 && x < int(labels_.size()) ? QString::number(labels_[std::size_t(x)]) : QString();
 }
 
+ChartFeed::Step ChartFeed::next(bool graphOn, bool pollFailed, bool crcOk,
+                                const std::vector<double>& points)
+{
+    if (crcOk && !pollFailed)
+        lastIntact_ = points;
+    Step step;
+    if (!graphOn)
+        return step;
+    if (pollFailed) {
+        step.values = replyKept_ ? points : lastIntact_;
+        if (!step.values.empty())
+            step.action = PlotAction::Black;
+    } else if (crcOk) {
+        step.action = PlotAction::OwnColour;
+        step.values = points;
+    }
+    return step;
+}
+
 } // namespace luva

@@ -73,4 +73,26 @@ private:
     std::vector<std::uint32_t> labels_; // the tick counter, shown in decimal
 };
 
+// What each decode tick adds to the chart. A record whose CRC matched: its points in
+// the series' colours. A failed poll: black points at the last values the device
+// gave, so the time axis goes on and the failure shows: the held record where the
+// reply area keeps it, else (the area is zeroed before each poll, and zeros are no
+// reading) the last intact record; nothing before any. A CRC mismatch: nothing.
+class ChartFeed {
+public:
+    // replyKept: a failed poll leaves the last record in the reply area.
+    explicit ChartFeed(bool replyKept) : replyKept_(replyKept) {}
+
+    struct Step {
+        PlotAction action = PlotAction::None;
+        std::vector<double> values;
+    };
+    // points: the record's values, one per plotted series.
+    Step next(bool graphOn, bool pollFailed, bool crcOk, const std::vector<double>& points);
+
+private:
+    bool replyKept_;
+    std::vector<double> lastIntact_;
+};
+
 } // namespace luva

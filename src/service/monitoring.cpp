@@ -13,14 +13,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "chartmodel.h"
 #include "chartview.h"
-#include "exchanges.h"
 #include "guard.h"
 #include "namefiles.h"
 #include "textlog.h"
@@ -65,6 +64,9 @@ QTableWidget* valueList(const QString& name, const QStringList& rows, QWidget* p
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // rows as high as their text, so that the longest list shows whole
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
     for (int r = 0; r < rows.size(); ++r) {
@@ -103,24 +105,19 @@ void Lamp::paintEvent(QPaintEvent*)
 }
 
 MonitoringWindow::MonitoringWindow(Session& session, QWidget* parent)
-    : QDialog(parent), replyBuffer(session.replyBuffer), session_(session),
-      profile_(session.profile), layout_(monitorLayout(session.profile.build))
+    : QDialog(parent), session_(session), poller_(session.poller), profile_(session.profile),
+      layout_(monitorLayout(session.profile.build)), chartFeed_(session.profile.hasLinkError)
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Мониторинг работы прибора"));
 
-    pollTimer = new QTimer(this);
-    pollTimer->setObjectName(QStringLiteral("Timer1"));
-    decodeTimer = new QTimer(this);
-    decodeTimer->setObjectName(QStringLiteral("Timer2"));
-    // the decode must follow the poll 5 ms later
-    pollTimer->setTimerType(Qt::PreciseTimer);
-    decodeTimer->setTimerType(Qt::PreciseTimer);
-    connect(pollTimer, &QTimer::timeout, this, guard([this] { onPollTick(); }));
-    connect(decodeTimer, &QTimer::timeout, this, guard([this] { onDecodeTick(); }));
-
     buildWindow();
     session_.lamps = this;
+
+    connect(&poller_, &StatusPoller::decoded, this,
+            guard([this](const StatusReading& r) { showReading(r); }));
+    connect(&poller_, &StatusPoller::paused, this, [this] { receiveLamp->setColour(kRed); });
+    connect(&poller_, &StatusPoller::resumed, this, [this] { receiveLamp->setColour(kLime); });
 }
 
 MonitoringWindow::~MonitoringWindow()
@@ -181,6 +178,10 @@ void MonitoringWindow::buildWindow()
     chartSlider->setValue(1000);
     chartSlider->setTickInterval(2000);
     chartSlider->setTickPosition(QSlider::TicksBelow);
+    // the load view hides the track bar; its place stays, so no control moves
+    QSizePolicy keepPlace = chartSlider->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    chartSlider->setSizePolicy(keepPlace);
     loadViewCheck = new QCheckBox(chartStrip);
     loadViewCheck->setObjectName(QStringLiteral("GNag"));
     strip->addWidget(saveChartButton);
@@ -232,8 +233,9 @@ QWidget* MonitoringWindow::buildBitLists()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("sPanel4"));
-    panel->setFixedHeight(180);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(panel);
+    bitListRow_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     for (const GroupBoxEntry& g : kGroupBoxes) {
@@ -242,6 +244,8 @@ QWidget* MonitoringWindow::buildBitLists()
         auto* list = new QListWidget(box);
         list->setObjectName(QStringLiteral("sCheckListBox") + QString::number(g.list));
         list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setUniformItemSizes(true);
         auto* l = new QVBoxLayout(box);
         l->setContentsMargins(2, 2, 2, 2);
         l->addWidget(list);
@@ -317,6 +321,25 @@ void MonitoringWindow::setListNames(int list, QStringList names)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    fitListWidth(list);
+}
+
+// Each list is as wide as its longest name and high enough for one row per bit; the
+// strip shares out what is left in proportion to those widths.
+void MonitoringWindow::fitListWidth(int list)
+{
+    QListWidget* l = bitLists[std::size_t(list)];
+    QGroupBox* box = bitListGroups[std::size_t(list)];
+    if (!l || !box)
+        return;
+    const int frame = 2 * l->frameWidth();
+    const int width = l->sizeHintForColumn(0);
+    const int rowHeight = l->count() > 0 ? l->sizeHintForRow(0) : l->fontMetrics().height();
+    l->setMinimumSize(width + frame, rowHeight * kListItems + frame);
+    const int title = box->fontMetrics().horizontalAdvance(box->title()) + 16;
+    box->setMinimumWidth(std::max(title, width + frame + 4));
+    if (bitListRow_)
+        bitListRow_->setStretchFactor(box, std::max(title, width + frame + 4));
 }
 
 // ---- status poll -------------------------------------------------------------
@@ -324,18 +347,8 @@ void MonitoringWindow::setListNames(int list, QStringList names)
 void MonitoringWindow::onPollingToggled()
 {
     const bool on = pollingCheck->isChecked();
-    const int interval = session_.pollInterval();
-    pollTimer->setInterval(interval);
-    decodeTimer->setInterval(interval + 5);
-    if (on) {
-        if (!pollTimer->isActive())
-            pollTimer->start();
-        if (!decodeTimer->isActive())
-            decodeTimer->start();
-    } else {
-        pollTimer->stop();
-        decodeTimer->stop();
-    }
+    // the interval is read only here: a changed option counts from the next click
+    poller_.setPolling(on, session_.pollInterval());
     const QString word = QStringLiteral("Monitoring ") + trueFalse(on);
     if (profile_.build != Build::Zudu1a)
         session_.announce(word);
@@ -346,71 +359,26 @@ void MonitoringWindow::onPollingToggled()
         session_.announce(word);
 }
 
-void MonitoringWindow::onPollTick()
-{
-    if (!pollTimer->isActive())
-        return; // a tick queued before the timer was switched off
-    if (session_.link.busy())
-        return; // another window's exchange is on the wire: the next tick polls
-    pollTimer->stop();
-    busy = true;
-    struct End {
-        MonitoringWindow* w;
-        ~End()
-        {
-            w->busy = false;
-            w->pollTimer->start();
-        }
-    } end{this};
-
-    if (replyBuffer.size() != profile_.statusSize)
-        replyBuffer = replyBuffer.leftJustified(profile_.statusSize, '\0', true);
-    if (!profile_.hasLinkError)
-        replyBuffer.fill('\0');
-    try {
-        const QByteArray record = statusPoll(session_.link, kStatusByte, profile_.statusSize);
-        if (profile_.hasLinkError)
-            replyBuffer.fill('\0');
-        replyBuffer.replace(0, record.size(), record);
-        lastPollFailed = false;
-    } catch (const luva::LinkError&) {
-        if (profile_.hasLinkError)
-            lastPollFailed = true;
-    }
-}
-
 // ---- decode --------------------------------------------------------------------
 
-void MonitoringWindow::onDecodeTick()
+void MonitoringWindow::showReading(const StatusReading& reading)
 {
-    // other windows write the area too; the record is read at its own size
-    const DecodedStatus d =
-        decodeStatus(profile_.build, replyBuffer.leftJustified(profile_.statusSize, '\0', true));
+    const DecodedStatus& d = reading.status;
     // the verdict of a record that the last poll did not bring would claim a live link
-    setWindowTitle(lastPollFailed ? noLinkCaption() : crcCaption(d.crc));
-    const bool running = decodeTimer->isActive();
-    decodeTimer->stop();
+    const bool linkLost = reading.pollFailed && profile_.hasLinkError;
+    setWindowTitle(linkLost ? noLinkCaption() : crcCaption(d.crc));
     ++pollCount;
     showDecoded(d);
 
-    const PlotAction plot = plotAction(profile_, graphCheck->isChecked(), lastPollFailed, d.crc.ok());
-    if (plot != PlotAction::None) {
-        chart().appendPoints(d.points, plot == PlotAction::Black, pollCount);
+    const ChartFeed::Step step =
+        chartFeed_.next(graphCheck->isChecked(), reading.pollFailed, d.crc.ok(), d.points);
+    if (step.action != PlotAction::None) {
+        chart().appendPoints(step.values, step.action == PlotAction::Black, pollCount);
         chartView->update();
     }
 
     receiveLamp->setColour(kBlack);
     sendLamp->setColour(kBlack);
-
-    TextLogWindow* log = session_.textLog;
-    if (log && log->loggingCheck->isChecked() && logsReading(lastPollFailed, d.crc.ok())) {
-        QStringList values;
-        for (int r = 1; r <= layout_.logRows; ++r)
-            values << valueText(1, r);
-        log->appendLine(logLine(ui().now().time(), values));
-    }
-    if (running)
-        decodeTimer->start();
 }
 
 void MonitoringWindow::showDecoded(const DecodedStatus& d)
@@ -465,8 +433,7 @@ void MonitoringWindow::onCloseRequested()
         saveNameFiles();
     // unticking runs the switch's rule: timers off, word, red lamp, caption
     pollingCheck->setChecked(false);
-    pollTimer->stop();
-    decodeTimer->stop();
+    poller_.setPolling(false, poller_.pollTimer()->interval());
     keepTextLogUsable(false);
 }
 

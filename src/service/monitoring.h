@@ -1,10 +1,9 @@
 #pragma once
-// The monitoring window "Мониторинг работы прибора": polls the live status record
-// while its switch is ticked (pollTimer, one exchange per tick into replyBuffer) and
-// decodes it on its own timer 5 ms behind (decodeTimer): caption with the CRC verdict,
-// eight bit lists with editable names kept in Box1..Box8, two value lists, the chart
-// of the ADC codes or loads, one line per record to the text-log window. Owns the
-// two lamps that the link's traffic paints.
+// The monitoring window "Мониторинг работы прибора": a view of the session's status
+// poller. Its switch turns polling on and off; each decoded reading shows as the
+// caption with the CRC verdict, eight bit lists with editable names kept in
+// Box1..Box8, two value lists and the chart of the ADC codes or loads. Owns the two
+// lamps that the link's traffic paints.
 #include <QByteArray>
 #include <QColor>
 #include <QDialog>
@@ -12,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "chartmodel.h"
 #include "devicestatus.h"
 #include "session.h"
 
@@ -20,14 +20,13 @@ class QGroupBox;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QHBoxLayout;
 class QSlider;
 class QTableWidget;
-class QTimer;
 
 namespace luva {
 
 class ChartView;
-class ChartModel;
 
 // A round lamp of one colour.
 class Lamp : public QWidget {
@@ -47,26 +46,14 @@ private:
 class MonitoringWindow : public QDialog, public LinkLamps {
     Q_OBJECT
 public:
-    static constexpr std::uint8_t kStatusByte = 0xA2;
-
     explicit MonitoringWindow(Session& session, QWidget* parent = nullptr);
     ~MonitoringWindow() override;
 
-    // The reply area of every status request of the program (64 bytes, 32 in the
-    // pipelayer build); after a connect bytes 0..14 hold the device information.
-    // The session keeps it, so the connect can fill it before this window polls.
-    QByteArray& replyBuffer;
-    // A poll exchange is running.
-    bool busy = false;
-    // The last poll failed (only builds that track it; always false in the others).
-    bool lastPollFailed = false;
     // Decode ticks since the chart was last cleared: the label of the chart points.
     std::uint32_t pollCount = 0;
     // The list whose names the editor shows.
     int editedList = 0;
 
-    QTimer* pollTimer; // poll
-    QTimer* decodeTimer; // decode, 5 ms behind
     QCheckBox* pollingCheck; // polling switch
     Lamp* receiveLamp; // reception and polling state
     Lamp* sendLamp; // transmission
@@ -101,8 +88,8 @@ public:
 
     // Handlers
     void onPollingToggled();
-    void onPollTick();
-    void onDecodeTick();
+    // One decode tick of the poller.
+    void showReading(const StatusReading& reading);
     void onShown();
     void onCloseRequested();
     void onListTitleDoubleClicked(int list);
@@ -135,14 +122,18 @@ private:
     QWidget* buildBitLists();
     QWidget* buildEditor();
     void setListNames(int list, QStringList names);
+    void fitListWidth(int list);
     void loadNameFiles();
     void saveNameFiles();
     void showDecoded(const DecodedStatus& d);
     void keepTextLogUsable(bool monitoringOpen);
 
     Session& session_;
+    StatusPoller& poller_;
     const Profile& profile_;
     const MonitorLayout& layout_;
+    ChartFeed chartFeed_;
+    QHBoxLayout* bitListRow_ = nullptr;
 };
 
 } // namespace luva

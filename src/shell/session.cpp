@@ -5,10 +5,10 @@
 namespace luva {
 
 Session::Session(const Profile& p, const QString& dir)
-    : profile(p), notifier(p), exeDir(dir.endsWith('/') ? dir : dir + '/')
+    : profile(p), notifier(p), exeDir(dir.endsWith('/') ? dir : dir + '/'), poller(p, link),
+      replyBuffer(poller.replyBuffer)
 {
     dataPath = exeDir + QStringLiteral("data/");
-    replyBuffer = QByteArray(p.statusSize, '\0');
 }
 
 QDialog* Session::window(WindowKind kind) const

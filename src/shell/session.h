@@ -12,8 +12,10 @@
 #include "devicelink.h"
 #include "notifier.h"
 #include "profile.h"
+#include "statuspoller.h"
 
 class QDialog;
+class QWidget;
 
 namespace luva {
 
@@ -44,10 +46,12 @@ public:
     QString dataPath;    // exeDir + "data/"
     QString dataFilesDir() const { return exeDir + QStringLiteral("Data files"); }
 
-    // The reply area of every status request and, after a connect, of the device
-    // information (bytes 0..14). Held for the monitoring window, which owns it;
-    // 32 bytes in the pipelayer build, 64 elsewhere.
-    QByteArray replyBuffer;
+    // The status poll, its timers and the reply area; the monitoring window and the
+    // text log are its views.
+    StatusPoller poller;
+    // The poller's reply area: every status request and, after a connect, the device
+    // information (bytes 0..14); 32 bytes in the pipelayer build, 64 elsewhere.
+    QByteArray& replyBuffer;
 
     // Set by a short-cut of the settings window; cleared by the connect button.
     bool clearSetupDate = false;
@@ -56,6 +60,7 @@ public:
     std::function<int()> pollInterval = [] { return 300; };
 
     // Set by the windows as they are created.
+    QWidget* mainWindow = nullptr;
     LinkLamps* lamps = nullptr;
     TextLogWindow* textLog = nullptr;
     std::map<WindowKind, QDialog*> windows;

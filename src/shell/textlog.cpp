@@ -1,5 +1,7 @@
 #include "textlog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -7,12 +9,16 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTextCursor>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "cp1251.h"
 #include "guard.h"
 #include "session.h"
+#include "statuspoller.h"
 #include "ui.h"
 
 namespace luva {
@@ -63,6 +69,20 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
     logView = new QPlainTextEdit(ppp);
     logView->setObjectName(QStringLiteral("Memo1"));
     logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // one record per line, never wrapped; tab stops keep the columns under each other
+    logView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    {
+        const QFontMetricsF fm(logView->font());
+        const qreal gap = fm.horizontalAdvance(QLatin1Char('0'));
+        const qreal time = fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + gap;
+        const qreal column = fm.horizontalAdvance(QStringLiteral("-000,00")) + gap;
+        QList<QTextOption::Tab> tabs;
+        for (int k = 0; k < 16; ++k)
+            tabs << QTextOption::Tab(time + k * column, QTextOption::LeftTab);
+        QTextOption option = logView->document()->defaultTextOption();
+        option.setTabs(tabs);
+        logView->document()->setDefaultTextOption(option);
+    }
     auto* middle = new QVBoxLayout(ppp);
     middle->setContentsMargins(0, 0, 0, 0);
     middle->addWidget(logView);
@@ -94,6 +114,8 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
         resize(377, 420);
     }
 
+    connect(&session_.poller, &StatusPoller::decoded, this,
+            guard([this](const StatusReading& r) { onReading(r); }));
     connect(copyButton, &QPushButton::clicked, this, guard([this](bool) { onCopyClicked(); }));
     connect(saveButton, &QPushButton::clicked, this, guard([this](bool) { onSaveClicked(); }));
     connect(clearButton, &QPushButton::clicked, this, guard([this](bool) { onClearClicked(); }));
@@ -103,6 +125,39 @@ void TextLogWindow::appendLine(const QString& line)
 {
     if (loggingCheck->isChecked())
         logView->appendPlainText(line);
+}
+
+void TextLogWindow::onReading(const StatusReading& reading)
+{
+    if (!loggingCheck->isChecked() || !logsReading(reading.pollFailed, reading.status.crc.ok()))
+        return;
+    const int rows = monitorLayout(session_.profile.build).logRows;
+    appendLine(logLine(ui().now().time(), reading.status.rows1.mid(0, rows)));
+}
+
+void TextLogWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        centreOnMainWindow();
+}
+
+void TextLogWindow::centreOnMainWindow()
+{
+    const QWidget* main = session_.mainWindow;
+    if (!main)
+        return;
+    const QRect owner = main->frameGeometry();
+    QRect r(QPoint(0, 0), frameGeometry().size());
+    r.moveCenter(owner.center());
+    if (const QScreen* screen = main->screen()) {
+        const QRect area = screen->availableGeometry();
+        r.moveRight(std::min(r.right(), area.right()));
+        r.moveBottom(std::min(r.bottom(), area.bottom()));
+        r.moveLeft(std::max(r.left(), area.left()));
+        r.moveTop(std::max(r.top(), area.top()));
+    }
+    move(r.topLeft());
 }
 
 void TextLogWindow::onCopyClicked()

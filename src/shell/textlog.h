@@ -1,6 +1,7 @@
 #pragma once
-// The text-log window "Текст лог": collects one line per decoded status record while
-// its switch is ticked; copy to the clipboard, save as ADCLog<n>.txt, clear.
+// The text-log window "Текст лог": collects one line per status reading the poller
+// decodes while its switch is ticked; copy to the clipboard, save as ADCLog<n>.txt,
+// clear. Opens centred on the main window.
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -12,6 +13,7 @@ class QPushButton;
 namespace luva {
 
 class Session;
+struct StatusReading;
 
 // The first n from 0 for which dir + stem + n + suffix does not exist.
 int firstFreeNumber(const QString& dir, const QString& stem, const QString& suffix);
@@ -30,14 +32,22 @@ public:
     QPushButton* saveButton; // "Сохранить на диск"
     QPushButton* clearButton; // "Очистить лог"
 
-    // The monitoring window's decode tick: appends a line while the switch is ticked.
+    // Appends a line while the switch is ticked.
     void appendLine(const QString& line);
+    // One decode tick: the time, then a TAB and each logged value of the first value
+    // list, for a reading the last poll brought intact.
+    void onReading(const StatusReading& reading);
 
     void onCopyClicked();
     void onSaveClicked();
     void onClearClicked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void centreOnMainWindow();
+
     Session& session_;
 };
 

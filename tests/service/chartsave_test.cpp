@@ -41,7 +41,7 @@ protected:
     {
         rig.form->graphCheck->setChecked(true);
         for (int i = 0; i < 60; ++i) {
-            rig.form->lastPollFailed = i >= 40 && i < 45;
+            rig.session.poller.lastPollFailed = i >= 40 && i < 45;
             rig.decode(RecordBuilder()
                            .u16(9, std::uint16_t(10000 + 200 * i))
                            .u16(11, std::uint16_t(12000 + 100 * i))
@@ -49,7 +49,7 @@ protected:
                            .u16(15, std::uint16_t(16000 + (i % 5) * 500))
                            .sealed());
         }
-        rig.form->lastPollFailed = false;
+        rig.session.poller.lastPollFailed = false;
     }
 
     QTemporaryDir folder;

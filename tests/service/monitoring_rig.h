@@ -1,6 +1,7 @@
 #pragma once
-// A monitoring window with its text log and session in a folder of its own, and a
-// scripted stand-in for every box (an unexpected box fails the test).
+// A monitoring window with its text log and session (and the session's status poller)
+// in a folder of its own, and a scripted stand-in for every box (an unexpected box
+// fails the test).
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -30,11 +31,12 @@ struct MonitoringRig {
         log.reset();
     }
 
+    StatusPoller& poller() { return session.poller; }
     // One decode tick of the given record.
     void decode(const QByteArray& record)
     {
-        form->replyBuffer = record;
-        form->onDecodeTick();
+        session.poller.replyBuffer = record;
+        session.poller.decodeOnce();
     }
     QString boxPath(int n) const { return session.dataPath + "Box" + QString::number(n); }
 

@@ -82,13 +82,13 @@ TEST(MonitoringDecode, WhatOtherWritersLeaveIsReadAtTheRecordSize)
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
     // after a connect: the device information in bytes 0..14, zeros elsewhere
-    f.replyBuffer.replace(0, 15, QByteArray("LUVA-4  \x04\x04\x01\x02\0\0\0", 15));
-    f.onDecodeTick();
+    rig.poller().replyBuffer.replace(0, 15, QByteArray("LUVA-4  \x04\x04\x01\x02\0\0\0", 15));
+    rig.poller().decodeOnce();
     EXPECT_TRUE(f.windowTitle().startsWith("Ошибка CRC ")) << f.windowTitle().toStdString();
     EXPECT_TRUE(f.windowTitle().endsWith(" и 00"));
     // a shorter area reads as zero-padded; the CRC stays at byte 63
-    f.replyBuffer = QByteArray(15, '\0');
-    f.onDecodeTick();
+    rig.poller().replyBuffer = QByteArray(15, '\0');
+    rig.poller().decodeOnce();
     EXPECT_EQ(f.windowTitle(), "Ошибка CRC EE и 00");
 }
 
@@ -96,7 +96,7 @@ TEST(MonitoringDecode, NordaShowsThePipelayerRecordInItsSixLists)
 {
     MonitoringRig rig(Build::Norda);
     MonitoringWindow& f = *rig.form;
-    EXPECT_EQ(f.replyBuffer.size(), 32);
+    EXPECT_EQ(rig.poller().replyBuffer.size(), 32);
     EXPECT_EQ(f.bitLists[2], nullptr);
     EXPECT_EQ(f.bitLists[3], nullptr);
     EXPECT_EQ(f.listNames(5)[0], "Противовес д1");
@@ -126,7 +126,7 @@ TEST(MonitoringDecode, ShortNameListsNeverStopTheTick)
     rig.decode(RecordBuilder().u8(6, 0xFF).sealed());
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(f.listTicked(8, i));
-    EXPECT_TRUE(f.decodeTimer->isActive());
+    EXPECT_TRUE(rig.poller().decodeTimer()->isActive());
     f.pollingCheck->setChecked(false);
 }
 
@@ -142,7 +142,7 @@ TEST(MonitoringChart, PointsPerStateWithLabelsCountingTicks)
     f.graphCheck->setChecked(true);
     rig.decode(good);
     rig.decode(RecordBuilder().u16(9, 1).broken()); // mismatch: nothing
-    f.lastPollFailed = true;
+    rig.poller().lastPollFailed = true;
     rig.decode(good); // the held record, in black
     ASSERT_EQ(f.chart().pointCount(), 2);
     const SeriesData& adc1 = f.chart().series(0).data;
@@ -157,7 +157,7 @@ TEST(MonitoringChart, PointsPerStateWithLabelsCountingTicks)
     // clearing restarts the labels
     f.onChartDoubleClicked();
     EXPECT_EQ(f.chart().pointCount(), 0);
-    f.lastPollFailed = false;
+    rig.poller().lastPollFailed = false;
     rig.decode(good);
     EXPECT_EQ(f.chart().label(0), "1");
 }
@@ -182,11 +182,11 @@ TEST(MonitoringChart, FailedPollsShowNoLiveLinkCaption)
     MonitoringWindow& f = *rig.form;
     rig.decode(RecordBuilder().sealed());
     EXPECT_EQ(f.windowTitle(), "Прямая связь");
-    f.lastPollFailed = true;
-    f.onDecodeTick(); // same, good record still held
+    rig.poller().lastPollFailed = true;
+    rig.poller().decodeOnce(); // same, good record still held
     EXPECT_EQ(f.windowTitle(), "Нет связи с прибором");
-    f.lastPollFailed = false;
-    f.onDecodeTick();
+    rig.poller().lastPollFailed = false;
+    rig.poller().decodeOnce();
     EXPECT_EQ(f.windowTitle(), "Прямая связь");
 }
 
@@ -285,7 +285,7 @@ TEST(MonitoringLog, OneLinePerIntactRecordWithTheFixedClock)
         QByteArray bad = c.record;
         bad[bad.size() - 1] = char(bad.back() ^ 1);
         rig.decode(bad);
-        rig.form->lastPollFailed = true;
+        rig.poller().lastPollFailed = true;
         rig.decode(c.record);
         EXPECT_EQ(rig.log->logView->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
     }
@@ -391,8 +391,8 @@ TEST(MonitoringNames, UnwritableFilesNeverStopTheClose)
     rig.ui.expectError();
     f.close();
     EXPECT_FALSE(f.pollingCheck->isChecked());
-    EXPECT_FALSE(f.pollTimer->isActive());
-    EXPECT_FALSE(f.decodeTimer->isActive());
+    EXPECT_FALSE(rig.poller().pollTimer()->isActive());
+    EXPECT_FALSE(rig.poller().decodeTimer()->isActive());
 }
 
 TEST(MonitoringNames, NordaKeepsNoNameFiles)
@@ -417,12 +417,12 @@ TEST(MonitoringWindow, CloseUnticksTheSwitchEvenWhenHidden)
     f.pollingCheck->setChecked(true);
     EXPECT_EQ(f.pollingCheck->text(), "Отключить опрос прибора");
     EXPECT_EQ(f.receiveLamp->colour(), QColor(0, 255, 0));
-    EXPECT_TRUE(f.pollTimer->isActive() && f.decodeTimer->isActive());
+    EXPECT_TRUE(rig.poller().pollTimer()->isActive() && rig.poller().decodeTimer()->isActive());
     f.close();
     EXPECT_FALSE(f.pollingCheck->isChecked());
     EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
     EXPECT_EQ(f.receiveLamp->colour(), QColor(255, 0, 0));
-    EXPECT_FALSE(f.pollTimer->isActive() || f.decodeTimer->isActive());
+    EXPECT_FALSE(rig.poller().pollTimer()->isActive() || rig.poller().decodeTimer()->isActive());
 
     // Esc and every other way out take the same path
     f.show();

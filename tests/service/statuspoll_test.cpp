@@ -57,13 +57,14 @@ protected:
         SimulatorTest::TearDown();
     }
     MonitoringWindow& form() { return *rig->form; }
+    StatusPoller& poller() { return rig->session.poller; }
     int polls() const { return sim->requestCount(CMD_READ_STATUS); }
     // One poll tick as the timer runs it (switch ticked, timer on).
     void tick()
     {
-        if (!form().pollTimer->isActive())
-            form().pollTimer->start();
-        form().onPollTick();
+        if (!poller().pollTimer()->isActive())
+            poller().pollTimer()->start();
+        poller().pollOnce();
     }
 
     int interval = 300;
@@ -75,10 +76,10 @@ TEST_F(StatusPollTest, FirstRequestFollowsOneIntervalWithTheExactBytes)
     open(Build::Zudu4);
     interval = 1000;
     form().pollingCheck->setChecked(true);
-    EXPECT_EQ(form().pollTimer->interval(), 1000);
-    EXPECT_EQ(form().decodeTimer->interval(), 1005);
-    EXPECT_EQ(form().pollTimer->timerType(), Qt::PreciseTimer);
-    EXPECT_EQ(form().decodeTimer->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(poller().pollTimer()->interval(), 1000);
+    EXPECT_EQ(poller().decodeTimer()->interval(), 1005);
+    EXPECT_EQ(poller().pollTimer()->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(poller().decodeTimer()->timerType(), Qt::PreciseTimer);
     // nothing goes out at once
     QElapsedTimer t;
     t.start();
@@ -90,9 +91,9 @@ TEST_F(StatusPollTest, FirstRequestFollowsOneIntervalWithTheExactBytes)
     // the decode follows on its own timer
     ASSERT_TRUE(waitUntil([&] { return form().pollCount >= 1; }, 3000));
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
-    EXPECT_EQ(form().replyBuffer, sim->lastStatusSent());
-    EXPECT_FALSE(form().busy);
-    EXPECT_FALSE(form().lastPollFailed);
+    EXPECT_EQ(poller().replyBuffer, sim->lastStatusSent());
+    EXPECT_FALSE(poller().busy());
+    EXPECT_FALSE(poller().lastPollFailed);
 }
 
 TEST_F(StatusPollTest, ChangedIntervalTakesEffectAtTheNextClick)
@@ -103,12 +104,12 @@ TEST_F(StatusPollTest, ChangedIntervalTakesEffectAtTheNextClick)
     interval = 5000;
     // the old interval goes on
     ASSERT_TRUE(waitUntil([&] { return polls() >= 4; }, 3000));
-    EXPECT_EQ(form().pollTimer->interval(), 50);
-    EXPECT_EQ(form().decodeTimer->interval(), 55);
+    EXPECT_EQ(poller().pollTimer()->interval(), 50);
+    EXPECT_EQ(poller().decodeTimer()->interval(), 55);
     form().pollingCheck->setChecked(false);
     form().pollingCheck->setChecked(true);
-    EXPECT_EQ(form().pollTimer->interval(), 5000);
-    EXPECT_EQ(form().decodeTimer->interval(), 5005);
+    EXPECT_EQ(poller().pollTimer()->interval(), 5000);
+    EXPECT_EQ(poller().decodeTimer()->interval(), 5005);
     const int before = polls();
     QElapsedTimer t;
     t.start();
@@ -116,11 +117,11 @@ TEST_F(StatusPollTest, ChangedIntervalTakesEffectAtTheNextClick)
     EXPECT_LE(polls(), before + 1); // at most a reply already on its way
 }
 
-// A silent device, per build: the record is kept (lastPollFailed builds) or zeroed (the
-// jib builds, which have no lastPollFailed); the first good reply recovers.
+// A silent device, per build: the record is kept (the crane builds) or zeroed (the jib
+// builds zero the area before each poll); either way the failed ticks go on the chart
+// in black at the last good values; the first good reply recovers.
 struct SilentCase {
     Build build;
-    bool linkError;   // lastPollFailed is set while polls fail
     bool keepsRecord; // the reply area keeps the last good record
     QString caption;  // while polls fail
 };
@@ -138,46 +139,49 @@ TEST_P(SilentDevice, FailuresPerBuildAndRecoveryOnTheFirstGoodReply)
     sim->setStatus(good);
     form().graphCheck->setChecked(true);
     tick();
-    ASSERT_EQ(form().replyBuffer, good);
-    form().onDecodeTick();
+    ASSERT_EQ(poller().replyBuffer, good);
+    poller().decodeOnce();
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
 
     sim->addFault(kStatus, {sim::FaultKind::NoReply}, 2);
     tick();
-    EXPECT_EQ(form().lastPollFailed, c.linkError);
-    EXPECT_EQ(form().replyBuffer, c.keepsRecord ? good : QByteArray(size, '\0'));
-    EXPECT_FALSE(form().busy);
-    EXPECT_TRUE(form().pollTimer->isActive()); // tried again at the next tick
-    form().onDecodeTick();
+    EXPECT_TRUE(poller().lastPollFailed);
+    EXPECT_EQ(poller().replyBuffer, c.keepsRecord ? good : QByteArray(size, '\0'));
+    EXPECT_FALSE(poller().busy());
+    EXPECT_TRUE(poller().pollTimer()->isActive()); // tried again at the next tick
+    poller().decodeOnce();
     EXPECT_EQ(form().windowTitle(), c.caption);
+    // a black point at the last good value: the time axis goes on, the failure shows
     const SeriesData& adc1 = form().chart().series(0).data;
-    if (c.linkError) {
-        // a black point at the held value
-        ASSERT_EQ(adc1.size(), 2);
-        EXPECT_TRUE(adc1.black(1));
-        EXPECT_EQ(adc1.value(1), 16100);
-    } else {
-        EXPECT_EQ(adc1.size(), 1); // a zeroed record is no reading
-    }
+    ASSERT_EQ(adc1.size(), 2);
+    EXPECT_TRUE(adc1.black(1));
+    EXPECT_EQ(adc1.value(1), 16100);
+    EXPECT_EQ(form().chart().label(1), "2");
     tick();
-    EXPECT_EQ(form().lastPollFailed, c.linkError);
+    EXPECT_TRUE(poller().lastPollFailed);
+    poller().decodeOnce();
+    ASSERT_EQ(adc1.size(), 3);
+    EXPECT_TRUE(adc1.black(2));
+    EXPECT_EQ(adc1.value(2), 16100);
 
     // the device answers again
     tick();
-    EXPECT_FALSE(form().lastPollFailed);
-    EXPECT_EQ(form().replyBuffer, good);
-    form().onDecodeTick();
+    EXPECT_FALSE(poller().lastPollFailed);
+    EXPECT_EQ(poller().replyBuffer, good);
+    poller().decodeOnce();
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
-    EXPECT_FALSE(adc1.black(adc1.size() - 1));
+    ASSERT_EQ(adc1.size(), 4);
+    EXPECT_FALSE(adc1.black(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PerBuild, SilentDevice,
-    ::testing::Values(SilentCase{Build::Zudu4, true, true, "Нет связи с прибором"},
-                      SilentCase{Build::Zudu2w, true, true, "Нет связи с прибором"},
-                      SilentCase{Build::Norda, true, true, "Нет связи с прибором"},
-                      SilentCase{Build::Zudu5, false, false, "Ошибка CRC EE и 00"},
-                      SilentCase{Build::Zudu1a, false, false, "Ошибка CRC EE и 00"}),
+    ::testing::Values(SilentCase{Build::Zudu4, true, "Нет связи с прибором"},
+                      SilentCase{Build::Zudu2w, true, "Нет связи с прибором"},
+                      SilentCase{Build::Norda, true, "Нет связи с прибором"},
+                      SilentCase{Build::Zudu5, false, "Ошибка CRC EE и 00"},
+                      SilentCase{Build::Zudu1a, false, "Ошибка CRC EE и 00"},
+                      SilentCase{Build::Zudu1b, false, "Ошибка CRC EE и 00"}),
     [](const auto& info) { return profileFor(info.param.build).id.mid(5).replace('-', '_').toStdString(); });
 
 TEST_F(StatusPollTest, SilentDeviceCostsTheFullReadTimeoutPerTick)
@@ -189,9 +193,9 @@ TEST_F(StatusPollTest, SilentDeviceCostsTheFullReadTimeoutPerTick)
     tick();
     EXPECT_GE(t.elapsed(), 1000);
     EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_TRUE(form().lastPollFailed);
+    EXPECT_TRUE(poller().lastPollFailed);
     tick();
-    EXPECT_FALSE(form().lastPollFailed);
+    EXPECT_FALSE(poller().lastPollFailed);
 }
 
 TEST_F(StatusPollTest, CrcMismatchCaptionNamesBothCodes)
@@ -200,18 +204,18 @@ TEST_F(StatusPollTest, CrcMismatchCaptionNamesBothCodes)
     sim->addFault(kStatus, {sim::FaultKind::WrongCrc});
     form().graphCheck->setChecked(true);
     tick();
-    EXPECT_FALSE(form().lastPollFailed); // the poll itself completed
+    EXPECT_FALSE(poller().lastPollFailed); // the poll itself completed
     const QByteArray sent = sim->lastStatusSent();
-    ASSERT_EQ(form().replyBuffer, sent);
+    ASSERT_EQ(poller().replyBuffer, sent);
     const CrcVerdict v = checkRecordCrc(sent);
     ASSERT_FALSE(v.ok());
-    form().onDecodeTick();
+    poller().decodeOnce();
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Ошибка CRC ") + QString::asprintf("%02X", v.computed)
                                         + QStringLiteral(" и ") + QString::asprintf("%02X", v.received));
     EXPECT_EQ(form().chart().pointCount(), 0);
     // the next poll starts on a drained input and brings a good record
     tick();
-    form().onDecodeTick();
+    poller().decodeOnce();
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
 }
 
@@ -220,14 +224,14 @@ TEST_F(StatusPollTest, NordaReadsThirtyTwoBytes)
     open(Build::Norda);
     tick();
     EXPECT_EQ(sim->requests().back().bytes, kPollRequest);
-    EXPECT_EQ(form().replyBuffer.size(), 32);
-    EXPECT_EQ(form().replyBuffer, sim->lastStatusSent());
+    EXPECT_EQ(poller().replyBuffer.size(), 32);
+    EXPECT_EQ(poller().replyBuffer, sim->lastStatusSent());
     // a reply shorter than 32 bytes ends in the read time-out; the values stay
-    const QByteArray held = form().replyBuffer;
+    const QByteArray held = poller().replyBuffer;
     sim->addFault(kStatus, {sim::FaultKind::Short, 4});
     tick();
-    EXPECT_TRUE(form().lastPollFailed);
-    EXPECT_EQ(form().replyBuffer, held);
+    EXPECT_TRUE(poller().lastPollFailed);
+    EXPECT_EQ(poller().replyBuffer, held);
 }
 
 TEST_F(StatusPollTest, OneExchangeAtATime)
@@ -239,16 +243,16 @@ TEST_F(StatusPollTest, OneExchangeAtATime)
         // another window's exchange holds the link: the tick sends nothing, the timer goes on
         Exchange other(rig->session.link);
         tick();
-        EXPECT_TRUE(form().pollTimer->isActive());
-        EXPECT_FALSE(form().busy);
-        EXPECT_FALSE(form().lastPollFailed);
+        EXPECT_TRUE(poller().pollTimer()->isActive());
+        EXPECT_FALSE(poller().busy());
+        EXPECT_FALSE(poller().lastPollFailed);
     }
     EXPECT_EQ(polls(), before);
     // a tick queued before the timer was switched off sends nothing either
-    form().pollTimer->stop();
-    form().onPollTick();
+    poller().pollTimer()->stop();
+    poller().pollOnce();
     EXPECT_EQ(polls(), before);
-    EXPECT_FALSE(form().pollTimer->isActive());
+    EXPECT_FALSE(poller().pollTimer()->isActive());
 }
 
 TEST_F(StatusPollTest, NoConnectionIsAFailedPoll)
@@ -256,8 +260,8 @@ TEST_F(StatusPollTest, NoConnectionIsAFailedPoll)
     open(Build::Zudu4);
     rig->session.link.disconnect();
     tick();
-    EXPECT_TRUE(form().lastPollFailed);
-    EXPECT_TRUE(form().pollTimer->isActive());
+    EXPECT_TRUE(poller().lastPollFailed);
+    EXPECT_TRUE(poller().pollTimer()->isActive());
 }
 
 TEST_F(StatusPollTest, PollingRunsUntilTheWindowCloses)
@@ -272,7 +276,7 @@ TEST_F(StatusPollTest, PollingRunsUntilTheWindowCloses)
     const int after = polls();
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(polls(), after);
-    EXPECT_FALSE(form().pollTimer->isActive() || form().decodeTimer->isActive());
+    EXPECT_FALSE(poller().pollTimer()->isActive() || poller().decodeTimer()->isActive());
 }
 
 // The words go to the test tool (a listening socket of the test's own on loopback).

@@ -222,7 +222,7 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     auto* monitoring = static_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
     ASSERT_NE(monitoring, nullptr);
     // Until the first poll the reply area holds the device information.
-    EXPECT_EQ(monitoring->replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
+    EXPECT_EQ(session().replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
     // The link's traffic painted the lamps: sent blue, received dark green.
     EXPECT_EQ(monitoring->sendLamp->colour(), QColor(0, 0, 255));
     EXPECT_EQ(monitoring->receiveLamp->colour(), QColor(0, 128, 0));
@@ -244,7 +244,7 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     EXPECT_GE(polls, 2);
     EXPECT_FALSE(monitoring->isVisible());
     EXPECT_FALSE(monitoring->pollingCheck->isChecked());
-    EXPECT_FALSE(monitoring->pollTimer->isActive());
+    EXPECT_FALSE(session().poller.pollTimer()->isActive());
     EXPECT_FALSE(session().accessGranted);
     EXPECT_FALSE(session().link.isOpen());
 }

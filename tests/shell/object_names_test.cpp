@@ -77,8 +77,8 @@ TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
     ASSERT_NE(m, nullptr);
     expectNames({
         {m, "Form9"},
-        {m->pollTimer, "Timer1"},
-        {m->decodeTimer, "Timer2"},
+        {session().poller.pollTimer(), "Timer1"},
+        {session().poller.decodeTimer(), "Timer2"},
         {m->pollingCheck, "sCheckBox1"},
         {m->receiveLamp, "Shape1"},
         {m->sendLamp, "Shape2"},
