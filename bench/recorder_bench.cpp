@@ -1,7 +1,7 @@
 // The whole recorder download from the simulated limiter on 127.0.0.1, next to the
 // link's bound for the same run: the protocol's own waits (50 ms after the ready check,
 // the wait after each block where the build has one) plus the measured round trip of
-// one block exchange times the block count.
+// one block exchange times the block count. And what one failed try of a block costs.
 #include <benchmark/benchmark.h>
 
 #include "benchmain.h"
@@ -14,6 +14,7 @@
 #include "devicelink.h"
 #include "devsim.h"
 #include "exchanges.h"
+#include "frame.h"
 #include "profile.h"
 #include "recorder.h"
 
@@ -86,6 +87,43 @@ BENCHMARK(BM_RecorderDownload)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// One try of a block read against a limiter that fails every try, with the real
+// 1000-ms read time-out: what a retry costs, the work the failed try leaves to the
+// next one included. Silent: the time-out, and a fresh connection for the next try.
+// Wrong CRC: the reply itself, and an input clear.
+void BM_FailedBlockTry(benchmark::State& state)
+{
+    const bool silent = state.range(0) == 0;
+    sim::DeviceSimulator device;
+    if (!device.start()) {
+        state.SkipWithError("the simulator did not start");
+        return;
+    }
+    DeviceLink link;
+    link.connectTo(kLoopback, device.port());
+    device.addFault({CMD_READ_BLOCK, 9, 0},
+                    {silent ? sim::FaultKind::NoReply : sim::FaultKind::WrongCrc}, 1 << 20);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            benchmark::DoNotOptimize(blockRead(link, 9, kRecorderByteCount));
+        } catch (const LinkError&) {
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.SetLabel(silent ? "silent" : "wrong CRC");
+    link.disconnect();
+}
+
+BENCHMARK(BM_FailedBlockTry)
+    ->ArgName("device")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 } // namespace
 
