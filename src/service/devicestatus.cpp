@@ -104,6 +104,10 @@ MonitorLayout fourSensorLayout()
     l.listCaption = {QString(),   "Ошибки 2",      "Звуки 2", "Входы БВС", "Дополнительно",
                      "Входы",     "Выходы",        "Звуки 1", "Ошибки 1"};
     l.visibleSensorBoxes = 4;
+    l.record = StatusLayout::Crane;
+    l.sensors = 4;
+    l.hasIndicator2 = true;
+    l.hasCraneLoads = false;
     return l;
 }
 
@@ -122,6 +126,9 @@ MonitorLayout twoSensorLayout()
     l.hasLoadSeries = false;
     l.hasGNag = false;
     l.visibleSensorBoxes = 2;
+    l.record = StatusLayout::TwoWinch;
+    l.sensors = 2;
+    l.hasIndicator2 = false;
     return l;
 }
 
@@ -139,6 +146,8 @@ MonitorLayout jibLayout(bool withCraneRows)
     l.plottedSeries = 4;
     l.hasLoadSeries = false;
     l.hasGNag = false;
+    l.record = withCraneRows ? StatusLayout::JibWithCraneLoads : StatusLayout::Jib;
+    l.hasCraneLoads = withCraneRows;
     return l;
 }
 
@@ -176,33 +185,88 @@ MonitorLayout pipelayerLayout()
     l.listCaption = {QString(), "Ошибки 2", "Звуки 2", "Входы БВС", "Дополнительно",
                      "Входы",   "Выходы",   "Звуки 1", "Ошибки 1"};
     l.visibleSensorBoxes = 4;
+    l.record = StatusLayout::Pipelayer;
+    l.sensors = 4;
+    l.hasIndicator2 = true;
+    l.hasCraneLoads = false;
     return l;
+}
+
+std::vector<Field> deviceStatusFields(bool craneLoads)
+{
+    using namespace statusRecord;
+    std::vector<Field> f{kInputBits, kBvsInputBits, kOutputBits, kSoundBits1, kSoundBits2,
+                         kExtraBits, kErrorBits1,   kErrorBits2, kMode};
+    f.insert(f.end(), kAdc.begin(), kAdc.end());
+    f.insert(f.end(), {kIndicator1, kIndicator2});
+    f.insert(f.end(), kCurrentModule.begin(), kCurrentModule.end());
+    f.push_back(kErrorCode);
+    f.insert(f.end(), kLoad.begin(), kLoad.end());
+    if (craneLoads)
+        f.insert(f.end(), {kCapacity, kCraneLoad, kWinchLoad1, kWinchLoad2});
+    f.push_back(kCrc);
+    return f;
+}
+
+std::vector<Field> pipelayerStatusFields()
+{
+    using namespace pipelayerRecord;
+    std::vector<Field> f{kInputBits, kOutputBits, kSoundBits, kExtraBits,
+                         kErrorBits1, kErrorBits2, kModeIndex};
+    f.insert(f.end(), kAdc.begin(), kAdc.end());
+    f.insert(f.end(), {kIndicator1, kIndicator2, kErrorCode, kCapacity, kCraneLoad, kReach,
+                       kBoomAngle, kCraneAngle, kCrc});
+    return f;
 }
 
 } // namespace
 
-const MonitorLayout& monitorLayout(Build build)
+const BlockLayout& statusLayout(StatusLayout kind)
 {
-    static const MonitorLayout four = fourSensorLayout();
-    static const MonitorLayout two = twoSensorLayout();
-    static const MonitorLayout five = jibLayout(true);
-    static const MonitorLayout jib = jibLayout(false);
-    static const MonitorLayout norda = pipelayerLayout();
-    switch (build) {
-    case Build::Zudu4:
-        return four;
-    case Build::Zudu2w:
-        return two;
-    case Build::Zudu5:
-        return five;
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return jib;
-    case Build::Norda:
-        return norda;
+    static const BlockLayout common(BlockKind::Status, DeviceStatusRecord::kSize,
+                                    deviceStatusFields(false));
+    static const BlockLayout craneLoads(BlockKind::Status, DeviceStatusRecord::kSize,
+                                        deviceStatusFields(true));
+    static const BlockLayout pipelayer(BlockKind::Status, PipelayerStatusRecord::kSize,
+                                       pipelayerStatusFields());
+    switch (kind) {
+    case StatusLayout::JibWithCraneLoads:
+        return craneLoads;
+    case StatusLayout::Pipelayer:
+        return pipelayer;
+    default:
+        return common;
     }
-    return four;
 }
+
+const MonitorLayout& monitorLayout(StatusLayout kind)
+{
+    static const MonitorLayout crane = fourSensorLayout();
+    static const MonitorLayout twoWinch = twoSensorLayout();
+    static const MonitorLayout jibWithCraneLoads = jibLayout(true);
+    static const MonitorLayout jib = jibLayout(false);
+    static const MonitorLayout pipelayer = pipelayerLayout();
+    switch (kind) {
+    case StatusLayout::Crane:
+        return crane;
+    case StatusLayout::TwoWinch:
+        return twoWinch;
+    case StatusLayout::JibWithCraneLoads:
+        return jibWithCraneLoads;
+    case StatusLayout::Jib:
+        return jib;
+    case StatusLayout::Pipelayer:
+        return pipelayer;
+    }
+    return crane;
+}
+
+const MonitorLayout& monitorLayout(const Profile& profile)
+{
+    return monitorLayout(profile.layouts.status);
+}
+
+const MonitorLayout& monitorLayout(Build build) { return monitorLayout(profileFor(build)); }
 
 static QString hundredths(double raw) { return generalNumber(raw * 0.01); }
 
@@ -213,17 +277,16 @@ static QString indicatorText(std::uint16_t errorWord, std::uint8_t code, std::ui
     return hundredths(value);
 }
 
-static DecodedStatus decodeDevice(Build build, const QByteArray& record)
+static DecodedStatus decodeDevice(const MonitorLayout& layout, const QByteArray& record)
 {
     const DeviceStatusRecord s(record);
-    const MonitorLayout& layout = monitorLayout(build);
     DecodedStatus d;
     d.crc = checkRecordCrc(record);
     for (int n = 1; n <= 8; ++n)
         if (layout.listByte[n] >= 0)
             d.listBits[n] = s.u8(layout.listByte[n]);
 
-    const int sensors = build == Build::Zudu2w ? 2 : 4;
+    const int sensors = layout.sensors;
     for (int k = 0; k < sensors; ++k)
         d.rows1 << QString::number(s.Adc(k));
     for (int k = 0; k < sensors; ++k)
@@ -233,9 +296,9 @@ static DecodedStatus decodeDevice(Build build, const QByteArray& record)
         d.rows2 << hundredths(s.CurrentModule(k));
     d.rows2 << QString::number(int(s.Mode()) + 1);
     d.rows2 << indicatorText(s.errorWord(), s.ErrorCode(), s.Indicator1());
-    if (build != Build::Zudu2w)
+    if (layout.hasIndicator2)
         d.rows2 << hundredths(s.Indicator2());
-    if (build == Build::Zudu5)
+    if (layout.hasCraneLoads)
         d.rows2 << hundredths(s.Capacity()) << hundredths(s.CraneLoad())
                 << hundredths(s.WinchLoad1()) << hundredths(s.WinchLoad2());
 
@@ -247,30 +310,35 @@ static DecodedStatus decodeDevice(Build build, const QByteArray& record)
     return d;
 }
 
-static DecodedStatus decodePipelayer(const QByteArray& record)
+static DecodedStatus decodePipelayer(const MonitorLayout& layout, const QByteArray& record)
 {
     const PipelayerStatusRecord s(record);
-    const MonitorLayout& layout = monitorLayout(Build::Norda);
     DecodedStatus d;
     d.crc = checkRecordCrc(record);
     for (int n = 1; n <= 8; ++n)
         if (layout.listByte[n] >= 0)
             d.listBits[n] = s.u8(layout.listByte[n]);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < layout.sensors; ++k)
         d.rows1 << QString::number(s.Adc(k));
     d.rows2 << hundredths(s.Capacity()) << hundredths(s.CraneLoad()) << hundredths(s.Reach())
             << generalNumber(s.BoomAngle() * 0.1) << generalNumber(s.CraneAngle() * 0.1)
             << QString::number(int(s.ModeIndex()) + 1)
             << indicatorText(s.errorWord(), s.ErrorCode(), s.Indicator1())
             << hundredths(s.Indicator2());
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < layout.sensors; ++k)
         d.points.push_back(s.Adc(k));
     return d;
 }
 
+DecodedStatus decodeStatus(const MonitorLayout& layout, const QByteArray& record)
+{
+    return layout.record == StatusLayout::Pipelayer ? decodePipelayer(layout, record)
+                                                    : decodeDevice(layout, record);
+}
+
 DecodedStatus decodeStatus(Build build, const QByteArray& record)
 {
-    return build == Build::Norda ? decodePipelayer(record) : decodeDevice(build, record);
+    return decodeStatus(monitorLayout(build), record);
 }
 
 PlotAction plotAction(const Profile& profile, bool graphOn, bool linkError, bool crcOk)

@@ -13,9 +13,72 @@
 #include <cstdint>
 #include <vector>
 
+#include "blockview.h"
+#include "field.h"
 #include "profile.h"
 
 namespace luva {
+
+// The two records' fields. Bytes 6-7 (64-byte record) and 4-5 (32-byte record) also
+// read as one error word; the tables own each byte once, as the two error bytes.
+namespace statusRecord {
+using T = FieldType;
+inline constexpr Field kInputBits = numberField("inputBits", nullptr, 0, T::U8);
+inline constexpr Field kBvsInputBits = numberField("bvsInputBits", nullptr, 1, T::U8);
+inline constexpr Field kOutputBits = numberField("outputBits", nullptr, 2, T::U8);
+inline constexpr Field kSoundBits1 = numberField("soundBits1", nullptr, 3, T::U8);
+inline constexpr Field kSoundBits2 = numberField("soundBits2", nullptr, 4, T::U8);
+inline constexpr Field kExtraBits = numberField("extraBits", nullptr, 5, T::U8);
+inline constexpr Field kErrorBits1 = numberField("errorBits1", nullptr, 6, T::U8);
+inline constexpr Field kErrorBits2 = numberField("errorBits2", nullptr, 7, T::U8);
+inline constexpr Field kMode = numberField("mode", nullptr, 8, T::U8);
+inline constexpr std::array<Field, 4> kAdc{
+    numberField("adc1", nullptr, 9, T::U16), numberField("adc2", nullptr, 11, T::U16),
+    numberField("adc3", nullptr, 13, T::U16), numberField("adc4", nullptr, 15, T::U16)};
+inline constexpr Field kIndicator1 = numberField("indicator1", nullptr, 17, T::U16);
+inline constexpr Field kIndicator2 = numberField("indicator2", nullptr, 19, T::U16);
+inline constexpr std::array<Field, 4> kCurrentModule{
+    numberField("currentModule1", nullptr, 21, T::S16), numberField("currentModule2", nullptr, 23, T::S16),
+    numberField("currentModule3", nullptr, 25, T::S16), numberField("currentModule4", nullptr, 27, T::S16)};
+inline constexpr Field kErrorCode = numberField("errorCode", nullptr, 29, T::U8);
+inline constexpr std::array<Field, 4> kLoad{
+    numberField("load1", nullptr, 30, T::S16), numberField("load2", nullptr, 32, T::S16),
+    numberField("load3", nullptr, 34, T::S16), numberField("load4", nullptr, 36, T::S16)};
+// luva-zudu-5 only, hundredths of a tonne
+inline constexpr Field kCapacity = numberField("capacity", nullptr, 38, T::U16);
+inline constexpr Field kCraneLoad = numberField("craneLoad", nullptr, 40, T::U16);
+inline constexpr Field kWinchLoad1 = numberField("winchLoad1", nullptr, 42, T::U16);
+inline constexpr Field kWinchLoad2 = numberField("winchLoad2", nullptr, 44, T::U16);
+inline constexpr Field kCrc = numberField("crc", nullptr, 63, T::U8);
+inline constexpr Field kErrorWord = numberField("errorWord", nullptr, 6, T::U16);
+} // namespace statusRecord
+
+namespace pipelayerRecord {
+using T = FieldType;
+inline constexpr Field kInputBits = numberField("inputBits", nullptr, 0, T::U8);
+inline constexpr Field kOutputBits = numberField("outputBits", nullptr, 1, T::U8);
+inline constexpr Field kSoundBits = numberField("soundBits", nullptr, 2, T::U8);
+inline constexpr Field kExtraBits = numberField("extraBits", nullptr, 3, T::U8);
+inline constexpr Field kErrorBits1 = numberField("errorBits1", nullptr, 4, T::U8);
+inline constexpr Field kErrorBits2 = numberField("errorBits2", nullptr, 5, T::U8);
+inline constexpr Field kModeIndex = numberField("modeIndex", nullptr, 6, T::U8);
+inline constexpr std::array<Field, 4> kAdc{
+    numberField("adc1", nullptr, 7, T::U16), numberField("adc2", nullptr, 9, T::U16),
+    numberField("adc3", nullptr, 11, T::U16), numberField("adc4", nullptr, 13, T::U16)};
+inline constexpr Field kIndicator1 = numberField("indicator1", nullptr, 15, T::U16);
+inline constexpr Field kIndicator2 = numberField("indicator2", nullptr, 17, T::U16);
+inline constexpr Field kErrorCode = numberField("errorCode", nullptr, 19, T::U8);
+inline constexpr Field kCapacity = numberField("capacity", nullptr, 20, T::U16);    // hundredths of a tonne
+inline constexpr Field kCraneLoad = numberField("craneLoad", nullptr, 22, T::U16);  // hundredths of a tonne
+inline constexpr Field kReach = numberField("reach", nullptr, 24, T::U16);          // hundredths of a metre
+inline constexpr Field kBoomAngle = numberField("boomAngle", nullptr, 26, T::S16);  // tenths of a degree
+inline constexpr Field kCraneAngle = numberField("craneAngle", nullptr, 28, T::S16); // tenths of a degree
+inline constexpr Field kCrc = numberField("crc", nullptr, 31, T::U8);
+inline constexpr Field kErrorWord = numberField("errorWord", nullptr, 4, T::U16);
+} // namespace pipelayerRecord
+
+// The fields of the build's status record (64 or 32 bytes).
+const BlockLayout& statusLayout(StatusLayout kind);
 
 // Reads a record that may be shorter than its layout: missing bytes read as 0.
 class RecordBytes {
@@ -28,6 +91,15 @@ public:
     std::uint16_t u16(int offset) const { return std::uint16_t(u8(offset) | (u8(offset + 1) << 8)); }
     std::int16_t s16(int offset) const { return std::int16_t(u16(offset)); }
     const QByteArray& raw() const { return raw_; }
+    // A field of the record's table.
+    qint64 value(const Field& field) const { return BlockReader(raw_).integer(field); }
+
+protected:
+    // Field index (sensor, module) 0..3 of a table of four; outside it reads 0.
+    template <std::size_t N> qint64 valueOf(const std::array<Field, N>& fields, int index) const
+    {
+        return index >= 0 && index < int(N) ? value(fields[std::size_t(index)]) : 0;
+    }
 
 private:
     const QByteArray& raw_;
@@ -39,30 +111,33 @@ public:
     static constexpr int kSize = 64;
     using RecordBytes::RecordBytes;
 
-    std::uint8_t InputBits() const { return u8(0); }
-    std::uint8_t BvsInputBits() const { return u8(1); }
-    std::uint8_t OutputBits() const { return u8(2); }
-    std::uint8_t SoundBits1() const { return u8(3); }
-    std::uint8_t SoundBits2() const { return u8(4); }
-    std::uint8_t ExtraBits() const { return u8(5); }
-    std::uint8_t ErrorBits1() const { return u8(6); }
-    std::uint8_t ErrorBits2() const { return u8(7); }
-    std::uint8_t Mode() const { return u8(8); }
+    std::uint8_t InputBits() const { return std::uint8_t(value(statusRecord::kInputBits)); }
+    std::uint8_t BvsInputBits() const { return std::uint8_t(value(statusRecord::kBvsInputBits)); }
+    std::uint8_t OutputBits() const { return std::uint8_t(value(statusRecord::kOutputBits)); }
+    std::uint8_t SoundBits1() const { return std::uint8_t(value(statusRecord::kSoundBits1)); }
+    std::uint8_t SoundBits2() const { return std::uint8_t(value(statusRecord::kSoundBits2)); }
+    std::uint8_t ExtraBits() const { return std::uint8_t(value(statusRecord::kExtraBits)); }
+    std::uint8_t ErrorBits1() const { return std::uint8_t(value(statusRecord::kErrorBits1)); }
+    std::uint8_t ErrorBits2() const { return std::uint8_t(value(statusRecord::kErrorBits2)); }
+    std::uint8_t Mode() const { return std::uint8_t(value(statusRecord::kMode)); }
     // sensor 0..3
-    std::uint16_t Adc(int sensor) const { return u16(9 + 2 * sensor); }
-    std::uint16_t Indicator1() const { return u16(17); }
-    std::uint16_t Indicator2() const { return u16(19); }
-    std::int16_t CurrentModule(int module) const { return s16(21 + 2 * module); }
-    std::uint8_t ErrorCode() const { return u8(29); }
-    std::int16_t Load(int sensor) const { return s16(30 + 2 * sensor); }
+    std::uint16_t Adc(int sensor) const { return std::uint16_t(valueOf(statusRecord::kAdc, sensor)); }
+    std::uint16_t Indicator1() const { return std::uint16_t(value(statusRecord::kIndicator1)); }
+    std::uint16_t Indicator2() const { return std::uint16_t(value(statusRecord::kIndicator2)); }
+    std::int16_t CurrentModule(int module) const
+    {
+        return std::int16_t(valueOf(statusRecord::kCurrentModule, module));
+    }
+    std::uint8_t ErrorCode() const { return std::uint8_t(value(statusRecord::kErrorCode)); }
+    std::int16_t Load(int sensor) const { return std::int16_t(valueOf(statusRecord::kLoad, sensor)); }
     // luva-zudu-5 only
-    std::uint16_t Capacity() const { return u16(38); }
-    std::uint16_t CraneLoad() const { return u16(40); }
-    std::uint16_t WinchLoad1() const { return u16(42); }
-    std::uint16_t WinchLoad2() const { return u16(44); }
-    std::uint8_t StatusCrc() const { return u8(63); }
+    std::uint16_t Capacity() const { return std::uint16_t(value(statusRecord::kCapacity)); }
+    std::uint16_t CraneLoad() const { return std::uint16_t(value(statusRecord::kCraneLoad)); }
+    std::uint16_t WinchLoad1() const { return std::uint16_t(value(statusRecord::kWinchLoad1)); }
+    std::uint16_t WinchLoad2() const { return std::uint16_t(value(statusRecord::kWinchLoad2)); }
+    std::uint8_t StatusCrc() const { return std::uint8_t(value(statusRecord::kCrc)); }
     // Bytes 6 (low) and 7 (high): not 0 while the device reports an error.
-    std::uint16_t errorWord() const { return u16(6); }
+    std::uint16_t errorWord() const { return std::uint16_t(value(statusRecord::kErrorWord)); }
 };
 
 // The pipelayer limiter's 32-byte status record.
@@ -71,24 +146,24 @@ public:
     static constexpr int kSize = 32;
     using RecordBytes::RecordBytes;
 
-    std::uint8_t InputBits() const { return u8(0); }
-    std::uint8_t OutputBits() const { return u8(1); }
-    std::uint8_t SoundBits() const { return u8(2); }
-    std::uint8_t ExtraBits() const { return u8(3); }
-    std::uint8_t ErrorBits1() const { return u8(4); }
-    std::uint8_t ErrorBits2() const { return u8(5); }
-    std::uint16_t errorWord() const { return u16(4); }
-    std::uint8_t ModeIndex() const { return u8(6); }
-    std::uint16_t Adc(int sensor) const { return u16(7 + 2 * sensor); }
-    std::uint16_t Indicator1() const { return u16(15); }
-    std::uint16_t Indicator2() const { return u16(17); }
-    std::uint8_t ErrorCode() const { return u8(19); }
-    std::uint16_t Capacity() const { return u16(20); }   // hundredths of a tonne
-    std::uint16_t CraneLoad() const { return u16(22); }  // hundredths of a tonne
-    std::uint16_t Reach() const { return u16(24); }      // hundredths of a metre
-    std::int16_t BoomAngle() const { return s16(26); }   // tenths of a degree
-    std::int16_t CraneAngle() const { return s16(28); }  // tenths of a degree
-    std::uint8_t StatusCrc() const { return u8(31); }
+    std::uint8_t InputBits() const { return std::uint8_t(value(pipelayerRecord::kInputBits)); }
+    std::uint8_t OutputBits() const { return std::uint8_t(value(pipelayerRecord::kOutputBits)); }
+    std::uint8_t SoundBits() const { return std::uint8_t(value(pipelayerRecord::kSoundBits)); }
+    std::uint8_t ExtraBits() const { return std::uint8_t(value(pipelayerRecord::kExtraBits)); }
+    std::uint8_t ErrorBits1() const { return std::uint8_t(value(pipelayerRecord::kErrorBits1)); }
+    std::uint8_t ErrorBits2() const { return std::uint8_t(value(pipelayerRecord::kErrorBits2)); }
+    std::uint16_t errorWord() const { return std::uint16_t(value(pipelayerRecord::kErrorWord)); }
+    std::uint8_t ModeIndex() const { return std::uint8_t(value(pipelayerRecord::kModeIndex)); }
+    std::uint16_t Adc(int sensor) const { return std::uint16_t(valueOf(pipelayerRecord::kAdc, sensor)); }
+    std::uint16_t Indicator1() const { return std::uint16_t(value(pipelayerRecord::kIndicator1)); }
+    std::uint16_t Indicator2() const { return std::uint16_t(value(pipelayerRecord::kIndicator2)); }
+    std::uint8_t ErrorCode() const { return std::uint8_t(value(pipelayerRecord::kErrorCode)); }
+    std::uint16_t Capacity() const { return std::uint16_t(value(pipelayerRecord::kCapacity)); }
+    std::uint16_t CraneLoad() const { return std::uint16_t(value(pipelayerRecord::kCraneLoad)); }
+    std::uint16_t Reach() const { return std::uint16_t(value(pipelayerRecord::kReach)); }
+    std::int16_t BoomAngle() const { return std::int16_t(value(pipelayerRecord::kBoomAngle)); }
+    std::int16_t CraneAngle() const { return std::int16_t(value(pipelayerRecord::kCraneAngle)); }
+    std::uint8_t StatusCrc() const { return std::uint8_t(value(pipelayerRecord::kCrc)); }
 };
 
 struct CrcVerdict {
@@ -137,7 +212,15 @@ struct MonitorLayout {
     std::array<QString, 9> listCaption;
     // Sensor boxes shown (cbD1..cbD4).
     int visibleSensorBoxes;
+
+    // What the decode takes from the record.
+    StatusLayout record;
+    int sensors;          // ADC, load and current-module values per record
+    bool hasIndicator2;
+    bool hasCraneLoads;   // capacity, crane and winch loads (bytes 38..45)
 };
+const MonitorLayout& monitorLayout(StatusLayout kind);
+const MonitorLayout& monitorLayout(const Profile& profile);
 const MonitorLayout& monitorLayout(Build build);
 
 // One record as the window shows it.
@@ -150,6 +233,7 @@ struct DecodedStatus {
     // One value per plotted series, in series order.
     std::vector<double> points;
 };
+DecodedStatus decodeStatus(const MonitorLayout& layout, const QByteArray& record);
 DecodedStatus decodeStatus(Build build, const QByteArray& record);
 
 enum class PlotAction { None, Black, OwnColour };

@@ -174,6 +174,23 @@ TEST(StatusDecode, ShortRecordReadsMissingBytesAsZero)
     EXPECT_EQ(d.listBits[5], 1);
 }
 
+TEST(StatusDecode, RecordTablesFitTheRecordAndOwnEachByteOnce)
+{
+    for (Build build : kAllBuilds) {
+        const Profile& profile = profileFor(build);
+        const BlockLayout& layout = statusLayout(profile.layouts.status);
+        ASSERT_EQ(layout.size(), profile.statusSize) << profile.id.toStdString();
+        std::vector<int> owner(std::size_t(layout.size()), 0);
+        for (const Field& f : layout.fields()) {
+            ASSERT_LE(f.offset + byteSize(f), layout.size()) << f.name;
+            for (int i = f.offset; i < f.offset + byteSize(f); ++i)
+                EXPECT_EQ(owner[std::size_t(i)]++, 0) << profile.id.toStdString() << " byte " << i;
+        }
+        EXPECT_EQ(layout.field("crc").offset, profile.statusSize - 1);
+        EXPECT_EQ(layout.has("capacity"), build == Build::Zudu5 || build == Build::Norda);
+    }
+}
+
 // What one tick adds to the chart, per build and state.
 TEST(PlotPolicy, PerBuildAndState)
 {
