@@ -335,7 +335,8 @@ void MonitoringWindow::fitListWidth(int list)
     const int frame = 2 * l->frameWidth();
     const int width = l->sizeHintForColumn(0);
     const int rowHeight = l->count() > 0 ? l->sizeHintForRow(0) : l->fontMetrics().height();
-    l->setMinimumSize(width + frame, rowHeight * kListItems + frame);
+    l->setMinimumWidth(width + frame);
+    l->setFixedHeight(rowHeight * kListItems + frame);
     const int title = box->fontMetrics().horizontalAdvance(box->title()) + 16;
     box->setMinimumWidth(std::max(title, width + frame + 4));
     if (bitListRow_)

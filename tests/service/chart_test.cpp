@@ -75,6 +75,60 @@ TEST(ChartModel, LabelsFollowThePointsAndClearingKeepsTheRest)
     EXPECT_EQ(m.label(0), "1");
 }
 
+// What a run of decode ticks adds to the chart, for a reply area that keeps the last
+// record on a failed poll (the crane builds) and one that is zeroed (the jib builds).
+TEST(ChartFeed, FailedPollsShowInBlackAtTheLastValuesTheDeviceGave)
+{
+    const std::vector<double> good{16000, 16001, 16002, 16003};
+    const std::vector<double> other{17000, 17001, 17002, 17003};
+    const std::vector<double> zeros{0, 0, 0, 0};
+    struct Tick {
+        bool graphOn, pollFailed, crcOk;
+        std::vector<double> points; // decoded from the reply area
+        PlotAction action;
+        std::vector<double> values;
+    };
+    struct Case {
+        const char* name;
+        bool replyKept;
+        std::vector<Tick> ticks;
+    };
+    const Case cases[] = {
+        {"kept",
+         true,
+         {
+             {true, true, false, zeros, PlotAction::Black, zeros}, // held, whatever it is
+             {true, false, true, good, PlotAction::OwnColour, good},
+             {true, false, false, other, PlotAction::None, {}}, // a CRC mismatch
+             {true, true, true, good, PlotAction::Black, good},
+             {false, true, true, good, PlotAction::None, {}}, // graph switch off
+         }},
+        {"zeroed",
+         false,
+         {
+             {true, true, false, zeros, PlotAction::None, {}}, // nothing to hold yet
+             {false, false, true, other, PlotAction::None, {}}, // remembered, not drawn
+             {true, true, false, zeros, PlotAction::Black, other},
+             {true, false, true, good, PlotAction::OwnColour, good},
+             {true, true, false, zeros, PlotAction::Black, good},
+             {true, true, false, zeros, PlotAction::Black, good},
+             {true, false, false, other, PlotAction::None, {}}, // a CRC mismatch
+             {true, true, false, zeros, PlotAction::Black, good},
+         }},
+    };
+    for (const Case& c : cases) {
+        ChartFeed feed(c.replyKept);
+        int n = 0;
+        for (const Tick& t : c.ticks) {
+            const ChartFeed::Step step = feed.next(t.graphOn, t.pollFailed, t.crcOk, t.points);
+            EXPECT_EQ(int(step.action), int(t.action)) << c.name << " tick " << n;
+            if (t.action != PlotAction::None)
+                EXPECT_EQ(step.values, t.values) << c.name << " tick " << n;
+            ++n;
+        }
+    }
+}
+
 // Records what the renderer draws.
 struct RecordingCanvas : ChartCanvas {
     struct Line {

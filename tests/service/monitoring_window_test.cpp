@@ -162,18 +162,35 @@ TEST(MonitoringChart, PointsPerStateWithLabelsCountingTicks)
     EXPECT_EQ(f.chart().label(0), "1");
 }
 
-TEST(MonitoringChart, JibBuildsPlotOnlyIntactRecords)
+// The jib builds zero the reply area before each poll: a failed poll goes on the
+// chart in black at the last intact record's values, never at the zeros.
+TEST(MonitoringChart, JibBuildsPlotIntactRecordsAndFailedPollsInBlack)
 {
-    MonitoringRig rig(Build::Zudu5);
-    MonitoringWindow& f = *rig.form;
-    f.graphCheck->setChecked(true);
-    rig.decode(QByteArray(64, '\0')); // what a failed poll leaves
-    rig.decode(RecordBuilder().u16(9, 5).broken());
-    EXPECT_EQ(f.chart().pointCount(), 0);
-    rig.decode(RecordBuilder().u16(9, 5).sealed());
-    ASSERT_EQ(f.chart().pointCount(), 1);
-    EXPECT_EQ(f.chart().seriesCount(), 4);
-    EXPECT_FALSE(f.chart().series(0).data.black(0));
+    for (Build build : {Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        MonitoringRig rig(build);
+        MonitoringWindow& f = *rig.form;
+        f.graphCheck->setChecked(true);
+        rig.poller().lastPollFailed = true;
+        rig.decode(QByteArray(64, '\0')); // a failed poll before any reading: nothing to hold
+        rig.poller().lastPollFailed = false;
+        rig.decode(RecordBuilder().u16(9, 5).broken());
+        EXPECT_EQ(f.chart().pointCount(), 0);
+        rig.decode(RecordBuilder().u16(9, 5).u16(15, 7).sealed());
+        ASSERT_EQ(f.chart().pointCount(), 1);
+        EXPECT_EQ(f.chart().seriesCount(), 4);
+        EXPECT_FALSE(f.chart().series(0).data.black(0));
+
+        rig.poller().lastPollFailed = true;
+        rig.decode(QByteArray(64, '\0'));
+        EXPECT_EQ(f.windowTitle(), "Ошибка CRC EE и 00");
+        EXPECT_EQ(f.valueText(1, 1), "0"); // the lists show what the area holds
+        ASSERT_EQ(f.chart().pointCount(), 2);
+        EXPECT_TRUE(f.chart().series(0).data.black(1));
+        EXPECT_EQ(f.chart().series(0).data.value(1), 5);
+        EXPECT_EQ(f.chart().series(3).data.value(1), 7);
+        EXPECT_EQ(f.chart().label(1), "4");
+    }
 }
 
 TEST(MonitoringChart, FailedPollsShowNoLiveLinkCaption)

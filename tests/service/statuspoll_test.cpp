@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -50,7 +52,8 @@ protected:
     void TearDown() override
     {
         if (rig) {
-            rig->form->close();
+            if (rig->form)
+                rig->form->close();
             rig->session.link.disconnect();
             rig.reset();
         }
@@ -277,6 +280,132 @@ TEST_F(StatusPollTest, PollingRunsUntilTheWindowCloses)
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(polls(), after);
     EXPECT_FALSE(poller().pollTimer()->isActive() || poller().decodeTimer()->isActive());
+}
+
+// ---- pauses around other windows' exchanges -------------------------------------
+
+TEST_F(StatusPollTest, PauseHoldsThePollAndResumeRestartsIt)
+{
+    open(Build::Zudu4);
+    interval = 20;
+    form().pollingCheck->setChecked(true);
+    ASSERT_TRUE(waitUntil([&] { return polls() >= 2; }));
+    EXPECT_TRUE(poller().pause());
+    EXPECT_FALSE(poller().pollTimer()->isActive());
+    EXPECT_EQ(form().receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_TRUE(poller().decodeTimer()->isActive()); // the last record goes on showing
+    const int held = polls();
+    const std::uint32_t decodes = form().pollCount;
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(polls(), held);
+    EXPECT_GT(form().pollCount, decodes);
+    // the pausing window's own exchange has the link to itself
+    statusPoll(rig->session.link, 0x00, 64);
+    EXPECT_EQ(polls(), held + 1);
+    poller().resume();
+    EXPECT_TRUE(poller().pollTimer()->isActive());
+    EXPECT_EQ(form().receiveLamp->colour(), QColor(0, 255, 0));
+    EXPECT_TRUE(waitUntil([&] { return polls() >= held + 3; }));
+}
+
+TEST_F(StatusPollTest, ResumeLeavesPollingThatIsOffAsItIs)
+{
+    open(Build::Zudu4);
+    interval = 20;
+    EXPECT_TRUE(poller().pause());
+    EXPECT_EQ(form().receiveLamp->colour(), QColor(255, 0, 0));
+    rig->session.lamps->paintReceiveLamp(QColor(0, 128, 0));
+    poller().resume();
+    EXPECT_FALSE(poller().pollTimer()->isActive());
+    EXPECT_EQ(form().receiveLamp->colour(), QColor(0, 128, 0));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(polls(), 0);
+}
+
+TEST_F(StatusPollTest, ScopedPausesNestAndAStayingPauseLastsUntilTheSwitch)
+{
+    open(Build::Zudu4);
+    interval = 20;
+    form().pollingCheck->setChecked(true);
+    {
+        StatusPoller::ScopedPause outer(poller());
+        EXPECT_TRUE(outer.pollIdle());
+        {
+            StatusPoller::ScopedPause inner(poller());
+        }
+        EXPECT_FALSE(poller().pollTimer()->isActive()); // the inner end is not the last
+    }
+    EXPECT_TRUE(poller().pollTimer()->isActive());
+
+    {
+        StatusPoller::ScopedPause read(poller());
+        read.keepPaused(); // a read whose CRC did not match
+    }
+    EXPECT_FALSE(poller().pollTimer()->isActive());
+    const int held = polls();
+    waitUntil([] { return false; }, 150);
+    EXPECT_EQ(polls(), held);
+    // clicking the switch off and on polls again
+    form().pollingCheck->setChecked(false);
+    form().pollingCheck->setChecked(true);
+    EXPECT_TRUE(poller().pollTimer()->isActive());
+    EXPECT_TRUE(waitUntil([&] { return polls() >= held + 2; }));
+}
+
+// A handler run inside the poll's own exchange (here by its send) cannot outwait the
+// poll: the pause gives up after a bounded wait, the poll ends, and it does not
+// restart its timer behind the pause.
+TEST_F(StatusPollTest, PauseFromInsideThePollsExchangeIsBounded)
+{
+    open(Build::Zudu4);
+    interval = 100000;
+    form().pollingCheck->setChecked(true);
+    QObject context;
+    bool idle = true;
+    qint64 waited = -1;
+    QObject::connect(&rig->session.link, &DeviceLink::sent, &context, [&] {
+        if (!poller().busy() || waited >= 0)
+            return;
+        QElapsedTimer t;
+        t.start();
+        idle = poller().pause();
+        waited = t.elapsed();
+    });
+    tick();
+    ASSERT_GE(waited, 0);
+    EXPECT_FALSE(idle);
+    EXPECT_GE(waited, 2 * 150 - 20);
+    EXPECT_LT(waited, 2000);
+    EXPECT_FALSE(poller().busy());
+    EXPECT_FALSE(poller().lastPollFailed);
+    EXPECT_EQ(poller().replyBuffer, sim->lastStatusSent()); // the poll went to its end
+    EXPECT_FALSE(poller().pollTimer()->isActive());
+    poller().resume();
+    EXPECT_TRUE(poller().pollTimer()->isActive());
+}
+
+// The text log takes its lines from the poller: no monitoring window needed.
+TEST_F(StatusPollTest, TextLogLinesComeFromThePoller)
+{
+    open(Build::Zudu5);
+    rig->form.reset();
+    TextLogWindow& log = *rig->log;
+    log.loggingCheck->setChecked(true);
+    sim->setStatus(RecordBuilder().u16(9, 16001).u16(11, 2).u16(13, 3).u16(15, 4).sealed());
+    poller().setPolling(true, 20);
+    ASSERT_TRUE(waitUntil([&] { return log.logView->blockCount() >= 3; }));
+    poller().setPolling(false, 20);
+    const QStringList lines = log.logView->toPlainText().split('\n');
+    const QRegularExpression shape("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\t16001\t2\t3\t4$");
+    for (const QString& line : lines)
+        EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+    // a failed poll adds no line
+    const int before = log.logView->blockCount();
+    sim->addFault(kStatus, {sim::FaultKind::NoReply});
+    tick();
+    ASSERT_TRUE(poller().lastPollFailed);
+    poller().decodeOnce();
+    EXPECT_EQ(log.logView->blockCount(), before);
 }
 
 // The words go to the test tool (a listening socket of the test's own on loopback).

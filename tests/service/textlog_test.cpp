@@ -8,7 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
+#include "monitoring.h"
 #include "scriptedui.h"
 #include "session.h"
 #include "textlog.h"
@@ -107,6 +111,76 @@ TEST_F(TextLogTest, ClearEmptiesTheMemoAndLinesResumeAtTheTop)
     EXPECT_TRUE(form.logView->toPlainText().isEmpty());
     form.appendLine("new");
     EXPECT_EQ(form.logView->toPlainText(), "new");
+}
+
+// Long lines stay whole on one line and each column starts at the same place on
+// every line, whatever the width of the values before it; the file keeps the TABs.
+TEST(TextLogColumns, NoWrapAndTheColumnsAlignInEveryBuild)
+{
+    for (Build b : kAllBuilds) {
+        SCOPED_TRACE(profileFor(b).id.toStdString());
+        QTemporaryDir dir;
+        Session s{profileFor(b), dir.path()};
+        TextLogWindow f{s};
+        f.show();
+        EXPECT_EQ(f.logView->lineWrapMode(), QPlainTextEdit::NoWrap);
+        f.loggingCheck->setChecked(true);
+        const QStringList lines{"09:05:07.042\t1\t-327,68\t0\t65535\t-0,5\t100\t1\t2",
+                                "09:05:07.347\t65535\t0\t-12,5\t7\t100\t-0,05\t12,34\t3"};
+        for (const QString& line : lines)
+            f.appendLine(line);
+        QTextDocument* doc = f.logView->document();
+        ASSERT_EQ(doc->blockCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(doc->findBlockByNumber(i).layout()->lineCount(), 1) << i;
+        // the left edge of each field, line by line
+        auto starts = [&](int line) {
+            const QTextBlock block = doc->findBlockByNumber(line);
+            std::vector<int> xs;
+            int at = 0;
+            for (const QString& field : block.text().split('\t')) {
+                QTextCursor c(block);
+                c.setPosition(block.position() + at);
+                xs.push_back(f.logView->cursorRect(c).left());
+                at += int(field.size()) + 1;
+            }
+            return xs;
+        };
+        EXPECT_EQ(starts(0), starts(1));
+        EXPECT_EQ(logFileBytes(f.logView->toPlainText()), (lines.join("\r\n") + "\r\n").toLatin1());
+        f.hide();
+    }
+}
+
+// Opened from the monitoring window or not, the log comes up centred on the main window.
+TEST(TextLogPlace, CentredOnTheMainWindow)
+{
+    QTemporaryDir dir;
+    for (Build b : {Build::Zudu4, Build::Zudu5}) {
+        SCOPED_TRACE(profileFor(b).id.toStdString());
+        Session s{profileFor(b), dir.path()};
+        QWidget main;
+        main.setGeometry(300, 250, 200, 100); // the log fits the screen around it
+        main.show();
+        s.mainWindow = &main;
+        TextLogWindow log{s};
+        s.textLog = &log;
+        MonitoringWindow monitoring{s};
+        monitoring.setGeometry(10, 10, 899, 548);
+        monitoring.show();
+        monitoring.textLogButton->click();
+        ASSERT_TRUE(log.isVisible());
+        const QPoint offset = log.frameGeometry().center() - main.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+        // hidden, the main window moved, shown again: centred on it again
+        log.hide();
+        main.move(350, 260);
+        monitoring.textLogButton->click();
+        const QPoint again = log.frameGeometry().center() - main.frameGeometry().center();
+        EXPECT_LE(again.manhattanLength(), 2) << again.x() << "," << again.y();
+        log.hide();
+        monitoring.close();
+    }
 }
 
 TEST(TextLogWidth, PerBuild)
