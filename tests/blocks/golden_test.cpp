@@ -70,6 +70,35 @@ TEST(ModeBlockBytes, FlagsOfBytes51To57)
     EXPECT_TRUE(v.channelInUse(3));
 }
 
+// Every bit field of a layout set on a zero block: the bytes that hold bits, literally.
+QByteArray allBitsSet(const BlockLayout& layout)
+{
+    QByteArray b = zeros();
+    BlockView v(b);
+    for (const Field& f : layout.fields())
+        if (f.type == FieldType::Bit)
+            EXPECT_TRUE(v.setFlag(f, true).ok()) << f.name;
+    return b;
+}
+
+TEST(ModeBlockBytes, BitsOfBytes51To53LeaveTheUnshownBitsAlone)
+{
+    // bit 3 of 51, bit 6 of 52 and bit 4 of 53 belong to no field
+    EXPECT_EQ(hexAt(allBitsSet(modeLayout(ModeLayout::Crane)), 51, 3), "f7 bf ef");
+}
+
+TEST(OptionsBlockBytes, BitsOfMechanismsWinchesAndPorts)
+{
+    const QByteArray b = allBitsSet(optionsLayout(OptionsLayout::Crane));
+    EXPECT_EQ(hexAt(b, 33, 3), "01 ff 1f");       // RS-232 on; mechanisms and winches; 35 bits 0..4
+    EXPECT_EQ(hexAt(b, 68, 4), "1f 1f 1f 1f");    // crane and winches 1..4 per mechanism
+    EXPECT_EQ(hexAt(b, 107, 1), "01");
+    EXPECT_EQ(hexAt(b, 114, 1), "01");
+    EXPECT_EQ(hexAt(b, 118, 1), "01");
+    // luva-zudu-2w has no byte-order box: bit 4 of byte 35 stays as read
+    EXPECT_EQ(hexAt(allBitsSet(optionsLayout(OptionsLayout::TwoWinch)), 35, 1), "0f");
+}
+
 TEST(NormTableBytes, FirstModeRecordAndSignedness)
 {
     const QByteArray b = blockWith(0, "6400c8002c0190018c23f0235424b824");
