@@ -47,10 +47,6 @@ inline const QString kDesignCaption = QStringLiteral("Изменение пап�
 // The window's caption after a read whose CRC did not match.
 QString crcErrorCaption(Build build, ReadKind kind, std::uint8_t computed, std::uint8_t received);
 
-// The confirmation box of every write.
-inline const QString kConfirmTitle = QStringLiteral("Внимание!");
-inline const QString kConfirmText = QStringLiteral("Подтвердждаете запись данных в прибор? ");
-
 // The sheets of the page area, in the order of the page control.
 inline constexpr const char* kSheetIdent = "tsIndent";
 inline constexpr const char* kSheetMode = "tsRegim";

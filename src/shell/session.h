@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
+#include "blockstore.h"
 #include "devicelink.h"
 #include "notifier.h"
 #include "profile.h"
@@ -53,6 +55,11 @@ public:
     // information (bytes 0..14); 32 bytes in the pipelayer build, 64 elsewhere.
     QByteArray& replyBuffer;
 
+    // The cached device blocks and their only way to and from the device: the
+    // confirmation when confirmWrites is on, the words, the poll pause and the
+    // technician's name come from here.
+    std::unique_ptr<BlockStore> store;
+
     // Set by a short-cut of the settings window; cleared by the connect button.
     bool clearSetupDate = false;
 
@@ -68,5 +75,8 @@ public:
 
     void announce(const QString& word) { notifier.announce(word); }
 };
+
+// The yes/no box before every write to the device; true for Yes.
+bool confirmDeviceWrite();
 
 } // namespace luva

@@ -30,6 +30,7 @@ constexpr int kIdentBlock = 6;
 constexpr int kIdentSerialOffset = 32; // the serial number inside the IdentBlock
 constexpr int kOnOffFirst = 746;
 constexpr int kMaxPacket = 1024; // a write header announcing more is not followed
+constexpr int kTurnaroundMs = 5;  // from one reply sent to the next request's reply
 const QByteArray kAccepted("\xAA\xBB\x00", 3);
 const QByteArray kRefused("\x00\x00\x00", 3);
 const QByteArray kMangledAck("\xBB\xAA\x00", 3);
@@ -103,20 +104,28 @@ QByteArray normTable()
     return b;
 }
 
-QByteArray modeBlock(int mode)
+QByteArray modeBlock(int mode, ModeContent content)
 {
     QByteArray b(kBlockSize, '\0');
+    const bool twoChannels = content == ModeContent::TwoWinch;
+    const bool jib = content == ModeContent::JibZones6 || content == ModeContent::JibZones5;
     const float crane = 25.0f - 5.0f * float(mode - 1);
     const float channel = crane / 2.0f;
+    // Channels 3 and 4 and winch 2: the four-channel crane in modes 1 and 2; the jib
+    // crane's channel 3 beside winch 1 in mode 1; none with two channels.
+    const bool second = !twoChannels && !jib && mode <= 2;
+    const bool jibThird = jib && mode == 1;
+    // Winch 1 of channels 1 and 2: all but the two-channel crane's mode 2.
+    const bool paired = !(twoChannels && mode == 2);
     putU8(b, 0, 1); // hook
     putU8(b, 1, 0); // own relay
     putFloat(b, 2, crane);
     putFloat(b, 6, channel);
     putFloat(b, 10, channel);
-    putFloat(b, 14, mode <= 2 ? channel : 0.0f);
-    putFloat(b, 18, mode <= 2 ? channel : 0.0f);
-    putFloat(b, 22, crane);
-    putFloat(b, 26, mode <= 2 ? crane : 0.0f);
+    putFloat(b, 14, second || jibThird ? channel : 0.0f);
+    putFloat(b, 18, second ? channel : 0.0f);
+    putFloat(b, 22, paired ? crane : 0.0f);
+    putFloat(b, 26, second ? crane : 0.0f);
     const int thresholds[] = {90, 105, 110, 95, 90, 90, 90, 90};
     for (int i = 0; i < 8; ++i)
         putU8(b, 30 + i, thresholds[i]);
@@ -131,17 +140,57 @@ QByteArray modeBlock(int mode)
     putU8(b, 48, 95);
     putU8(b, 49, 50);
     putU8(b, 50, 100);
-    putU8(b, 51, 0x80 | 0x20 | 0x02 | 0x01);
+    putU8(b, 51, 0x80 | (paired ? 0x20 : 0) | 0x02 | 0x01);
     putU8(b, 52, 0x10);
     putU8(b, 53, 0x00);
+    // The four-channel crane stores both channels of a winch in use; the others store
+    // the channel boxes as they are.
+    const bool channelsInUse[] = {!jib && (paired || twoChannels), !jib && (paired || twoChannels),
+                                  second || jibThird, second};
     for (int c = 0; c < 4; ++c)
-        putU8(b, 54 + c, (c < 2 || mode <= 2) ? 1 : 0);
+        putU8(b, 54 + c, channelsInUse[c] ? 1 : 0);
     const float hook = 0.5f;
     for (int w = 0; w < 4; ++w) {
         putFloat(b, 58 + 4 * w, hook);
         putFloat(b, 75 + 4 * w, hook / crane * 100.0f);
     }
     putU8(b, 74, 0);
+    switch (content) {
+    case ModeContent::Crane:
+        // Bytes the crane's page does not interpret, as a device may hold them.
+        for (int i = 91; i < kBlockSize; ++i)
+            putU8(b, i, (i * 29 + mode * 7) & 0xFF);
+        break;
+    case ModeContent::TwoWinch:
+        break;
+    case ModeContent::JibZones6:
+    case ModeContent::JibZones5: {
+        // Twelve zones from 3 m out, the permitted load falling with the reach.
+        const int entry = content == ModeContent::JibZones6 ? 6 : 5;
+        for (int k = 0; k < 12; ++k) {
+            const int at = 91 + entry * k;
+            const int reach = 30 + 20 * k;  // 0.1 m
+            putU16(b, at, 1000 + 300 * k); // sensor code
+            if (entry == 6) {
+                putU16(b, at + 2, std::max(10, int(crane * 10) - 15 * k)); // 0.1 t
+                putU16(b, at + 4, reach);
+            } else {
+                putU8(b, at + 2, 100 - 6 * k); // percent
+                putU16(b, at + 3, reach);
+            }
+        }
+        const int limits = 91 + 12 * entry;
+        putFloat(b, limits, crane * 0.8f);      // Q1
+        putFloat(b, limits + 4, crane * 0.6f);  // Q2
+        putFloat(b, limits + 8, 20.0f);         // QL1
+        putFloat(b, limits + 12, 18.0f);        // QL2
+        if (entry == 6) {
+            putFloat(b, limits + 16, 250.0f);   // 2.5 t x 100
+            putFloat(b, limits + 20, 1000.0f);  // 10 t x 100
+        }
+        break;
+    }
+    }
     return b;
 }
 
@@ -251,7 +300,7 @@ QByteArray recorderBlock(int n)
     return b;
 }
 
-QByteArray initialMemory(int blocks)
+QByteArray initialMemory(int blocks, ModeContent modes)
 {
     QByteArray mem(blocks * kBlockSize, '\0');
     auto put = [&](int n, const QByteArray& b) {
@@ -260,7 +309,7 @@ QByteArray initialMemory(int blocks)
     };
     put(0, normTable());
     for (int m = 1; m <= 4; ++m)
-        put(m, modeBlock(m));
+        put(m, modeBlock(m, modes));
     put(5, optionsBlock());
     put(kIdentBlock, identBlock());
     put(7, lastOpsBlock());
@@ -296,7 +345,7 @@ Layout layoutFor(int size) { return size == 32 ? Layout{1, 6, 7} : Layout{2, 8, 
 } // namespace
 
 struct DeviceSimulator::Impl {
-    explicit Impl(Options o) : opt(o), mem(initialMemory(std::max(o.blocks, 0))) {}
+    explicit Impl(Options o) : opt(o), mem(initialMemory(std::max(o.blocks, 0), o.modes)) {}
 
     // --- state shared with the callers, under m ---------------------------------
     Options opt;
@@ -314,6 +363,7 @@ struct DeviceSimulator::Impl {
     std::deque<FaultEntry> faults;
     std::vector<ReceivedRequest> requests;
     std::vector<Chunk> chunks;
+    std::vector<Chunk> sent;
     int connections = 0;
     int openConnections = 0;
     bool service = false;
@@ -331,6 +381,7 @@ struct DeviceSimulator::Impl {
         qint64 notBeforeMs;
         QByteArray bytes;
         bool close = false;
+        int reply = 0; // the chunks of one reply share it
     };
     // One client connection: its own input, its own replies in order. A reply that
     // is due later goes out on the connection it was asked on, or not at all when
@@ -342,6 +393,7 @@ struct DeviceSimulator::Impl {
         bool awaitingPacket = false;
         ReceivedRequest pendingWrite;
         std::deque<Out> out;
+        int replies = 0;
     };
     std::vector<std::shared_ptr<Session>> sessions; // the open ones, oldest first
 
@@ -739,7 +791,11 @@ struct DeviceSimulator::Impl {
                    const std::optional<Fault>& fault)
     {
         const qint64 t = now();
-        const auto enqueue = [&](Out o) { session->out.push_back(std::move(o)); };
+        const int id = ++session->replies;
+        const auto enqueue = [&](Out o) {
+            o.reply = id;
+            session->out.push_back(std::move(o));
+        };
         if (!fault) {
             enqueue({t, reply});
             pump(session);
@@ -792,7 +848,9 @@ struct DeviceSimulator::Impl {
     }
 
     // Sends what is due on the session, in order; a later item never overtakes an
-    // earlier one.
+    // earlier one. A request that came while the device still owed an earlier reply is
+    // taken up only once that reply has gone out, and answered a moment later: the two
+    // replies never go out in one burst.
     void pump(const std::shared_ptr<Session>& session)
     {
         auto& out = session->out;
@@ -800,12 +858,23 @@ struct DeviceSimulator::Impl {
             Out o = std::move(out.front());
             out.pop_front();
             if (!o.bytes.isEmpty()) {
+                {
+                    std::lock_guard lock(m);
+                    sent.push_back({now(), o.bytes});
+                }
                 session->socket->write(o.bytes);
                 session->socket->flush();
             }
             if (o.close) {
                 dropSession(session, false);
                 return;
+            }
+            if (!out.empty() && out.front().reply != o.reply) {
+                const int next = out.front().reply;
+                const qint64 shift = now() + kTurnaroundMs - out.front().notBeforeMs;
+                for (Out& later : out)
+                    if (later.reply == next && shift > 0)
+                        later.notBeforeMs += shift;
             }
         }
         if (session->socket && !out.empty())
@@ -999,11 +1068,18 @@ std::vector<Chunk> DeviceSimulator::chunks() const
     return d->chunks;
 }
 
+std::vector<Chunk> DeviceSimulator::sentChunks() const
+{
+    std::lock_guard lock(d->m);
+    return d->sent;
+}
+
 void DeviceSimulator::clearRecord()
 {
     std::lock_guard lock(d->m);
     d->requests.clear();
     d->chunks.clear();
+    d->sent.clear();
 }
 
 int DeviceSimulator::connectionCount() const

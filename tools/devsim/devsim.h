@@ -56,12 +56,18 @@ struct Chunk {
     QByteArray bytes;
 };
 
+// What mode blocks 1 to 4 hold: a crane with four channels and spare bytes from 91 on;
+// a crane with two channels; a jib crane with its reach zones from byte 91 in 6-byte
+// entries with the limits after them, or in 5-byte entries.
+enum class ModeContent { Crane, TwoWinch, JibZones6, JibZones5 };
+
 class DeviceSimulator {
 public:
     struct Options {
         int statusSize = 64; // 32 for the pipelayer limiter
         int blocks = 800;
         quint16 port = 0;    // 0: any free port
+        ModeContent modes = ModeContent::Crane;
     };
 
     DeviceSimulator();
@@ -111,6 +117,8 @@ public:
     int requestCount(int command = -1, int op = -1) const;
     QByteArray received() const;
     std::vector<Chunk> chunks() const;
+    // What was sent, over all connections, as it went out.
+    std::vector<Chunk> sentChunks() const;
     void clearRecord();
     // Connections accepted since start, and those open now. Each connection is served
     // on its own, a new one beside the older ones: a reply due later goes out on the

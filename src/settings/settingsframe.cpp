@@ -1,0 +1,201 @@
+#include "settingsframe.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace luva {
+
+namespace {
+
+const QString kModeNotLoaded = QStringLiteral("Режим не загружен! Повторите действие ещё раз.");
+const QString kRestartHint = QStringLiteral(" Если не поможет, то перезапустите прибор ЛУВА.");
+const QString kNormNotLoaded =
+    QStringLiteral("Нормировки не загружены! Повторите действие ещё раз.") + kRestartHint;
+const QString kIdentNotLoaded =
+    QStringLiteral("Информация не загружена! Повторите действие ещё раз.") + kRestartHint;
+const QString kOptionsNotLoaded =
+    QStringLiteral("Настройки не загружены! Повторите действие ещё раз.") + kRestartHint;
+
+constexpr std::size_t kKinds = 7;
+using RuleRow = std::array<ReadRule, kKinds>;
+
+// In the order of ReadKind.
+RuleRow rulesWithMessages()
+{
+    return {{
+        // Mode: the poll stays stopped after an error
+        {true, true, kModeNotLoaded, kModeNotLoaded + kRestartHint, false, false},
+        {true, true, {}, kNormNotLoaded, true, false},
+        {true, true, {}, kIdentNotLoaded, true, false},
+        {true, true, {}, kOptionsNotLoaded, true, false},
+        {false, true, {}, kOptionsNotLoaded, true, false},
+        // Clock: what an error does is the clock page's
+        {false, true, {}, {}, true, false},
+        // Journal: caption only; an error goes to the error box, the poll stays stopped
+        {true, false, {}, {}, false, true},
+    }};
+}
+
+// The builds that stay silent after a failed mode, calibration, identification or
+// global-settings read.
+RuleRow quietRules(bool quietOptionsSheet)
+{
+    RuleRow r = rulesWithMessages();
+    for (ReadKind k : {ReadKind::Mode, ReadKind::NormTable, ReadKind::Ident, ReadKind::Options})
+        r[std::size_t(k)].errorMessage.clear();
+    if (quietOptionsSheet)
+        r[std::size_t(ReadKind::OptionsSheet)].errorMessage.clear();
+    return r;
+}
+
+const RuleRow& rulesOf(Build build)
+{
+    static const RuleRow full = rulesWithMessages();
+    static const RuleRow quiet = quietRules(false);
+    static const RuleRow silent = quietRules(true);
+    switch (build) {
+    case Build::Zudu4:
+    case Build::Norda:
+        return full;
+    case Build::Zudu2w:
+        return silent;
+    case Build::Zudu5:
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        return quiet;
+    }
+    throw std::invalid_argument("unknown build");
+}
+
+QString hex2(std::uint8_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
+
+FrameLayout makeLayout(Build build)
+{
+    const QString journal = QStringLiteral(" Информация о последних произведенных операциях ");
+    const QString nine(9, QLatin1Char(' '));
+    switch (build) {
+    case Build::Zudu4:
+    case Build::Norda:
+        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("ИДЕНТИФИКАЦИОННАЯ ИНФОРМАЦИЯ")},
+                 {kSheetMode, "sBitBtn1", QStringLiteral("РЕЖИМЫ \nРАБОТЫ КРАНА")},
+                 {kSheetNorm, "sBitBtn4", QStringLiteral("НОРМИРОВКИ \nИ НАСТРОЙКИ")},
+                 {kSheetTime, "sBitBtn17", QStringLiteral("НАСТРОЙКА ЧАСОВ")},
+                 {kSheetOptions, "sBitBtn14", QStringLiteral("ГЛОБАЛЬНЫЕ НАСТРОЙКИ")},
+                 {kSheetOnOff, "sBitBtn24", QStringLiteral("ВКЛЮЧЕНИЕ/ВЫКЛЮЧЕНИЕ ПРИБОРА")},
+                 {kSheetNone, "sBitBtn20", journal}},
+                build == Build::Zudu4,
+                true,
+                build == Build::Norda,
+                build == Build::Zudu4};
+    case Build::Zudu2w:
+        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("Идентификационная \nинформация")},
+                 {kSheetMode, "sBitBtn1", QStringLiteral("Режимы \nработы крана")},
+                 {kSheetNorm, "sBitBtn4", QStringLiteral("Нормировки \nи настройки")},
+                 {kSheetTime, "sBitBtn17", QStringLiteral("Настройка часов")},
+                 {kSheetOptions, "sBitBtn14", QStringLiteral("Глобальные настройки")},
+                 {kSheetOnOff, "bOnOff", QStringLiteral("Включение/Выключение  прибора")},
+                 {kSheetNone, "sBitBtn20", journal}},
+                false,
+                true,
+                false,
+                true};
+    case Build::Zudu5:
+        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("ИДЕНТИФИКАЦИОННАЯ \nИНФОРМАЦИЯ")},
+                 {kSheetMode, "sBitBtn1", QStringLiteral("РЕЖИМЫ \nРАБОТЫ КРАНА")},
+                 {kSheetNorm, "sBitBtn4", QStringLiteral("ПРОЧИТАТЬ НОРМИРОВКИ \n") + nine
+                                              + QStringLiteral("НАСТРОЙКИ")},
+                 {kSheetTime, "sBitBtn17", QStringLiteral("НАСТРОЙКА ЧАСОВ")},
+                 {kSheetOptions, "sBitBtn14", QStringLiteral("ГЛОБАЛЬНЫЕ НАСТРОЙКИ")},
+                 {kSheetOnOff, "sBitBtn21", QStringLiteral("ВКЛЮЧЕНИЕ/ВЫКЛЮЧЕНИЕ ПРИБОРА")},
+                 {kSheetNone, "sBitBtn20", journal}},
+                false,
+                false,
+                false,
+                true};
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("Идентификационная \nинформация")},
+                 {kSheetMode, "sBitBtn1", QStringLiteral("Режимы \nработы крана")},
+                 {kSheetNorm, "sBitBtn4", QStringLiteral("Прочитать нормировки\n") + nine
+                                              + QStringLiteral("датчиков")},
+                 {kSheetTime, "sBitBtn17", QStringLiteral("Настройка часов")},
+                 {kSheetOptions, "sBitBtn14", QStringLiteral("Глобальные настройки")},
+                 {kSheetNone, "sBitBtn20", journal}},
+                false,
+                false,
+                false,
+                true};
+    }
+    throw std::invalid_argument("unknown build");
+}
+
+} // namespace
+
+const ReadRule& readRule(Build build, ReadKind kind)
+{
+    const std::size_t k = std::size_t(kind);
+    if (k >= kKinds)
+        throw std::out_of_range("no such read");
+    return rulesOf(build)[k];
+}
+
+ReadOptions readOptions(Build build, ReadKind kind)
+{
+    const ReadRule& rule = readRule(build, kind);
+    ReadOptions options;
+    options.pausePoll = rule.pausePoll;
+    options.resumeAfterFailure = rule.resumeAfterError;
+    return options;
+}
+
+QString crcErrorCaption(Build build, ReadKind kind, std::uint8_t computed, std::uint8_t received)
+{
+    const QString lead = build == Build::Zudu5 && kind == ReadKind::Mode
+                             ? QStringLiteral("Ошибка CRC по прямой связи!   ")
+                             : QStringLiteral("Ошибка прямой связи! Перезапустите прибор ЛУВА!   ");
+    return lead + hex2(computed) + QStringLiteral(" и ") + hex2(received);
+}
+
+const FrameLayout& frameLayout(Build build)
+{
+    static const std::array<FrameLayout, kAllBuilds.size()> layouts = [] {
+        std::array<FrameLayout, kAllBuilds.size()> all;
+        for (Build b : kAllBuilds)
+            all[std::size_t(b)] = makeLayout(b);
+        return all;
+    }();
+    return layouts.at(std::size_t(build));
+}
+
+int bitIsSet(std::int8_t n, std::uint8_t b)
+{
+    if (n < 0 || n > 7)
+        return 0;
+    return (b >> n) & 1;
+}
+
+int firstSetBit(std::uint8_t b)
+{
+    if (b == 0xFF)
+        return -1;
+    for (int n = 0; n < 8; ++n)
+        if (b & (1u << n))
+            return n;
+    return 8;
+}
+
+std::uint8_t bitMask(std::int8_t n)
+{
+    if (n < 0 || n > 7)
+        return 0;
+    return std::uint8_t(1u << n);
+}
+
+std::uint8_t setBit(std::int8_t n, std::uint8_t b)
+{
+    if (n < 0 || n > 7)
+        return b;
+    return std::uint8_t(b | (1u << n));
+}
+
+} // namespace luva

@@ -1,0 +1,429 @@
+// The settings window's reads and writes against the simulated limiter: the journal
+// read when the window opens, what each read does after a CRC mismatch and after a
+// link error in each build (caption, page, message, the poll), the confirmation and
+// the technician's name of every write.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "frame_fixture.h"
+#include "frame.h"
+#include "journalpage.h"
+#include "scriptedui.h"
+#include "settingsframe.h"
+
+namespace luva::test {
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
+
+const QString kGood = QStringLiteral("Изменение параметров");
+const QString kCrcLead = QStringLiteral("Ошибка прямой связи! Перезапустите прибор ЛУВА!   ");
+
+QString journalText(SettingsWindow& w, const char* edit)
+{
+    return w.journal()->edit(QString::fromLatin1(edit))->text();
+}
+
+// The journal block of the simulated limiter, as its page shows it.
+void expectSimulatorJournal(SettingsWindow& w)
+{
+    EXPECT_EQ(journalText(w, "eChangeRTC"), QStringLiteral("02.04.2024  10:15 Лапкин"));
+    EXPECT_EQ(journalText(w, "eChangePassport"), QStringLiteral("05.03.2020  14:40 Мирошкина"));
+    EXPECT_EQ(journalText(w, "eProgramChange"), QStringLiteral("18.09.2023  09:05 Тарасюк"));
+    EXPECT_EQ(journalText(w, "eNormChange"), QStringLiteral("02.04.2024  11:30 Лапкин"));
+}
+
+void expectJournalEmpty(SettingsWindow& w)
+{
+    for (const char* e : {"eChangeRTC", "eChangePassport", "eProgramChange", "eNormChange"})
+        EXPECT_EQ(journalText(w, e), QString()) << e;
+}
+
+using JournalTest = FrameTest;
+
+TEST_F(JournalTest, OpeningReadsBlock7AndShowsItsFourRecords)
+{
+    open(Build::Zudu4);
+    window->showSheet(QStringLiteral("tsIndent"));
+    window->show();
+    // CRC-8 (register 0xFF, polynomial 0x31, MSB first) over 0B 01 07 00 00 10 02, the
+    // register after each byte: 46 AA B0 BF 91 4B B5.
+    ASSERT_EQ(sim->requests().size(), 1u);
+    EXPECT_EQ(sim->requests()[0].bytes, hex("0B 01 07 00 00 10 02 B5 0D 0A"));
+    expectSimulatorJournal(*window);
+    EXPECT_EQ(window->windowTitle(), kGood);
+    EXPECT_TRUE(window->captionTimer()->isActive());
+    window->close();
+    EXPECT_FALSE(window->captionTimer()->isActive());
+}
+
+TEST_F(JournalTest, ARecordWithoutAValidStampShowsABlankAndTheName)
+{
+    QByteArray block = sim->block(7);
+    block.replace(42, 5, hex("3C 0A 0E 0C 1A")); // minute 60
+    block.replace(79, 37, QByteArray(37, '\0'));
+    block.replace(116, 5, hex("1E 0A 0E 0C 1A"));
+    sim->setBlock(7, block);
+    open(Build::Zudu4);
+    window->show();
+    EXPECT_EQ(journalText(*window, "eChangePassport"), QStringLiteral(" Мирошкина"));
+    EXPECT_EQ(journalText(*window, "eProgramChange"), QStringLiteral(" "));
+    EXPECT_EQ(journalText(*window, "eNormChange"), QStringLiteral("14.12.2026  10:30 Лапкин"));
+    window->close();
+}
+
+TEST_F(JournalTest, ClosingEmptiesThePageAndReopeningReadsAfresh)
+{
+    open(Build::Norda);
+    window->show();
+    window->showSheet(QStringLiteral("tsTime"));
+    window->clockTimer()->start();
+    window->close();
+    EXPECT_FALSE(window->clockTimer()->isActive());
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    expectJournalEmpty(*window);
+
+    window->show();
+    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK), 2);
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    expectSimulatorJournal(*window);
+    window->close();
+}
+
+TEST_F(JournalTest, ACrcMismatchSetsTheCaptionOnlyAndLeavesThePollStopped)
+{
+    open(Build::Zudu4);
+    switchPollOn();
+    sim->addFault({CMD_READ_BLOCK, 7}, {sim::FaultKind::WrongCrc});
+    ScriptedUi ui; // no box
+    window->showSheet(QStringLiteral("tsTime"));
+    window->pageButton(QStringLiteral("tsNone"))->click();
+    EXPECT_TRUE(window->windowTitle().startsWith(kCrcLead));
+    // the journal button makes its page active after a read that raised no error
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    // nothing of the spoilt block is shown
+    expectJournalEmpty(*window);
+    EXPECT_FALSE(pollRunning());
+    EXPECT_EQ(ui.pending(), 0);
+}
+
+TEST_F(JournalTest, ALinkErrorGoesToTheErrorBoxAndTheButtonLeavesThePage)
+{
+    open(Build::Zudu4);
+    switchPollOn();
+    window->pageButton(QStringLiteral("tsNone"))->click();
+    expectSimulatorJournal(*window);
+    window->showSheet(QStringLiteral("tsOptions"));
+    sim->addFault({CMD_READ_BLOCK, 7}, {sim::FaultKind::NoReply});
+    {
+        ScriptedUi ui;
+        ui.expectError();
+        window->pageButton(QStringLiteral("tsNone"))->click();
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsOptions"));
+    expectJournalEmpty(*window);
+    EXPECT_FALSE(pollRunning());
+}
+
+TEST_F(JournalTest, AnOpeningWhoseReadFailsShowsTheErrorAndStartsNoTimer)
+{
+    open(Build::Zudu4);
+    sim->addFault({CMD_READ_BLOCK, 7}, {sim::FaultKind::NoReply});
+    ScriptedUi ui;
+    ui.expectError();
+    window->show();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_FALSE(window->captionTimer()->isActive());
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    window->close();
+}
+
+// What each read of the window does after a CRC mismatch and after a link error.
+enum class Fault { Crc, Error };
+
+struct ReadCase {
+    const char* name;
+    Build build;
+    ReadKind kind;
+    BlockId block;
+    Fault fault;
+    const char* sheetAfter; // the active page after the read
+    const char* message;    // the box shown; nullptr: none
+    bool pollRunsAfter;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kModeCrc = "Режим не загружен! Повторите действие ещё раз.";
+const char* const kModeError = "Режим не загружен! Повторите действие ещё раз. Если не поможет, то "
+                               "перезапустите прибор ЛУВА.";
+const char* const kNormError = "Нормировки не загружены! Повторите действие ещё раз. Если не "
+                               "поможет, то перезапустите прибор ЛУВА.";
+const char* const kIdentError = "Информация не загружена! Повторите действие ещё раз. Если не "
+                                "поможет, то перезапустите прибор ЛУВА.";
+const char* const kOptionsError = "Настройки не загружены! Повторите действие ещё раз. Если не "
+                                  "поможет, то перезапустите прибор ЛУВА.";
+
+using B = Build;
+using K = ReadKind;
+using I = BlockId;
+constexpr auto C = Fault::Crc;
+constexpr auto E = Fault::Error;
+
+// Before each read the window shows tsTime and the poll runs.
+const ReadCase kReads[] = {
+    {"zudu4_mode_crc", B::Zudu4, K::Mode, I::Mode1, C, "tsNone", kModeCrc, false},
+    {"zudu4_mode_error", B::Zudu4, K::Mode, I::Mode2, E, "tsTime", kModeError, false},
+    {"zudu4_norm_crc", B::Zudu4, K::NormTable, I::NormTable, C, "tsNone", nullptr, false},
+    {"zudu4_norm_error", B::Zudu4, K::NormTable, I::NormTable, E, "tsTime", kNormError, true},
+    {"zudu4_ident_crc", B::Zudu4, K::Ident, I::Ident, C, "tsNone", nullptr, false},
+    {"zudu4_ident_error", B::Zudu4, K::Ident, I::Ident, E, "tsTime", kIdentError, true},
+    {"zudu4_options_crc", B::Zudu4, K::Options, I::Options, C, "tsNone", nullptr, false},
+    {"zudu4_options_error", B::Zudu4, K::Options, I::Options, E, "tsTime", kOptionsError, true},
+    {"zudu4_sheet_crc", B::Zudu4, K::OptionsSheet, I::Options, C, "tsNone", nullptr, true},
+    {"zudu4_sheet_error", B::Zudu4, K::OptionsSheet, I::Options, E, "tsTime", kOptionsError, true},
+    {"norda_mode_crc", B::Norda, K::Mode, I::Mode1, C, "tsNone", kModeCrc, false},
+    {"norda_mode_error", B::Norda, K::Mode, I::Mode1, E, "tsTime", kModeError, false},
+    {"norda_norm_error", B::Norda, K::NormTable, I::NormTable, E, "tsTime", kNormError, true},
+    {"norda_ident_error", B::Norda, K::Ident, I::Ident, E, "tsTime", kIdentError, true},
+    {"zudu2w_mode_crc", B::Zudu2w, K::Mode, I::Mode2, C, "tsNone", kModeCrc, false},
+    {"zudu2w_mode_error", B::Zudu2w, K::Mode, I::Mode1, E, "tsTime", nullptr, false},
+    {"zudu2w_norm_error", B::Zudu2w, K::NormTable, I::NormTable, E, "tsTime", nullptr, true},
+    {"zudu2w_ident_error", B::Zudu2w, K::Ident, I::Ident, E, "tsTime", nullptr, true},
+    {"zudu2w_options_error", B::Zudu2w, K::Options, I::Options, E, "tsTime", nullptr, true},
+    {"zudu2w_sheet_error", B::Zudu2w, K::OptionsSheet, I::Options, E, "tsTime", nullptr, true},
+    {"zudu5_mode_crc", B::Zudu5, K::Mode, I::Mode3, C, "tsNone", kModeCrc, false},
+    {"zudu5_mode_error", B::Zudu5, K::Mode, I::Mode1, E, "tsTime", nullptr, false},
+    {"zudu5_norm_crc", B::Zudu5, K::NormTable, I::NormTable, C, "tsNone", nullptr, false},
+    {"zudu5_norm_error", B::Zudu5, K::NormTable, I::NormTable, E, "tsTime", nullptr, true},
+    {"zudu5_ident_error", B::Zudu5, K::Ident, I::Ident, E, "tsTime", nullptr, true},
+    {"zudu5_options_error", B::Zudu5, K::Options, I::Options, E, "tsTime", nullptr, true},
+    {"zudu5_sheet_error", B::Zudu5, K::OptionsSheet, I::Options, E, "tsTime", kOptionsError, true},
+    {"zudu1a_mode_error", B::Zudu1a, K::Mode, I::Mode1, E, "tsTime", nullptr, false},
+    {"zudu1a_ident_crc", B::Zudu1a, K::Ident, I::Ident, C, "tsNone", nullptr, false},
+    {"zudu1a_norm_error", B::Zudu1a, K::NormTable, I::NormTable, E, "tsTime", nullptr, true},
+    {"zudu1b_mode_crc", B::Zudu1b, K::Mode, I::Mode1, C, "tsNone", kModeCrc, false},
+    {"zudu1b_options_error", B::Zudu1b, K::Options, I::Options, E, "tsTime", nullptr, true},
+    {"zudu4_journal_crc", B::Zudu4, K::LastOps, I::LastOps, C, "tsTime", nullptr, false},
+};
+
+class ReadRules : public FrameTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadRules, CaptionPageMessageAndPollFollowTheBuildsRule)
+{
+    const ReadCase& c = GetParam();
+    open(c.build);
+    window->pageButton(QStringLiteral("tsNone"))->click(); // a good journal read first
+    window->showSheet(QStringLiteral("tsTime"));
+    switchPollOn();
+    ASSERT_TRUE(pollRunning());
+    const int n = blockNumber(c.block);
+    if (c.fault == Fault::Crc)
+        sim->addFault({CMD_READ_BLOCK, n}, {sim::FaultKind::WrongCrc});
+    else
+        sim->addFault({CMD_READ_BLOCK, n}, {sim::FaultKind::NoReply});
+
+    ReadOutcome outcome;
+    {
+        ScriptedUi ui;
+        if (c.message)
+            ui.expectMessage(QString::fromUtf8(c.message));
+        outcome = window->readBlock(c.kind, c.block);
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    EXPECT_EQ(outcome.status, c.fault == Fault::Crc ? ReadStatus::CrcMismatch : ReadStatus::Failed);
+    EXPECT_EQ(window->currentSheet(), QString::fromLatin1(c.sheetAfter));
+    EXPECT_EQ(pollRunning(), c.pollRunsAfter);
+    if (c.fault == Fault::Crc) {
+        EXPECT_NE(outcome.computedCrc, outcome.receivedCrc);
+        const QString lead = c.build == Build::Zudu5 && c.kind == ReadKind::Mode
+                                 ? QStringLiteral("Ошибка CRC по прямой связи!   ")
+                                 : kCrcLead;
+        const auto hex2 = [](std::uint8_t v) {
+            return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+        };
+        EXPECT_EQ(window->windowTitle(), lead + hex2(outcome.computedCrc) + QStringLiteral(" и ")
+                                             + hex2(outcome.receivedCrc));
+        // the page that a mismatch shows is empty
+        if (QString::fromLatin1(c.sheetAfter) == QLatin1String("tsNone"))
+            expectJournalEmpty(*window);
+    } else {
+        EXPECT_EQ(window->windowTitle(), kGood); // the caption of the last good read stays
+    }
+    // a good read of the same block afterwards restarts the poll and sets the caption
+    ScriptedUi quiet;
+    EXPECT_TRUE(window->readBlock(c.kind, c.block).ok());
+    EXPECT_EQ(window->windowTitle(), kGood);
+    EXPECT_EQ(pollRunning(), c.kind != ReadKind::Clock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ReadRules, ::testing::ValuesIn(kReads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, AfterAMismatchLeftThePollStoppedAFailedCalibrationReadRestartsIt)
+{
+    open(Build::Zudu4);
+    switchPollOn();
+    sim->addFault({CMD_READ_BLOCK, 7}, {sim::FaultKind::WrongCrc});
+    window->readLastOperations();
+    EXPECT_FALSE(pollRunning());
+    sim->addFault({CMD_READ_BLOCK, 1}, {sim::FaultKind::NoReply});
+    {
+        ScriptedUi ui;
+        ui.expectMessage(QString::fromUtf8(kModeError));
+        window->readBlock(ReadKind::Mode, BlockId::Mode1);
+    }
+    EXPECT_FALSE(pollRunning());
+    sim->addFault({CMD_READ_BLOCK, 0}, {sim::FaultKind::NoReply});
+    {
+        ScriptedUi ui;
+        ui.expectMessage(QString::fromUtf8(kNormError));
+        window->readBlock(ReadKind::NormTable, BlockId::NormTable);
+    }
+    EXPECT_TRUE(pollRunning());
+}
+
+TEST_F(FrameTest, AClockMismatchShowsTheEmptyJournalPage)
+{
+    open(Build::Zudu4);
+    window->readLastOperations();
+    window->showSheet(QStringLiteral("tsTime"));
+    ReadOutcome mismatch;
+    mismatch.status = ReadStatus::CrcMismatch;
+    mismatch.computedCrc = 0x3A;
+    mismatch.receivedCrc = 0x07;
+    ScriptedUi ui; // no box
+    EXPECT_FALSE(window->finishRead(ReadKind::Clock, mismatch));
+    EXPECT_EQ(window->windowTitle(), kCrcLead + QStringLiteral("3A и 07"));
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    expectJournalEmpty(*window);
+}
+
+// Writes: the confirmation, and what a write that did not go through says.
+using WriteTest = FrameTest;
+
+TEST_F(WriteTest, WithConfirmationOffNoBoxIsShownAndTheWriteGoesOut)
+{
+    open(Build::Zudu4);
+    ASSERT_TRUE(session->store->read(BlockId::Mode1).ok());
+    session->confirmWrites = false;
+    ScriptedUi ui; // no box
+    EXPECT_TRUE(window->reportWrite(session->store->write(BlockId::Mode1)));
+    EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK), 1);
+}
+
+TEST_F(WriteTest, AnsweringNoSendsNothing)
+{
+    open(Build::Zudu4);
+    ASSERT_TRUE(session->store->read(BlockId::Mode1).ok());
+    sim->clearRecord();
+    session->confirmWrites = true;
+    ScriptedUi ui;
+    ui.expectYesNo(false, QStringLiteral("Внимание!"));
+    const WriteOutcome outcome = session->store->write(BlockId::Mode1);
+    EXPECT_EQ(outcome.status, WriteStatus::Cancelled);
+    EXPECT_TRUE(window->reportWrite(outcome)); // no message either
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(ui.shown()[0].text, QStringLiteral("Подтвердждаете запись данных в прибор? "));
+    EXPECT_EQ(sim->requestCount(), 0);
+}
+
+TEST_F(WriteTest, TheWindowsOwnConfirmationAsksTheSameBox)
+{
+    open(Build::Zudu4);
+    ScriptedUi ui;
+    ui.expectYesNo(true, QStringLiteral("Внимание!"));
+    ui.expectYesNo(false, QStringLiteral("Внимание!"));
+    EXPECT_TRUE(window->confirmDeviceWrite());
+    EXPECT_FALSE(window->confirmDeviceWrite());
+    EXPECT_EQ(ui.shown()[1].text, QStringLiteral("Подтвердждаете запись данных в прибор? "));
+}
+
+TEST_F(WriteTest, ARefusedOrUnbackedWriteSaysSo)
+{
+    open(Build::Zudu4);
+    session->confirmWrites = false;
+    sim->addFault({CMD_READ_BLOCK, 1}, {sim::FaultKind::WrongCrc});
+    {
+        ScriptedUi ui;
+        ui.expectMessage();
+        window->readBlock(ReadKind::Mode, BlockId::Mode1);
+    }
+    sim->clearRecord();
+    {
+        ScriptedUi ui;
+        ui.expectError(); // no good read of block 1 stands behind the write
+        EXPECT_FALSE(window->reportWrite(session->store->write(BlockId::Mode1)));
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    EXPECT_EQ(sim->requestCount(), 0);
+
+    ASSERT_TRUE(window->readBlock(ReadKind::Mode, BlockId::Mode1).ok());
+    sim->addFault({CMD_WRITE_BLOCK, 1}, {sim::FaultKind::RefuseAck});
+    {
+        ScriptedUi ui;
+        ui.expectError();
+        EXPECT_FALSE(window->reportWrite(session->store->write(BlockId::Mode1)));
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    // still writable: the write can be repeated
+    EXPECT_TRUE(session->store->canWrite(BlockId::Mode1));
+    ScriptedUi quiet;
+    EXPECT_TRUE(window->reportWrite(session->store->write(BlockId::Mode1)));
+}
+
+TEST_F(WriteTest, TheTechniciansNameFollowsTheDataIn32Bytes)
+{
+    struct Case {
+        const char* name;
+        QString technician;
+        QByteArray bytes;
+    } cases[] = {
+        // 40 Cyrillic letters: the first 32 go, as code page 1251
+        {"forty", QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежз"),
+         hex("C0C1C2C3C4C5C6C7C8C9CACBCCCDCECFD0D1D2D3D4D5D6D7D8D9DADBDCDDDEDF")},
+        {"five", QStringLiteral("Лапин"),
+         hex("CBE0EFE8ED000000000000000000000000000000000000000000000000000000")},
+        {"none", QString(), QByteArray(32, '\0')},
+    };
+    open(Build::Zudu4);
+    ASSERT_TRUE(session->store->read(BlockId::Mode1).ok());
+    for (const Case& c : cases) {
+        session->technicianName = c.technician;
+        sim->clearRecord();
+        ASSERT_TRUE(session->store->write(BlockId::Mode1).ok()) << c.name;
+        ASSERT_EQ(sim->requests().size(), 1u) << c.name;
+        const QByteArray packet = sim->requests()[0].packet;
+        ASSERT_EQ(packet.size(), 563) << c.name;
+        EXPECT_EQ(packet.mid(528, 32).toHex(), c.bytes.toHex()) << c.name;
+    }
+}
+
+TEST_F(FrameTest, ShowNonePageAfterAFailedReadShowsTheJournalPageEmpty)
+{
+    open(Build::Zudu4);
+    window->pageButton(QStringLiteral("tsNone"))->click();
+    expectSimulatorJournal(*window);
+    window->showSheet(QStringLiteral("tsNormir"));
+    sim->addFault({CMD_READ_BLOCK, 0}, {sim::FaultKind::WrongCrc});
+    ScriptedUi ui;
+    window->readBlock(ReadKind::NormTable, BlockId::NormTable);
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    expectJournalEmpty(*window);
+}
+
+TEST_F(FrameTest, ShowErrorDlgShowsTheTextInTheErrorBox)
+{
+    open(Build::Zudu4);
+    ScriptedUi ui;
+    ui.expectError(QStringLiteral("Ошибка в <b>режиме</b>"));
+    window->showErrorDlg(QStringLiteral("Ошибка в <b>режиме</b>"));
+    EXPECT_EQ(ui.pending(), 0);
+}
+
+} // namespace
+} // namespace luva::test
