@@ -78,10 +78,11 @@ WritePlan writePlan(BlockKind kind)
     }
 }
 
-// The calibration table is asked for with ByteCount 0, the other blocks with 528.
+// The calibration table and the mode blocks are asked for with ByteCount 0, the other
+// blocks with 528.
 std::uint16_t readByteCount(BlockKind kind)
 {
-    return kind == BlockKind::NormTable ? 0 : std::uint16_t(kBlockSize);
+    return kind == BlockKind::NormTable || kind == BlockKind::Mode ? 0 : std::uint16_t(kBlockSize);
 }
 
 const QString kBusyText = QStringLiteral("Идёт обмен с прибором. Повторите действие.");

@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameCase{"NormTable", BlockId::NormTable, "0B 01 00 00 00 00 00 E2 0D 0A",
                   "0B 02 00 00 01 31 02 79 0D 0A"},
-        FrameCase{"Mode1", BlockId::Mode1, "0B 01 01 00 00 10 02 3D 0D 0A",
+        FrameCase{"Mode1", BlockId::Mode1, "0B 01 01 00 00 00 00 31 0D 0A",
                   "0B 02 01 00 02 31 02 60 0D 0A"},
-        FrameCase{"Mode2", BlockId::Mode2, "0B 01 02 00 00 10 02 79 0D 0A",
+        FrameCase{"Mode2", BlockId::Mode2, "0B 01 02 00 00 00 00 75 0D 0A",
                   "0B 02 02 00 02 31 02 24 0D 0A"},
         FrameCase{"OptionsBlock", BlockId::Options, "0B 01 05 00 00 10 02 22 0D 0A",
                   "0B 02 05 00 02 31 02 7F 0D 0A"},
