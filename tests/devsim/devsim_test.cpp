@@ -426,6 +426,29 @@ TEST_F(DevsimTest, LateReplyGoesOutOnItsOwnConnectionOnly)
     EXPECT_EQ(sim->connectionCount(), 1 + 4);
 }
 
+// A request sent while a late reply is still owed is answered after that reply, in a
+// send of its own a few milliseconds later: a device takes up one request at a time.
+TEST_F(DevsimTest, RequestBehindALateReplyIsAnsweredAfterItSeparately)
+{
+    constexpr int kLateMs = 300;
+    sim->clearRecord();
+    sim->addFault({CMD_READ_BLOCK, 1, 0}, {FaultKind::Late, 0, kLateMs});
+    {
+        Exchange ex(link);
+        link.write(makeBlockRequest(CMD_READ_BLOCK, 1, 0, 529) + makeBlockRequest(CMD_READ_BLOCK, 2, 0, 529));
+        link.setReadTimeout(2 * kLateMs);
+        EXPECT_EQ(link.read(529), sim->block(1) + char(crc8(sim->block(1))));
+        EXPECT_EQ(link.read(529), sim->block(2) + char(crc8(sim->block(2))));
+    }
+    const auto reqs = sim->requests();
+    const auto sent = sim->sentChunks();
+    ASSERT_EQ(reqs.size(), 2u);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_GE(sent[0].atMs - reqs[0].atMs, kLateMs);
+    EXPECT_GE(sent[1].atMs - sent[0].atMs, 5) << "both replies went out in one burst";
+    EXPECT_EQ(sent[1].bytes, sim->block(2) + char(crc8(sim->block(2))));
+}
+
 // waitForRequests blocks its caller without an event loop while the requests come
 // from elsewhere.
 TEST_F(DevsimTest, WaitForRequestsBlocksUntilTheyArrive)

@@ -275,7 +275,7 @@ TEST_F(LinkTest, UnreadKeepAliveAnswerNeverReachesTheNextReply)
 
 // Stray bytes left by a keep-alive (which never clears) shift the next block reply:
 // its CRC fails, and the following exchange still reads the right block.
-TEST_F(LinkTest, MisalignedReplyIsDrainedBeforeTheNextRequest)
+TEST_F(LinkTest, MisalignedReplyIsClearedBeforeTheNextRequest)
 {
     sim->addFault({CMD_KEEP_ALIVE, -1, -1}, {FaultKind::Extra, 5});
     keepAlive(link, true);

@@ -232,6 +232,37 @@ TEST_F(RecorderTransferTest, ClosedLinkEndsAtOnceWithoutRetries)
     EXPECT_EQ(readsOf(*sim, 5), 1);
 }
 
+// After a time-out the next try needs a fresh connection; a device that no longer
+// takes one ends the transfer as a lost link, without further tries.
+TEST_F(RecorderTransferTest, FreshConnectionRefusedAfterATimeoutEndsAsLinkDown)
+{
+    quickLink();
+    connectLink();
+    sim->addFault(Match {CMD_READ_BLOCK, 20, 0}, Fault {FaultKind::NoReply}, 1000);
+    int lost = 0;
+    QObject::connect(&link, &DeviceLink::socketClosed, [&] { ++lost; });
+    bool deviceGone = false;
+    RecorderHooks hooks;
+    hooks.stopRequested = [&] { // asked before every try
+        if (!deviceGone && readsOf(*sim, 20) == 1) {
+            sim->stop();
+            deviceGone = true;
+        }
+        return false;
+    };
+
+    RecorderTransfer t(link, profileFor(Build::Zudu4));
+    const TransferResult r = t.download(hooks);
+
+    EXPECT_EQ(r.end, TransferEnd::LinkDown);
+    EXPECT_EQ(r.failedBlock, 20);
+    EXPECT_EQ(r.blocksDone, 20);
+    EXPECT_FALSE(r.linkError.isEmpty());
+    EXPECT_EQ(readsOf(*sim, 20), 1);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_TRUE(waitUntil([&] { return lost == 1; }));
+}
+
 TEST_F(RecorderTransferTest, StopEndsBeforeTheNextRequest)
 {
     connectLink();
