@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "mainwindow.h"
 #include "monitoring.h"
@@ -41,9 +43,22 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
     return w;
 }
 
+QTranslator* installQtTranslations(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
 int runApp(Build build, int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtTranslations(app); // without the file the standard texts stay English
     const Profile& profile = profileFor(build);
     QApplication::setApplicationName(QStringLiteral("LUVA_ZUDU"));
     QApplication::setApplicationVersion(profile.version);

@@ -1,5 +1,7 @@
 #pragma once
+#include <QCoreApplication>
 #include <QDialog>
+#include <QTranslator>
 
 #include <memory>
 #include <vector>
@@ -20,6 +22,11 @@ struct AppWindows {
 
 // Creates the windows that exist in this build. exePath decides the program's folder.
 AppWindows createWindows(const Profile& profile, const QString& exePath);
+
+// Loads Qt's own Russian texts (standard buttons and dialogs) into the application.
+// Returns the installed translator (owned by app; deleting it uninstalls it), or
+// nullptr when the translation file is absent or unreadable.
+QTranslator* installQtTranslations(QCoreApplication& app);
 
 // The program's entry: creates every window once and runs until the main window closes.
 int runApp(Build build, int argc, char** argv);

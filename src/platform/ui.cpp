@@ -59,9 +59,9 @@ bool QtUi::inputQuery(const QString& title, const QString& prompt, QString& valu
     return ok;
 }
 
-QString QtUi::openFileName(const QString& filter)
+QString QtUi::openFileName(const QString& filter, const QString& startDir)
 {
-    return QFileDialog::getOpenFileName(owner(), QString(), QString(), filter);
+    return QFileDialog::getOpenFileName(owner(), QString(), startDir, filter);
 }
 
 void QtUi::openFolder(const QString& path)

@@ -21,8 +21,8 @@ public:
     // InputQuery: edits value; false when cancelled. masked hides what is typed.
     virtual bool inputQuery(const QString& title, const QString& prompt, QString& value,
                             bool masked = false) = 0;
-    // Open-file dialog; empty when cancelled.
-    virtual QString openFileName(const QString& filter) = 0;
+    // Open-file dialog starting in startDir; empty when cancelled.
+    virtual QString openFileName(const QString& filter, const QString& startDir) = 0;
     // The file manager's "Open" on a folder.
     virtual void openFolder(const QString& path) = 0;
     virtual void beep() = 0;
@@ -37,7 +37,7 @@ public:
     bool askYesNo(const QString& title, const QString& text) override;
     bool inputQuery(const QString& title, const QString& prompt, QString& value,
                     bool masked) override;
-    QString openFileName(const QString& filter) override;
+    QString openFileName(const QString& filter, const QString& startDir) override;
     void openFolder(const QString& path) override;
     void beep() override;
     QDateTime now() override;

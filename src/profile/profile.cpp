@@ -90,6 +90,7 @@ Profile zudu2w()
     p.captionRecorder = QStringLiteral("Прочитать регистратор параметров");
     p.emptyNameCaption = QStringLiteral("LUVA-Online Wi-Fi");
     p.optionsClose = OptionsClose::SetCaptionWhileDown;
+    p.resetsStatusOnDisconnect = true; // a lost link never leaves "ПОДКЛЮЧЕНО" on show
     p.clearsSetupDateOnConnect = false;
     p.disconnectsAfterFailedConnect = false;
     p.loginSetsCaption = true;

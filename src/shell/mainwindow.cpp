@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,13 +70,21 @@ QStringList skinNames()
     return names;
 }
 
-void applySkinByIndex(int index, bool active)
+namespace {
+// A text colour moved most of the way towards its background: clearly dimmer than the
+// normal text and still readable on it.
+QColor dimmed(const QColor& text, const QColor& background)
 {
-    if (!active || index < 0 || index >= int(skins().size())) {
-        QApplication::setPalette(QApplication::style()->standardPalette());
-        return;
-    }
-    const Skin& s = skins()[std::size_t(index)];
+    constexpr double kTowardsBackground = 0.55;
+    auto mix = [](int a, int b) { return int(a + (b - a) * kTowardsBackground + 0.5); };
+    return QColor(mix(text.red(), background.red()), mix(text.green(), background.green()),
+                  mix(text.blue(), background.blue()));
+}
+} // namespace
+
+QPalette skinPalette(int index)
+{
+    const Skin& s = skins()[std::size_t(index >= 0 && index < int(skins().size()) ? index : 0)];
     QPalette p;
     p.setColor(QPalette::Window, s.window);
     p.setColor(QPalette::Base, s.base);
@@ -84,7 +94,44 @@ void applySkinByIndex(int index, bool active)
     p.setColor(QPalette::Text, s.text);
     p.setColor(QPalette::ButtonText, s.text);
     p.setColor(QPalette::Highlight, s.highlight);
-    QApplication::setPalette(p);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, dimmed(s.text, s.window));
+    p.setColor(QPalette::Disabled, QPalette::Text, dimmed(s.text, s.base));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, dimmed(s.text, s.button));
+    return p;
+}
+
+void applySkinByIndex(int index, bool active)
+{
+    if (!active || index < 0 || index >= int(skins().size())) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        return;
+    }
+    QApplication::setPalette(skinPalette(index));
+}
+
+QPoint placeOnScreen(const QRect& frame, const QList<QRect>& availableAreas)
+{
+    const QRect* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QRect& area : availableAreas) {
+        if (area.contains(frame))
+            return frame.topLeft();
+        const QRect common = area.intersected(frame);
+        const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (!best || overlap > bestArea) {
+            best = &area;
+            bestArea = overlap;
+        }
+    }
+    if (!best)
+        return frame.topLeft();
+    auto clamp = [](int pos, int size, int low, int extent) {
+        if (size >= extent)
+            return low;
+        return std::clamp(pos, low, low + extent - size);
+    };
+    return {clamp(frame.x(), frame.width(), best->x(), best->width()),
+            clamp(frame.y(), frame.height(), best->y(), best->height())};
 }
 
 MainWindow::MainWindow(Session& session, const QString& exePath, QWidget* parent)
@@ -292,8 +339,7 @@ void MainWindow::buildUi()
     connect(&link, &DeviceLink::sent, this, guard([this](qint64) { onLinkSent(); }));
     connect(&link, &DeviceLink::received, this,
             guard([this](qint64) { onLinkReceived(); }));
-    connect(&link, &DeviceLink::socketClosed, this,
-            guard([this] { resetLinkStatus(); }));
+    connect(&link, &DeviceLink::socketClosed, this, guard([this] { onLinkLost(); }));
 
     qApp->installEventFilter(this);
     session_.pollInterval = [this] { return pollIntervalSpin->value(); };
@@ -325,17 +371,27 @@ void MainWindow::loadSettings()
     portSpin->setValue(s.Port);
     session_.confirmWrites = confirmWritesCheck->isChecked();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->geometry();
-        const int h = p.heightCollapsed;
-        if (y() > desk.height())
-            move(x(), desk.height() - h);
-        if (x() > desk.width())
-            move(desk.width() - width(), y());
-    }
+    placeOnScreen();
     applySkin();
     setWindowHeight(p.heightCollapsed);
     keepAliveTimer->start();
+}
+
+// The designed or remembered place is kept where the window fits there in its tallest
+// state; otherwise the window goes onto the screen's available area.
+void MainWindow::placeOnScreen()
+{
+    const Profile& p = profile();
+    // Title bar and borders the window manager adds around the client area.
+    constexpr int kFrameWidth = 8;
+    constexpr int kFrameHeight = 32;
+    const int tallest = std::max({p.heightCollapsed, p.heightLoggedIn, p.heightOptions,
+                                  p.heightWithUpload});
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    move(luva::placeOnScreen(QRect(pos(), QSize(kWidth + kFrameWidth, tallest + kFrameHeight)),
+                             areas));
 }
 
 void MainWindow::applySkin() { applySkinByIndex(skinIndex, skinCheck->isChecked()); }
@@ -507,22 +563,42 @@ void MainWindow::onConnectClicked()
     }
 
     announce(p.wardenBeforeConnect ? QStringLiteral("warden") : QStringLiteral("ZuDuConnect"));
-    try {
-        session_.link.connectTo(trimBlanks(hostEdit->text()), quint16(portSpin->value()));
-        if (p.hasDeviceInfo)
-            queryDeviceInfo();
-        logIn();
-    } catch (const std::exception&) {
+    auto failed = [&] {
         ui().showMessage(QStringLiteral("Невозможно подключиться к ") + hostEdit->text()
                          + QStringLiteral(" на порт ") + portSpin->text());
         if (p.disconnectsAfterFailedConnect) {
             session_.link.disconnect();
             onLinkDown();
         }
-        return;
+    };
+    {
+        connecting_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{connecting_};
+        try {
+            session_.link.connectTo(trimBlanks(hostEdit->text()), quint16(portSpin->value()));
+            if (p.hasDeviceInfo) {
+                queryDeviceInfo();
+                if (!session_.link.isOpen()) {
+                    // The device closed the link instead of answering: no login on it.
+                    resetLinkStatus();
+                    failed();
+                    return;
+                }
+            }
+            logIn();
+        } catch (const std::exception&) {
+            failed();
+            return;
+        }
     }
     if (p.wardenBeforeConnect)
         announce(QStringLiteral("ZuDuConnect"));
+    // Lost while the login's boxes were open.
+    if (!session_.link.isOpen())
+        onLinkLost();
 }
 
 void MainWindow::disconnectPath()
@@ -549,6 +625,7 @@ void MainWindow::disconnectPath()
 void MainWindow::queryDeviceInfo()
 {
     linkStateLabel->setText(QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
+    firmwareLabel->clear(); // no version of an earlier device stays on show
     try {
         const DeviceInfo info = deviceInfoQuery(session_.link);
         session_.replyBuffer.replace(0, info.raw.size(), info.raw);
@@ -573,6 +650,20 @@ void MainWindow::logIn()
     }
     technicianEdit->setText(session_.technicianName);
 
+    if (!deployment_.hasAccessCode()) {
+        // Nothing can be accepted: say why instead of asking for a code.
+        const QString why = deployment_.refusal().isEmpty()
+            ? QStringLiteral("Код доступа не задан, вход невозможен.")
+            : deployment_.refusal() + QLatin1Char('.');
+        ui().showMessage(
+            why
+            + QStringLiteral("\nКод доступа задаётся при установке программы: инструмент "
+                             "luva-access-code записывает его в файл deployment.ini в папке "
+                             "программы, например:\nprintf '%s\\n' 'КОД' | "
+                             "build/bin/luva-access-code ")
+            + QDir::toNativeSeparators(QDir(session_.exeDir).absolutePath()));
+        return;
+    }
     auto accepted = [this] { return accessPreset_ || deployment_.acceptsCode(accessCode); };
     bool ok = accepted();
     if (!ok) {
@@ -584,8 +675,7 @@ void MainWindow::logIn()
         ok = accepted();
     }
     if (!ok) {
-        const QString& refusal = deployment_.refusal(); // a refused deployment.ini: no code is set
-        ui().showMessage(refusal.isEmpty() ? QStringLiteral("Введите правильный код доступа!") : refusal);
+        ui().showMessage(QStringLiteral("Введите правильный код доступа!"));
         return;
     }
     if (p.loginSetsCaption)
@@ -602,6 +692,14 @@ void MainWindow::resetLinkStatus()
         return;
     linkStateLabel->setText(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
     firmwareLabel->clear();
+}
+
+void MainWindow::onLinkLost()
+{
+    resetLinkStatus();
+    if (connecting_)
+        return; // the connect path looks at the link when it is done
+    onLinkDown();
 }
 
 void MainWindow::onLinkDown()
@@ -663,6 +761,21 @@ void MainWindow::openModal(int kind)
         w->exec();
 }
 
+bool MainWindow::windowAvailable(WindowKind kind, const QString& missingText)
+{
+    if (session_.window(kind))
+        return true;
+    ui().showMessage(missingText);
+    return false;
+}
+
+namespace {
+QString notYet(const char* what)
+{
+    return QString::fromUtf8(what) + QStringLiteral(" ещё не поддерживается этой версией программы.");
+}
+} // namespace
+
 void MainWindow::onMonitoringClicked()
 {
     if (session_.accessGranted)
@@ -671,13 +784,17 @@ void MainWindow::onMonitoringClicked()
 
 void MainWindow::onSettingsClicked()
 {
+    const QString missing = notYet("Окно изменения параметров");
     if (profile().changingWordAfterHandling) {
-        if (session_.accessGranted)
+        if (session_.accessGranted) {
+            if (!windowAvailable(WindowKind::Settings, missing))
+                return;
             openModal(int(WindowKind::Settings));
+        }
         announce(QStringLiteral("ZuDuChanging"));
         return;
     }
-    if (!session_.accessGranted)
+    if (!session_.accessGranted || !windowAvailable(WindowKind::Settings, missing))
         return;
     announce(QStringLiteral("ZuDuChanging"));
     openModal(int(WindowKind::Settings));
@@ -687,20 +804,27 @@ void MainWindow::onLoadSettingClicked()
 {
     if (!session_.accessGranted)
         return;
-    openModal(int(profile().has(WindowKind::ReachSetting) ? WindowKind::ReachSetting
-                                                          : WindowKind::LoadSetting));
+    const bool reach = profile().has(WindowKind::ReachSetting);
+    const WindowKind kind = reach ? WindowKind::ReachSetting : WindowKind::LoadSetting;
+    if (!windowAvailable(kind, notYet(reach ? "Окно настройки вылета" : "Окно настройки груза")))
+        return;
+    openModal(int(kind));
 }
 
 void MainWindow::onBoardClicked()
 {
-    if (session_.accessGranted)
+    if (session_.accessGranted) {
+        if (!windowAvailable(WindowKind::Board, notYet("Табло")))
+            return;
         openModal(int(WindowKind::Board));
+    }
     announce(QStringLiteral("Tablo"));
 }
 
 void MainWindow::onCalibrationClicked()
 {
-    if (!session_.accessGranted)
+    if (!session_.accessGranted
+        || !windowAvailable(WindowKind::Calibration, notYet("Окно нормировки датчиков")))
         return;
     // The service-mode entry comes with the calibration window.
     openModal(int(WindowKind::Calibration));
@@ -710,7 +834,8 @@ void MainWindow::onRestartClicked()
 {
     if (!session_.accessGranted)
         return;
-    // The device restart comes with the calibration window's service-mode steps.
+    // The restart is made of the calibration window's service-mode steps.
+    windowAvailable(WindowKind::Calibration, notYet("Перезапуск прибора"));
 }
 
 } // namespace luva

@@ -1,10 +1,14 @@
 #pragma once
 // The main window: connect and login, the options panel and settings file, the
 // buttons that open the other windows, the keep-alive, the recorder transfers.
+#include <QList>
 #include <QMainWindow>
+#include <QPalette>
+#include <QRect>
 #include <QString>
 
 #include "deployment.h"
+#include "profile.h"
 #include "settingsfile.h"
 
 class QCheckBox;
@@ -21,7 +25,6 @@ class QWidget;
 namespace luva {
 
 class Session;
-struct Profile;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -99,6 +102,8 @@ public:
     void logIn();
     void resetLinkStatus();
     void onLinkDown();
+    // The connection has gone (peer closed, failed reconnect, disconnect()).
+    void onLinkLost();
     void onLinkSent();
     void onLinkReceived();
 
@@ -131,7 +136,10 @@ private:
     void applySkin();
     void disconnectPath();
     void openModal(int kind);
+    // False, after saying so, when this program has no such window yet.
+    bool windowAvailable(WindowKind kind, const QString& missingText);
     void announce(const QString& word);
+    void placeOnScreen();
 
     Session& session_;
     QString exePath_;
@@ -140,10 +148,19 @@ private:
     bool accessPreset_ = false;
     bool shownOnce_ = false;
     bool disconnecting_ = false;
+    bool connecting_ = false; // inside the connect path: a lost link is dealt with at its end
 };
 
 // The built-in looks, by name; the first three are the delivered ones.
 QStringList skinNames();
+// The palette of a built-in look; disabled controls get a dimmed text colour.
+QPalette skinPalette(int index);
 void applySkinByIndex(int index, bool active);
+
+// Where a window of this frame goes: where it is wanted when it lies wholly on one of
+// the screens' available areas, else moved (by the least) onto the area of the screen
+// it is most on (the first one when it is on none). A frame larger than the area is
+// kept at the area's top left corner.
+QPoint placeOnScreen(const QRect& frame, const QList<QRect>& availableAreas);
 
 } // namespace luva

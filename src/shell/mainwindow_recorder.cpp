@@ -1,5 +1,7 @@
 // The main window's recorder transfers: the download behind downloadButton and, in the
 // 2018 builds, the upload behind the hidden uploadButton.
+#include <algorithm>
+
 #include <QDir>
 #include <QEvent>
 #include <QMetaObject>
@@ -195,12 +197,12 @@ void MainWindow::onUploadClicked()
     const Profile& p = profile();
     if (!p.hasUpload || recorderRunning_)
         return;
-    const QString path = ui().openFileName(kUploadFilter);
+    const QString path = ui().openFileName(kUploadFilter, session_.dataFilesDir());
     if (path.isEmpty())
         return;
 
-    // Only a whole image goes into the device: a short file would leave stale bytes
-    // in the tail.
+    // Only an image of this build goes into the device: a short file would leave stale
+    // bytes in the tail, a longer one is another device's memory.
     const int size = recorderImageSize(p);
     const ImageFile file = readImageFile(path, size);
     if (!file.error.isEmpty()) {
@@ -208,10 +210,17 @@ void MainWindow::onUploadClicked()
             QStringLiteral("Не удалось открыть файл данных!\n%1\n%2").arg(path, file.error));
         return;
     }
-    if (file.image.size() < size) {
+    if (file.fileSize < size || file.image.size() < size) {
         ui().showMessage(QStringLiteral("Файл данных короче образа регистратора (%1 байт из %2)! "
                                         "В прибор ничего не записано.")
-                             .arg(file.image.size())
+                             .arg(std::max(file.fileSize, qint64(file.image.size())))
+                             .arg(size));
+        return;
+    }
+    if (file.fileSize > size) {
+        ui().showMessage(QStringLiteral("Файл данных длиннее образа регистратора (%1 байт, а "
+                                        "образ этого прибора %2)! В прибор ничего не записано.")
+                             .arg(file.fileSize)
                              .arg(size));
         return;
     }

@@ -474,8 +474,7 @@ TEST_P(UploadWholeFile, WritesTheImageIntoTheDeviceUnderThePanelLock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UploadWholeFile,
-                         ::testing::Values(WholeFileCase {"Exact", 0},
-                                           WholeFileCase {"Longer", 1000}),
+                         ::testing::Values(WholeFileCase {"Exact", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderUploadWindow, RefusedAcknowledgementIsRetriedAndTheUploadCompletes)

@@ -106,9 +106,9 @@ TEST_F(KeepAliveTest, EarlierBuildSendsOnEveryLongTick)
     ticks(3);
     ASSERT_TRUE(sim->waitForRequests(3, 2000));
     EXPECT_EQ(keepAlives(), 3);
-    // No handling of its own: a dead link reaches the default error box.
-    sim->stop();
-    ASSERT_TRUE(waitUntil([&] { return !session().link.isOpen(); }, 2000));
+    // No handling of its own: a frame that cannot go out reaches the default error box.
+    session().link.disconnect();
+    session().accessGranted = true; // as if the drop had not been noticed yet
     ui.expectError();
     guarded([&] { f.onKeepAliveTick(); });
 }

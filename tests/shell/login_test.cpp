@@ -18,22 +18,35 @@ struct LoginCase {
     bool codeSet;
     const char* nameAnswer;    // answer to the name box (nullptr: not shown; "" cancel)
     const char* codeAnswer;    // answer to the code box (nullptr: not shown; "" cancel)
-    bool wrongMessage;
+    enum { None, WrongCode, NoCodeSet } message;
     bool granted;
 };
+
+// What the login says when the deployment has no access code for this folder.
+QString noCodeSetText(const QString& folder)
+{
+    return QStringLiteral("Код доступа не задан, вход невозможен.\n"
+                          "Код доступа задаётся при установке программы: инструмент "
+                          "luva-access-code записывает его в файл deployment.ini в папке "
+                          "программы, например:\n"
+                          "printf '%s\\n' 'КОД' | build/bin/luva-access-code ")
+        + folder;
+}
 
 TEST_F(LoginTest, TableOfLogins)
 {
     const LoginCase cases[] = {
-        {"name box cancelled", nullptr, true, "", nullptr, false, false},
-        {"code box cancelled", "Иванов", true, nullptr, "", false, false},
-        {"wrong code", "Иванов", true, nullptr, "*wrong1*", true, false},
-        {"right code", "Иванов", true, nullptr, "*abcdef*", false, true},
-        {"name asked, then code", nullptr, true, "Петров П.П.", "*abcdef*", false, true},
-        {"preset surname anywhere in the name", "Инж. Лапкин А.", true, nullptr, nullptr, false, true},
-        {"surname in other letter case is no preset", "лапкин", true, nullptr, "*abcdef*", false, true},
-        {"preset surname without a code set", "Лапкин", false, nullptr, "*abcdef*", true, false},
-        {"no code set refuses every code", "Иванов", false, nullptr, "*abcdef*", true, false},
+        {"name box cancelled", nullptr, true, "", nullptr, LoginCase::None, false},
+        {"code box cancelled", "Иванов", true, nullptr, "", LoginCase::None, false},
+        {"wrong code", "Иванов", true, nullptr, "*wrong1*", LoginCase::WrongCode, false},
+        {"right code", "Иванов", true, nullptr, "*abcdef*", LoginCase::None, true},
+        {"name asked, then code", nullptr, true, "Петров П.П.", "*abcdef*", LoginCase::None, true},
+        {"preset surname anywhere in the name", "Инж. Лапкин А.", true, nullptr, nullptr, LoginCase::None, true},
+        {"surname in other letter case is no preset", "лапкин", true, nullptr, "*abcdef*", LoginCase::None, true},
+        // With no code set nothing could be accepted: no code box, the way to set one instead.
+        {"preset surname without a code set", "Лапкин", false, nullptr, nullptr, LoginCase::NoCodeSet, false},
+        {"no code set", "Иванов", false, nullptr, nullptr, LoginCase::NoCodeSet, false},
+        {"no code set, name asked first", nullptr, false, "Петров", nullptr, LoginCase::NoCodeSet, false},
     };
     for (const LoginCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -51,8 +64,10 @@ TEST_F(LoginTest, TableOfLogins)
             ui.expectInput(QStringLiteral("Введите код доступа"),
                            *c.codeAnswer ? std::optional<QString>(QString::fromUtf8(c.codeAnswer))
                                          : std::nullopt);
-        if (c.wrongMessage)
+        if (c.message == LoginCase::WrongCode)
             ui.expectMessage(QStringLiteral("Введите правильный код доступа!"));
+        if (c.message == LoginCase::NoCodeSet)
+            ui.expectMessage(noCodeSetText(dirPath()));
         f.onConnectClicked();
         EXPECT_EQ(ui.pending(), 0);
         EXPECT_EQ(session().accessGranted, c.granted);
@@ -164,13 +179,14 @@ TEST_F(LoginTest, FirmwareVersionShownWithSignedParts)
     EXPECT_EQ(session().replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 0xFF, 1, 2}));
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 2), 1);
 
-    // A reply with a bad CRC leaves the panel as it was; no answer beeps; the login goes on.
+    // A reply with a bad CRC shows no version (never the last one); no answer beeps;
+    // the login goes on either way.
     f.onConnectClicked();
     EXPECT_EQ(f.firmwareLabel->text(), QString());
     f.firmwareLabel->setText(QStringLiteral("старое"));
     sim->addFault({CMD_READ_BLOCK, 0, 2}, {sim::FaultKind::WrongCrc});
     f.onConnectClicked();
-    EXPECT_EQ(f.firmwareLabel->text(), QStringLiteral("старое"));
+    EXPECT_EQ(f.firmwareLabel->text(), QString());
     EXPECT_TRUE(session().accessGranted);
     EXPECT_EQ(ui.beeps(), 0);
     f.onConnectClicked();
@@ -183,24 +199,59 @@ TEST_F(LoginTest, FirmwareVersionShownWithSignedParts)
 
 TEST_F(LoginTest, BuildsWithoutTheFirmwareQuerySendNoneAndShowNoStatusBar)
 {
-    for (Build b : kAllBuilds) {
-        SCOPED_TRACE(profileFor(b).id.toStdString());
+    const struct {
+        Build build;
+        int queries;       // device-information requests at connect
+        bool statusBar;
+        const char* disconnect;
+        int loggedIn, collapsed;
+    } cases[] = {
+        {Build::Zudu4, 1, true, "ОТКЛЮЧИТЬСЯ", 260, 87},
+        {Build::Zudu2w, 1, true, "Отключиться", 260, 87},
+        {Build::Zudu5, 1, true, "ОТКЛЮЧИТЬСЯ", 260, 87},
+        {Build::Zudu1a, 0, false, "Отключиться", 242, 67},
+        {Build::Zudu1b, 0, false, "Отключиться", 242, 67},
+        {Build::Norda, 0, false, "ОТКЛЮЧИТЬСЯ", 242, 67},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
         writeSettings(QStringLiteral("Иванов"));
         setAccessCode();
         sim->clearRecord();
-        MainWindow& f = open(b);
+        MainWindow& f = open(c.build);
         f.show();
         login();
         EXPECT_TRUE(session().accessGranted);
-        EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 2), profileFor(b).hasDeviceInfo ? 1 : 0);
-        EXPECT_EQ(f.linkStatusBar->isVisibleTo(&f), profileFor(b).hasStatusBar);
-        EXPECT_EQ(f.connectButton->text(), profileFor(b).disconnectCaption);
-        EXPECT_EQ(f.height(), profileFor(b).heightLoggedIn);
+        EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 2), c.queries);
+        EXPECT_EQ(f.linkStatusBar->isVisibleTo(&f), c.statusBar);
+        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.disconnect));
+        EXPECT_EQ(f.height(), c.loggedIn);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Наладчик: Иванов"));
         f.onConnectClicked();
-        EXPECT_EQ(f.height(), profileFor(b).heightCollapsed);
+        EXPECT_EQ(f.height(), c.collapsed);
         freshFolder();
     }
+}
+
+TEST_F(LoginTest, RefusedDeploymentFileSaysNoValidCodeIsSet)
+{
+    writeSettings(QStringLiteral("Иванов"));
+    IniFile dep(Deployment::fileIn(dirPath()));
+    dep.writeString(QStringLiteral("Deployment"), QStringLiteral("AccessCodeHash"),
+                    QStringLiteral("pbkdf2-sha256$10000000$00$00"));
+    ASSERT_TRUE(dep.save());
+    MainWindow& f = open(Build::Zudu4);
+    f.show();
+    ui.expectMessage();
+    f.onConnectClicked();
+    ASSERT_EQ(ui.pending(), 0);
+    const QString text = ui.shown().back().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral(
+        "В файле deployment.ini нет действующего кода доступа: вход по коду невозможен.\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("luva-access-code")));
+    EXPECT_FALSE(text.contains(QStringLiteral("10000000")));
+    EXPECT_FALSE(session().accessGranted);
 }
 
 } // namespace

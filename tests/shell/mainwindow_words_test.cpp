@@ -29,18 +29,19 @@ TEST_F(MainWindowWordsTest, ConnectLoginAndOptionsWords)
 {
     const struct {
         Build build;
+        const char* title;  // the tool window looked for; nullptr: none
         const char* stream; // after "ZuDuStart" of the connection
+        bool reset;         // the options panel has "Сброс"
     } cases[] = {
-        {Build::Zudu4, "ZuDuConnectwardenIPDefOptions"},
-        {Build::Zudu2w, "ZuDuConnectwardenIPDefOptions"},
-        {Build::Zudu1a, "wardenZuDuConnectOptions"},
-        {Build::Norda, "ZuDuConnectwardenIPDefOptions"},
-        {Build::Zudu5, ""},
-        {Build::Zudu1b, ""},
+        {Build::Zudu4, "Stendo", "ZuDuConnectwardenIPDefOptions", true},
+        {Build::Zudu2w, "Stendo", "ZuDuConnectwardenIPDefOptions", true},
+        {Build::Zudu1a, "Stendo-2", "wardenZuDuConnectOptions", false},
+        {Build::Norda, "Stendo", "ZuDuConnectwardenIPDefOptions", true},
+        {Build::Zudu5, nullptr, "", false},
+        {Build::Zudu1b, nullptr, "", false},
     };
     for (const auto& c : cases) {
-        const Profile& p = profileFor(c.build);
-        SCOPED_TRACE(p.id.toStdString());
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
         writeSettings(QStringLiteral("Иванов"));
         setAccessCode();
@@ -53,18 +54,19 @@ TEST_F(MainWindowWordsTest, ConnectLoginAndOptionsWords)
             return true;
         });
         f.show(); // "ZuDuStart" opens the connection, which then says "ZuDuStart"
-        if (p.hasNotifier)
+        if (c.title)
             ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
         login();
         f.onOptionsClicked();
-        if (p.hasResetAddress)
+        EXPECT_EQ(f.resetHostButton->isVisibleTo(f.optionsPanel), c.reset);
+        if (c.reset)
             f.onResetHostClicked();
         f.onCloseOptionsClicked();
-        const QByteArray expected = p.hasNotifier ? "ZuDuStart" + QByteArray(c.stream) : QByteArray();
+        const QByteArray expected = c.title ? "ZuDuStart" + QByteArray(c.stream) : QByteArray();
         waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 1000);
         EXPECT_EQ(tool.bytes, expected);
-        if (p.hasNotifier)
-            EXPECT_EQ(asked.value(0), p.toolWindowTitle);
+        if (c.title)
+            EXPECT_EQ(asked.value(0), QString::fromUtf8(c.title));
         else
             EXPECT_TRUE(asked.isEmpty());
         f.onConnectClicked();

@@ -242,7 +242,7 @@ TEST(NotificationWords, ListedOnceAndNeverForTheBuildsWithoutNotifier)
         EXPECT_TRUE(seen.insert(e.word).second);
         EXPECT_FALSE(e.builds.empty());
         for (Build b : e.builds)
-            EXPECT_TRUE(profileFor(b).hasNotifier);
+            EXPECT_TRUE(kFour.count(b) == 1) << profileFor(b).id.toStdString();
     }
 }
 

@@ -98,9 +98,9 @@ bool ScriptedUi::inputQuery(const QString& title, const QString& prompt, QString
     return true;
 }
 
-QString ScriptedUi::openFileName(const QString& filter)
+QString ScriptedUi::openFileName(const QString& filter, const QString& startDir)
 {
-    shown_.push_back({Kind::OpenFile, QString(), filter});
+    shown_.push_back({Kind::OpenFile, QString(), filter, false, startDir});
     const Step s = next(Kind::OpenFile, QString(), filter);
     return s.answer.value_or(QString());
 }

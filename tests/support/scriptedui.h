@@ -24,7 +24,7 @@ public:
         QString title;
         QString text;
         bool masked = false;
-        QString prefilled; // what an input box held when it opened
+        QString prefilled; // what an input box held when it opened; a file chooser's start folder
     };
 
     ScriptedUi();
@@ -51,7 +51,7 @@ public:
     bool askYesNo(const QString& title, const QString& text) override;
     bool inputQuery(const QString& title, const QString& prompt, QString& value,
                     bool masked) override;
-    QString openFileName(const QString& filter) override;
+    QString openFileName(const QString& filter, const QString& startDir) override;
     void openFolder(const QString& path) override;
     void beep() override { ++beeps_; }
     QDateTime now() override;
