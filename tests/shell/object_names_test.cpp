@@ -1,5 +1,6 @@
 // Object names of every window and control: the test tool and anything else that
 // finds controls by name rely on them, so each is pinned here.
+#include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -91,6 +92,8 @@ TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
         {m->chartSlider, "sTrackBar1"},
         {m->loadViewCheck, "GNag"},
         {m->seriesChecks[0], "cbD1"},
+        {m->seriesChecks[1], "cbD2"},
+        {m->seriesChecks[2], "cbD3"},
         {m->seriesChecks[3], "cbD4"},
         {m->valueList1, "ValueListEditor1"},
         {m->valueList2, "ValueListEditor2"},
@@ -99,7 +102,22 @@ TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
         {m->nameEditorPanel, "sPanel5"},
         {m->nameEditor, "sMemo1"},
         {m->bitLists[1], "sCheckListBox1"},
+        {m->bitLists[2], "sCheckListBox2"},
+        {m->bitLists[3], "sCheckListBox3"},
+        {m->bitLists[4], "sCheckListBox4"},
+        {m->bitLists[5], "sCheckListBox5"},
+        {m->bitLists[6], "sCheckListBox6"},
+        {m->bitLists[7], "sCheckListBox7"},
         {m->bitLists[8], "sCheckListBox8"},
+        // each list's group box (the name editor opens on a double click on it)
+        {m->bitListGroups[6], "sGroupBox7"},
+        {m->bitListGroups[5], "sGroupBox6"},
+        {m->bitListGroups[3], "sGroupBox1"},
+        {m->bitListGroups[7], "sGroupBox8"},
+        {m->bitListGroups[2], "sGroupBox2"},
+        {m->bitListGroups[8], "sGroupBox9"},
+        {m->bitListGroups[1], "sGroupBox3"},
+        {m->bitListGroups[4], "sGroupBox4"},
     });
 }
 
