@@ -92,6 +92,8 @@ bool readyCheck(DeviceLink& link)
     link.write(makeBlockRequest(CMD_READ_BLOCK, 0, std::uint8_t(Op::Ready), 0));
     const QByteArray answer = link.read(kAckSize);
     link.clearInput();
+    if (!ackAccepted(answer))
+        ex.replyRejected();
     return ackAccepted(answer);
 }
 
