@@ -1,0 +1,661 @@
+#include "modepage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "guard.h"
+#include "session.h"
+#include "settingswindow.h"
+#include "ui.h"
+
+namespace luva {
+
+namespace {
+
+template <class W> W* named(W* widget, const char* objectName)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+QString name(const char* control) { return QString::fromLatin1(control); }
+
+// A length limit on typing only: text set by the page is never cut.
+class TypedLength : public QValidator {
+public:
+    TypedLength(int max, QObject* parent) : QValidator(parent), max_(max) {}
+    State validate(QString& input, int&) const override
+    {
+        return input.size() <= max_ ? Acceptable : Invalid;
+    }
+
+private:
+    int max_;
+};
+
+constexpr int kTypedCapacityLength = 6; // "9999,9"
+constexpr int kSpreaderItem = 6;
+
+const QStringList kCraneEquipment{
+    QStringLiteral("0 - Специальный"),
+    QStringLiteral("1 - Крюк"),
+    QStringLiteral("2 - Грейфер одноканатный, захват, магнит"),
+    QStringLiteral("3 - Грейфер двухканатный"),
+    QStringLiteral("4 - Траверса"),
+    QStringLiteral("5 - Траверса сменная"),
+    QStringLiteral("6 - Спредер"),
+    QStringLiteral("7 - Вилы крана-штабелёра"),
+    QStringLiteral("8 - Штанга штыревого крана"),
+};
+const QStringList kTwoWinchEquipment{
+    QStringLiteral("0 - Специальный"),
+    QStringLiteral("1 - Крюк"),
+    QStringLiteral("2 - Захват, магнит, грейфер"),
+    QStringLiteral("3 - Траверса"),
+};
+
+const QString kModeNotLoaded = QStringLiteral("Режим не загружен! Повторите действие ещё раз.");
+
+// The controls each build keeps off its page; their fields are filled and packed all
+// the same.
+QStringList hiddenControls(ModeLayout layout)
+{
+    switch (layout) {
+    case ModeLayout::TwoWinch:
+        return {"eGruz3", "eGruz4", "chbChannel3", "chbChannel4", "L3", "L4", "eGruzL2", "cnbLeb2", "L6",
+                "LowSpeed3", "LowSpeed4", "StopUnload3", "StopUnload4", "Edit3", "Edit4"};
+    case ModeLayout::Jib:
+        return {"eGruz4", "chbChannel4", "L4", "eGruzL2", "cnbLeb2", "L5", "L6", "LowSpeed4",
+                "StopUnload4", "Edit4"};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
+    : QObject(sheet), window_(window), session_(session),
+      kind_(ModePageKind::of(session.profile.layouts.mode)),
+      style_(captionStyleOf(session.profile.layouts.mode)),
+      shiftHeld_([] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); })
+{
+    build(sheet);
+    hideForBuild();
+    if (QTimer* timer = window_.captionTimer())
+        connect(timer, &QTimer::timeout, this, guard([this] {
+                    if (window_.currentSheet() == QLatin1String(kSheetMode))
+                        refreshCaptions();
+                }));
+}
+
+// ---- Building the controls -------------------------------------------------------------
+
+QCheckBox* ModePage::box(QWidget* parent, const char* control, const QString& caption)
+{
+    auto* b = named(new QCheckBox(caption, parent), control);
+    boxes_.insert(name(control), b);
+    return b;
+}
+
+QSpinBox* ModePage::spin(const char* control)
+{
+    const Range l = limits(*kind_.blockLayout().byControl(control));
+    auto* s = named(new QSpinBox, control);
+    s->setRange(int(l.min), int(l.max));
+    s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("-1250")) + 40);
+    guardWheel(s);
+    connect(s, &QSpinBox::valueChanged, this, [this, c = name(control)] {
+        if (!filling_)
+            touch(c);
+    });
+    spins_.insert(name(control), s);
+    return s;
+}
+
+QLineEdit* ModePage::tonnesEdit(const char* control, bool typedLimit)
+{
+    auto* e = named(new QLineEdit, control);
+    if (typedLimit)
+        e->setValidator(new TypedLength(kTypedCapacityLength, e));
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("9 999,99")) + 16);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("9 999,99")) + 40);
+    connect(e, &QLineEdit::textEdited, this, [this, c = name(control)] { touch(c); });
+    edits_.insert(name(control), e);
+    return e;
+}
+
+QGroupBox* ModePage::radioGroup(QWidget* parent, const char* control, const QString& title,
+                                const QStringList& items)
+{
+    auto* group = named(new QGroupBox(title, parent), control);
+    auto* layout = new QHBoxLayout(group);
+    auto* buttons = new QButtonGroup(group);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* r = new QRadioButton(items[i], group);
+        buttons->addButton(r, i);
+        layout->addWidget(r);
+    }
+    layout->addStretch(1);
+    group->setEnabled(false);
+    connect(buttons, &QButtonGroup::idClicked, this, [this, c = name(control)] { touch(c); });
+    radios_.insert(name(control), buttons);
+    radioBoxes_.insert(name(control), group);
+    return group;
+}
+
+void ModePage::guardWheel(QWidget* editor)
+{
+    // Scrolling the page never edits a device parameter.
+    editor->setFocusPolicy(Qt::StrongFocus);
+    editor->installEventFilter(this);
+}
+
+bool ModePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && !w->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == boxes_.value(QStringLiteral("chbChannel4"))
+        && style_ != CaptionStyle::TwoWinch) {
+        // Channel 4 announces itself when the mouse button is released over it.
+        guarded([this] { session_.announce(QStringLiteral("Chanel4")); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ModePage::build(QWidget* sheet)
+{
+    sheet_ = sheet;
+    const bool upper = kind_.layout == ModeLayout::Crane;
+    auto* root = new QVBoxLayout(sheet);
+
+    auto* modes = new QGroupBox(QStringLiteral("Режимы"), sheet);
+    auto* modesLayout = new QHBoxLayout(modes);
+    tabs_ = named(new QTabBar(modes), "TabControl1");
+    tabs_->setShape(QTabBar::RoundedWest);
+    tabs_->setExpanding(false);
+    for (int m = 1; m <= session_.profile.modeBlocks; ++m)
+        tabs_->addTab(QStringLiteral("Режим №%1").arg(m));
+    modesLayout->addWidget(tabs_, 0, Qt::AlignTop);
+
+    content_ = new QWidget(modes);
+    auto* columns = new QHBoxLayout(content_);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+
+    auto* equipmentRow = new QHBoxLayout;
+    auto* equipmentLabel = new QLabel(QStringLiteral("Грузозахватный орган"), content_);
+    equipment_ = named(new QComboBox(content_), "chbEquipment");
+    equipment_->addItems(kind_.equipmentItems == 4 ? kTwoWinchEquipment : kCraneEquipment);
+    guardWheel(equipment_);
+    lists_.insert(QStringLiteral("chbEquipment"), equipment_);
+    labels_.insert(QStringLiteral("chbEquipment"), equipmentLabel);
+    equipmentRow->addWidget(equipmentLabel);
+    equipmentRow->addWidget(equipment_, 1);
+    left->addLayout(equipmentRow);
+    left->addWidget(buildCapacityGroup(content_));
+    left->addWidget(buildWinchThresholds(content_));
+    left->addWidget(buildModules(content_));
+    applyButton_ = named(new QPushButton(upper ? QStringLiteral("ПРИМЕНИТЬ") : QStringLiteral("Применить"),
+                                         content_),
+                         "bbRegSet");
+    applyButton_->setAutoDefault(false);
+    left->addWidget(applyButton_, 0, Qt::AlignLeft);
+    left->addStretch(1);
+    right->addWidget(buildThresholds(content_));
+    right->addWidget(buildFunctions(content_));
+    right->addStretch(1);
+    modesLayout->addWidget(content_, 1);
+    root->addWidget(modes);
+
+    writeButton_ = named(new QPushButton(upper ? QStringLiteral("ЗАПИСАТЬ РЕЖИМ В ЛУВА")
+                                               : QStringLiteral("Записать режим в ЛУВА"),
+                                         sheet),
+                         "sBitBtn7");
+    writeButton_->setAutoDefault(false);
+    writeButton_->setEnabled(false);
+    root->addWidget(writeButton_, 0, Qt::AlignLeft);
+    root->addStretch(1);
+
+    connect(tabs_, &QTabBar::currentChanged, this, guard([this] { readSelectedMode(); }));
+    connect(applyButton_, &QPushButton::clicked, this, guard([this] { onApplyClicked(); }));
+    connect(writeButton_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));
+    connect(equipment_, &QComboBox::activated, this, guard([this](int item) { onEquipmentActivated(item); }));
+    for (const char* list : {"cbRelayCnt", "cbBrutto"})
+        connect(lists_.value(name(list)), &QComboBox::activated, this, [this, c = name(list)] { touch(c); });
+
+    const std::pair<const char*, CapacityBox> capacityBoxes[] = {
+        {"chbChannel1", CapacityBox::Channel1}, {"chbChannel2", CapacityBox::Channel2},
+        {"chbChannel3", CapacityBox::Channel3}, {"chbChannel4", CapacityBox::Channel4},
+        {"cnbLeb1", CapacityBox::Winch1},       {"cnbLeb2", CapacityBox::Winch2},
+    };
+    for (const auto& [control, which] : capacityBoxes)
+        connect(boxes_.value(name(control)), &QCheckBox::clicked, this,
+                guard([this, which = which] { onBoxClicked(which); }));
+    boxes_.value(QStringLiteral("chbChannel4"))->installEventFilter(this);
+    // The user's clicks only: a fill sets the boxes without running these rules.
+    for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
+        const QString c = it.key();
+        connect(it.value(), &QCheckBox::clicked, this, [this, c] { touch(c); });
+    }
+    for (const char* moduleBox : {"DopIndic", "TokModul", "BVS"})
+        connect(boxes_.value(name(moduleBox)), &QCheckBox::clicked, this, guard([this] { updateGroups(); }));
+    connect(boxes_.value(QStringLiteral("chbFuncAllWork")), &QCheckBox::clicked, this,
+            guard([this] { session_.announce(QStringLiteral("AllWork")); }));
+}
+
+QWidget* ModePage::buildCapacityGroup(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral(" Грузоподъёмность, т "), parent);
+    auto* grid = new QGridLayout(group);
+
+    auto* relayLabel = new QLabel(QStringLiteral("Управление"), group);
+    auto* relay = named(new QComboBox(group), "cbRelayCnt");
+    relay->addItems({QStringLiteral("Своим реле"), QStringLiteral("Всеми реле")});
+    auto* brutto = named(new QComboBox(group), "cbBrutto");
+    brutto->addItems({QStringLiteral("Миди"), QStringLiteral("Нетто")});
+    for (QComboBox* c : {relay, brutto}) {
+        guardWheel(c);
+        lists_.insert(c->objectName(), c);
+    }
+    auto* craneLabel = new QLabel(QStringLiteral("Кран"), group);
+    QLineEdit* crane = tonnesEdit("eSumGruz", true);
+    grid->addWidget(relayLabel, 0, 0);
+    grid->addWidget(relay, 0, 1, 1, 2);
+    grid->addWidget(brutto, 0, 3, 1, 3);
+    grid->addWidget(craneLabel, 0, 6, Qt::AlignRight);
+    grid->addWidget(crane, 0, 7, 1, 2);
+
+    auto caption = [&](int k) {
+        auto* l = named(new QLabel(group), QStringLiteral("L%1").arg(k).toLatin1().constData());
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Лебёдка 4")) + 8);
+        captions_[std::size_t(k - 1)] = l;
+        return l;
+    };
+    // One row per winch pair: channel, winch of the two, channel.
+    for (int pair = 0; pair < 2; ++pair) {
+        const int row = pair + 1;
+        const int a = 2 * pair + 1, b = 2 * pair + 2;
+        grid->addWidget(caption(a), row, 0);
+        grid->addWidget(box(group, QStringLiteral("chbChannel%1").arg(a).toLatin1().constData()), row, 1);
+        grid->addWidget(tonnesEdit(QStringLiteral("eGruz%1").arg(a).toLatin1().constData(), true), row, 2);
+        grid->addWidget(tonnesEdit(QStringLiteral("eGruzL%1").arg(pair + 1).toLatin1().constData(), false),
+                        row, 3);
+        grid->addWidget(box(group, QStringLiteral("cnbLeb%1").arg(pair + 1).toLatin1().constData()), row, 4);
+        grid->addWidget(caption(5 + pair), row, 5);
+        grid->addWidget(tonnesEdit(QStringLiteral("eGruz%1").arg(b).toLatin1().constData(), true), row, 6);
+        grid->addWidget(box(group, QStringLiteral("chbChannel%1").arg(b).toLatin1().constData()), row, 7);
+        grid->addWidget(caption(b), row, 8);
+    }
+    grid->addWidget(box(group, "chbFunSwitch", QStringLiteral("Козловой кран с консолями")), 3, 0, 1, 5);
+    spreader_ = box(group, "chbSpreder", QStringLiteral("Спредер с одной лебёдкой"));
+    spreader_->setVisible(false);
+    grid->addWidget(spreader_, 3, 5, 1, 4);
+    grid->setColumnStretch(9, 1);
+    return group;
+}
+
+QWidget* ModePage::buildWinchThresholds(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral(" Пороги по лебёдкам, % "), parent);
+    auto* grid = new QGridLayout(group);
+    for (int k = 1; k <= 4; ++k) {
+        const QByteArray low = QStringLiteral("LowSpeed%1").arg(k).toLatin1();
+        const QByteArray slack = QStringLiteral("StopUnload%1").arg(k).toLatin1();
+        auto* lowLabel = new QLabel(QStringLiteral("Снижение скорости Л%1").arg(k), group);
+        auto* slackLabel = new QLabel(QStringLiteral("Запрет по слабине Л%1").arg(k), group);
+        labels_.insert(QString::fromLatin1(low), lowLabel);
+        labels_.insert(QString::fromLatin1(slack), slackLabel);
+        grid->addWidget(lowLabel, k - 1, 0);
+        grid->addWidget(spin(low.constData()), k - 1, 1);
+        grid->addWidget(slackLabel, k - 1, 2);
+        grid->addWidget(spin(slack.constData()), k - 1, 3);
+    }
+    grid->addWidget(box(group, "chbLowSpeed_Inv", QStringLiteral("Инверсия работы реле скорости")), 4, 0, 1, 2);
+    grid->addWidget(box(group, "chbUnload_Inv", QStringLiteral("Инверсия работы реле слабины")), 4, 2, 1, 2);
+    grid->setColumnStretch(4, 1);
+    return group;
+}
+
+QWidget* ModePage::buildModules(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("Дополнительные модулии и блоки"), parent);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(box(group, "DopIndic", QStringLiteral("Дополнительные индикаторы")), 0, 0);
+    grid->addWidget(radioGroup(group, "GInd", QStringLiteral("Индикация по:"),
+                               {QStringLiteral("лебёдкам"), QStringLiteral("каналам")}),
+                    0, 1);
+    grid->addWidget(box(group, "TokModul", QStringLiteral("Токовые модули (4-20)")), 1, 0);
+    grid->addWidget(radioGroup(group, "GTok", QStringLiteral("Информация по:"),
+                               {QStringLiteral("лебёдкам"), QStringLiteral("каналам"), QStringLiteral("крану")}),
+                    1, 1);
+    QCheckBox* inputBlock = box(group, "BVS", QStringLiteral("Блок входных сигналов"));
+    QGroupBox* place = radioGroup(group, "GBVS", QStringLiteral("Расположение"),
+                                  {QStringLiteral("внутри"), QStringLiteral("внешний")});
+    inputBlock->setVisible(false);
+    place->setVisible(false);
+    grid->addWidget(inputBlock, 2, 0);
+    grid->addWidget(place, 2, 1);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+QWidget* ModePage::buildThresholds(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral(" Пороги, % "), parent);
+    auto* grid = new QGridLayout(group);
+    const std::pair<const char*, const char*> rows[] = {
+        {"PrevStop", "Предварительный останов"},
+        {"Stop", "Запрет по значению Qср"},
+        {"StopMax", "Запрет по значению Qмакс"},
+        {"UpEnable", "Разрешение подъёма"},
+        {"Perekos", "Смещение центра тяжести"},
+        {"Perekos2", "Запрет по перекосу"},
+        {"CycleStart", "Начало цикла регистрации"},
+        {"CycleEnd", "Конец цикла регистрации"},
+        {"NullDown", "Уход нуля вниз"},
+        {"NullUp", "Уход нуля вверх"},
+        {"PerIndFix", "Отображение нагрузки при снижении"},
+        {"DopPorog", "Дополнительный пороговый сигнал"},
+        {"PsSound", "Порог звуковой сигнализации"},
+    };
+    int row = 0;
+    for (const auto& [control, text] : rows) {
+        auto* label = new QLabel(QString::fromUtf8(text), group);
+        labels_.insert(name(control), label);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(spin(control), row, 1);
+        ++row;
+    }
+    for (int k = 1; k <= 4; ++k) {
+        const QByteArray control = QStringLiteral("Edit%1").arg(k).toLatin1();
+        auto* label = new QLabel(QStringLiteral("Вес грузозахватного органа Л%1 в тоннах").arg(k), group);
+        labels_.insert(QString::fromLatin1(control), label);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(tonnesEdit(control.constData(), false), row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(0, 1);
+    return group;
+}
+
+QWidget* ModePage::buildFunctions(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral(" Функции управления программой"), parent);
+    auto* layout = new QVBoxLayout(group);
+    const std::pair<const char*, const char*> rows[] = {
+        {"chbFuncPerekos", "Контроль перекоса"},
+        {"chbFuncPrevStop", "Предварительный останов"},
+        {"chbFuncAutoCor", "Автокоррекция нормировки"},
+        {"Sound", "Звуковая сигнализация слабины"},
+        {"chbFuncAllWork", "Совместная работа лебёдок"},
+        {"chbFuncIndFix", "Фиксация макс. нагрузки на индикаторе"},
+        {"BipPower", "Откл. сигнализацию нагрузки при включении"},
+    };
+    for (const auto& [control, text] : rows)
+        layout->addWidget(box(group, control, QString::fromUtf8(text)));
+    return group;
+}
+
+void ModePage::hideForBuild()
+{
+    for (const QString& c : hiddenControls(kind_.layout)) {
+        if (QWidget* w = sheet_->findChild<QWidget*>(c))
+            w->setVisible(false);
+        if (QLabel* label = labels_.value(c))
+            label->setVisible(false);
+    }
+}
+
+// ---- Values between the controls and the plain page --------------------------------
+
+void ModePage::touch(const QString& control) { touched_.insert(control); }
+
+ModePageState ModePage::pageState() const
+{
+    ModePageState s;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
+        s.texts.insert(it.key(), it.value()->text());
+    for (auto it = spins_.cbegin(); it != spins_.cend(); ++it)
+        s.numbers.insert(it.key(), it.value()->value());
+    for (auto it = lists_.cbegin(); it != lists_.cend(); ++it)
+        s.numbers.insert(it.key(), it.value()->currentIndex());
+    for (auto it = radios_.cbegin(); it != radios_.cend(); ++it)
+        s.numbers.insert(it.key(), it.value()->checkedId());
+    for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it)
+        s.boxes.insert(it.key(), it.value()->isChecked());
+    s.touched = touched_;
+    return s;
+}
+
+void ModePage::setPageState(const ModePageState& state, bool fromRule)
+{
+    filling_ = true;
+    for (auto it = state.texts.cbegin(); it != state.texts.cend(); ++it)
+        if (QLineEdit* e = edits_.value(it.key()); e && e->text() != it.value())
+            e->setText(it.value());
+    for (auto it = state.numbers.cbegin(); it != state.numbers.cend(); ++it) {
+        if (QSpinBox* s = spins_.value(it.key()))
+            s->setValue(it.value());
+        else if (QComboBox* c = lists_.value(it.key()))
+            c->setCurrentIndex(it.value());
+        else if (QButtonGroup* g = radios_.value(it.key())) {
+            if (QAbstractButton* b = g->button(it.value())) {
+                b->setChecked(true);
+            } else if (QAbstractButton* checked = g->checkedButton()) {
+                g->setExclusive(false);
+                checked->setChecked(false);
+                g->setExclusive(true);
+            }
+        }
+    }
+    for (auto it = state.boxes.cbegin(); it != state.boxes.cend(); ++it)
+        if (QCheckBox* b = boxes_.value(it.key()))
+            b->setChecked(it.value());
+    filling_ = false;
+    if (fromRule)
+        touched_.unite(state.touched);
+}
+
+CapacityPicture ModePage::picture() const
+{
+    CapacityPicture p;
+    for (int k = 0; k < 4; ++k) {
+        p.channelTicked[std::size_t(k)] = boxes_.value(QStringLiteral("chbChannel%1").arg(k + 1))->isChecked();
+        QLineEdit* e = edits_.value(QStringLiteral("eGruz%1").arg(k + 1));
+        p.channelText[std::size_t(k)] = e->text();
+        p.channelEnabled[std::size_t(k)] = e->isEnabled();
+    }
+    for (int k = 0; k < 2; ++k) {
+        p.winchTicked[std::size_t(k)] = boxes_.value(QStringLiteral("cnbLeb%1").arg(k + 1))->isChecked();
+        QLineEdit* e = edits_.value(QStringLiteral("eGruzL%1").arg(k + 1));
+        p.winchText[std::size_t(k)] = e->text();
+        p.winchVisible[std::size_t(k)] = !e->isHidden();
+    }
+    p.spreaderTicked = spreader_->isChecked();
+    for (std::size_t k = 0; k < 6; ++k)
+        p.captions[k] = captions_[k]->text();
+    return p;
+}
+
+void ModePage::setPicture(const CapacityPicture& p)
+{
+    for (int k = 0; k < 4; ++k) {
+        QCheckBox* b = boxes_.value(QStringLiteral("chbChannel%1").arg(k + 1));
+        if (b->isChecked() != p.channelTicked[std::size_t(k)]) {
+            b->setChecked(p.channelTicked[std::size_t(k)]);
+            touch(b->objectName());
+        }
+        QLineEdit* e = edits_.value(QStringLiteral("eGruz%1").arg(k + 1));
+        if (e->text() != p.channelText[std::size_t(k)])
+            e->setText(p.channelText[std::size_t(k)]);
+        e->setEnabled(p.channelEnabled[std::size_t(k)]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        QCheckBox* b = boxes_.value(QStringLiteral("cnbLeb%1").arg(k + 1));
+        if (b->isChecked() != p.winchTicked[std::size_t(k)]) {
+            b->setChecked(p.winchTicked[std::size_t(k)]);
+            touch(b->objectName());
+        }
+        QLineEdit* e = edits_.value(QStringLiteral("eGruzL%1").arg(k + 1));
+        if (e->text() != p.winchText[std::size_t(k)])
+            e->setText(p.winchText[std::size_t(k)]);
+        if (p.winchVisible[std::size_t(k)] && e->isHidden())
+            e->setVisible(true);
+    }
+    for (std::size_t k = 0; k < 6; ++k)
+        if (captions_[k]->text() != p.captions[k])
+            captions_[k]->setText(p.captions[k]);
+}
+
+void ModePage::updateGroups()
+{
+    radioBoxes_.value(QStringLiteral("GInd"))->setEnabled(boxes_.value(QStringLiteral("DopIndic"))->isChecked());
+    radioBoxes_.value(QStringLiteral("GTok"))->setEnabled(boxes_.value(QStringLiteral("TokModul"))->isChecked());
+    radioBoxes_.value(QStringLiteral("GBVS"))->setEnabled(boxes_.value(QStringLiteral("BVS"))->isChecked());
+}
+
+void ModePage::updateSpreaderBox() { spreader_->setVisible(equipment_->currentIndex() == kSpreaderItem); }
+
+// ---- Handlers ----------------------------------------------------------------------------
+
+int ModePage::selectedMode() const { return tabs_->currentIndex() + 1; }
+
+BlockId ModePage::selectedBlock() const { return modeBlockId(selectedMode()); }
+
+void ModePage::onPageButtonClicked()
+{
+    window_.showSheet(QString::fromLatin1(kSheetMode));
+    readSelectedMode();
+}
+
+void ModePage::readSelectedMode()
+{
+    const int index = tabs_->currentIndex();
+    if (index < 0)
+        return;
+    ReadOptions options = readOptions(session_.profile.build, ReadKind::Mode);
+    options.wordBefore = QStringLiteral("ZuDuRegim %1").arg(index);
+    const BlockId id = modeBlockId(index + 1);
+    const ReadOutcome outcome = session_.store->read(id, options);
+    if (!window_.finishRead(ReadKind::Mode, outcome)) {
+        // What the page shows is another read's: it is not offered for editing.
+        content_->setEnabled(false);
+        return;
+    }
+    showBlock(session_.store->bytes(id));
+}
+
+void ModePage::showBlock(const QByteArray& block)
+{
+    shown_ = showModeBlock(block, kind_);
+    touched_.clear();
+    setPageState(shown_, false);
+    updateSpreaderBox();
+    updateGroups();
+    content_->setEnabled(true);
+}
+
+void ModePage::onApplyClicked()
+{
+    session_.announce(QStringLiteral("ZuDuRegSet"));
+    const BlockId id = selectedBlock();
+    BlockStore& store = *session_.store;
+    if (!store.canWrite(id) || !content_->isEnabled()) {
+        window_.showErrorDlg(kModeNotLoaded);
+        return;
+    }
+    const ModeApplyResult result =
+        applyModePage({store.bytes(id), shown_, pageState(), weightPercent_, shiftHeld_()}, kind_);
+    for (const QString& error : result.errors)
+        window_.showErrorDlg(error);
+    if (!result.ok())
+        return;
+    const SetResult stored = store.edit(id, [&](BlockView& view, BlockEdit&) { view.bytes() = result.block; });
+    if (!stored) {
+        window_.showErrorDlg(stored.message());
+        return;
+    }
+    setPageState(result.page, true);
+    weightPercent_ = result.weightPercent;
+    ui().showMessage(modetext::kConfigured);
+    writeButton_->setEnabled(true);
+}
+
+void ModePage::onWriteClicked()
+{
+    if (selectedMode() < 1)
+        return;
+    WriteOptions options;
+    options.word = QStringLiteral("ZuDuWriteRegim");
+    options.wordBeforeConfirm = kind_.layout == ModeLayout::TwoWinch;
+    writeButton_->setEnabled(false);
+    const WriteOutcome outcome = session_.store->write(selectedBlock(), options);
+    // Only a write the device accepted leaves the button off until the next apply.
+    if (!outcome.ok())
+        writeButton_->setEnabled(true);
+    window_.reportWrite(outcome);
+}
+
+void ModePage::onBoxClicked(CapacityBox which)
+{
+    CapacityPicture p = picture();
+    const QStringList words = clickCapacityBox(p, which, style_);
+    setPicture(p);
+    for (const QString& w : words)
+        session_.announce(w);
+}
+
+void ModePage::onEquipmentActivated(int item)
+{
+    const ModePageState before = pageState();
+    const ModePageState after = chooseEquipment(before, item, kind_);
+    setPageState(after, true);
+    updateSpreaderBox();
+    updateGroups();
+}
+
+void ModePage::refreshCaptions() { setPicture(luva::refreshCaptions(picture(), style_)); }
+
+// ---- The window's part -------------------------------------------------------------------
+
+void SettingsWindow::installModePage()
+{
+    QWidget* modeSheet = sheet(QString::fromLatin1(kSheetMode));
+    QPushButton* button = pageButton(QString::fromLatin1(kSheetMode));
+    if (!modeSheet || !button)
+        return;
+    if (session_.profile.layouts.mode == ModeLayout::Pipelayer) {
+        // The pipelayer's mode page is a page of its own.
+        connect(button, &QPushButton::clicked, this,
+                [this] { showSheet(QString::fromLatin1(kSheetMode)); });
+        return;
+    }
+    auto* page = new ModePage(*this, session_, modeSheet);
+    page->setObjectName(QStringLiteral("modePage"));
+    connect(button, &QPushButton::clicked, page, guard([page] { page->onPageButtonClicked(); }));
+}
+
+} // namespace luva

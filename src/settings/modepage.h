@@ -1,0 +1,120 @@
+#pragma once
+// The operating-mode page (tsRegim): the mode tabs, the controls of bytes 0 to 90 of
+// the selected ModeBlock, the apply that checks and packs them into the session's
+// cached block, and the write of that block. Check, packing and captions are the
+// plain functions of modecheck.h and modecaptions.h; this class moves values between
+// them and the controls.
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+#include "blockstore.h"
+#include "modecaptions.h"
+#include "modecheck.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabBar;
+class QWidget;
+
+namespace luva {
+
+class Session;
+class SettingsWindow;
+
+class ModePage : public QObject {
+    Q_OBJECT
+public:
+    ModePage(SettingsWindow& window, Session& session, QWidget* sheet);
+
+    // The left button: show the sheet, then read the selected mode.
+    void onPageButtonClicked();
+    // TabControl1Change: read the selected mode and show it.
+    void readSelectedMode();
+    // bbRegSet: check, pack into the cached block, enable the write.
+    void onApplyClicked();
+    // sBitBtn7: write the cached block to the selected mode's block.
+    void onWriteClicked();
+    // Timer1, while the page is the active one.
+    void refreshCaptions();
+
+    // The controls as a plain value, with what the technician and the rules touched.
+    ModePageState pageState() const;
+    int selectedMode() const; // 1..4; 0: none
+    QTabBar* tabs() const { return tabs_; }
+    QWidget* content() const { return content_; }
+    QPushButton* writeButton() const { return writeButton_; }
+    QPushButton* applyButton() const { return applyButton_; }
+    float weightPercent() const { return weightPercent_; }
+    // Whether Shift is held when the apply runs (tests answer it).
+    void setShiftProbe(std::function<bool()> probe) { shiftHeld_ = std::move(probe); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build(QWidget* sheet);
+    QWidget* buildCapacityGroup(QWidget* parent);
+    QWidget* buildWinchThresholds(QWidget* parent);
+    QWidget* buildModules(QWidget* parent);
+    QWidget* buildThresholds(QWidget* parent);
+    QWidget* buildFunctions(QWidget* parent);
+    QCheckBox* box(QWidget* parent, const char* name, const QString& caption = {});
+    QSpinBox* spin(const char* name);
+    QLineEdit* tonnesEdit(const char* name, bool typedLimit);
+    QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title,
+                          const QStringList& items);
+    void guardWheel(QWidget* editor);
+    void hideForBuild();
+
+    void showBlock(const QByteArray& block);
+    void setPageState(const ModePageState& state, bool fromRule);
+    void onBoxClicked(CapacityBox box);
+    void onEquipmentActivated(int item);
+    void updateGroups();
+    void updateSpreaderBox();
+    void touch(const QString& control);
+    CapacityPicture picture() const;
+    void setPicture(const CapacityPicture& picture);
+    BlockId selectedBlock() const;
+
+    SettingsWindow& window_;
+    Session& session_;
+    ModePageKind kind_;
+    CaptionStyle style_;
+
+    QWidget* sheet_ = nullptr;
+    QTabBar* tabs_ = nullptr;         // TabControl1
+    QWidget* content_ = nullptr;      // the tab control's client area
+    QPushButton* writeButton_ = nullptr; // sBitBtn7
+    QPushButton* applyButton_ = nullptr; // bbRegSet
+    QComboBox* equipment_ = nullptr;  // chbEquipment
+    QCheckBox* spreader_ = nullptr;   // chbSpreder
+
+    QHash<QString, QLineEdit*> edits_;
+    QHash<QString, QSpinBox*> spins_;
+    QHash<QString, QComboBox*> lists_;
+    QHash<QString, QCheckBox*> boxes_;
+    QHash<QString, QButtonGroup*> radios_;
+    QHash<QString, QGroupBox*> radioBoxes_;
+    QHash<QString, QLabel*> labels_;      // the caption beside a control, by the control
+    std::array<QLabel*, 6> captions_{};   // L1..L6
+
+    ModePageState shown_;   // what the last good read showed
+    QSet<QString> touched_;
+    bool filling_ = false;
+    float weightPercent_ = 0.0f;
+    std::function<bool()> shiftHeld_;
+};
+
+} // namespace luva
