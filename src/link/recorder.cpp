@@ -84,7 +84,7 @@ RecorderTransfer::RecorderTransfer(DeviceLink& link, const Profile& profile)
 {
 }
 
-QString RecorderTransfer::SerialNo() const { return cp1251::decode(serialBytes()); }
+QString RecorderTransfer::serialNumber() const { return cp1251::decode(serialBytes()); }
 
 TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
 {
@@ -100,15 +100,15 @@ TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
     delay(kReadyWaitMs);
 
     const int size = recorderImageSize(profile_);
-    if (RecorderImage.size() != size)
-        RecorderImage = QByteArray(size, '\0');
+    if (image.size() != size)
+        image = QByteArray(size, '\0');
 
     for (int j = 0; j < blocks_; ++j) {
         const bool kept = runBlock(j, tries_, hooks, r, [&] {
             const BlockReply reply = blockRead(link_, std::uint16_t(j), kRecorderByteCount);
             if (!reply.crcOk())
                 return false;
-            RecorderImage.replace(qsizetype(j) * kBlockSize, kBlockSize, reply.data);
+            image.replace(qsizetype(j) * kBlockSize, kBlockSize, reply.data);
             return true;
         });
         if (!kept)
@@ -124,7 +124,7 @@ TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
 
 TransferResult RecorderTransfer::upload(const RecorderHooks& hooks)
 {
-    if (RecorderImage.size() < recorderImageSize(profile_))
+    if (image.size() < recorderImageSize(profile_))
         throw std::logic_error("recorder upload of an incomplete image");
 
     TransferResult r;
@@ -135,7 +135,7 @@ TransferResult RecorderTransfer::upload(const RecorderHooks& hooks)
     WriteTiming timing;
     timing.afterMs = kUploadAckWaitMs;
     for (int j = 0; j < blocks_; ++j) {
-        const QByteArray data = RecorderImage.mid(qsizetype(j) * kBlockSize, kBlockSize);
+        const QByteArray data = image.mid(qsizetype(j) * kBlockSize, kBlockSize);
         const bool accepted = runBlock(j, tries_, hooks, r, [&] {
             return ackAccepted(blockWrite(link_, std::uint16_t(j), std::uint8_t(Op::Block), data,
                                           nullptr, timing));

@@ -55,19 +55,20 @@ public:
     void setTriesPerBlock(int tries) { tries_ = tries < 1 ? 1 : tries; }
     int triesPerBlock() const { return tries_; }
 
-    // ReadyCheck, started(), 50 ms, then every block of the build into RecorderImage. A link
+    // The ready check, started(), 50 ms, then every block of the build into image. A link
     // error of the ready check is thrown (nothing has started then); errors of the
     // blocks are retried within the bound or end the transfer.
     TransferResult download(const RecorderHooks& hooks);
-    // Writes every block of RecorderImage, which must hold the whole image.
+    // Writes every block of image, which must hold all of them.
     TransferResult upload(const RecorderHooks& hooks);
 
     int blockCount() const { return blocks_; }
 
-    QByteArray RecorderImage;
-    QByteArray serialBytes() const { return RecorderImage.mid(kImageSerialOffset, kSerialSize); }
+    // The memory image: block n at n * 528; kept from one transfer to the next.
+    QByteArray image;
+    QByteArray serialBytes() const { return image.mid(kImageSerialOffset, kSerialSize); }
     // The serial number as the device holds it, code page 1251.
-    QString SerialNo() const;
+    QString serialNumber() const;
 
 private:
     DeviceLink& link_;

@@ -180,7 +180,7 @@ void MainWindow::onDownloadClicked()
     QDir().mkpath(dir);
     const QString path
         = dir + QLatin1Char('/') + recorderFileName(p, transfer.serialBytes(), ui().now());
-    const QString error = writeImageAtomically(path, transfer.RecorderImage);
+    const QString error = writeImageAtomically(path, transfer.image);
     run.finish();
     if (!error.isEmpty()) {
         ui().showMessage(
@@ -227,7 +227,7 @@ void MainWindow::onUploadClicked()
 
     RecorderUi run(*this);
     RecorderTransfer transfer(session_.link, p);
-    transfer.RecorderImage = file.image;
+    transfer.image = file.image;
     const TransferResult r = transfer.upload(run.hooks(p.recorderBlocks));
     if (run.gone())
         return;

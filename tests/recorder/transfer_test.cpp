@@ -110,10 +110,10 @@ TEST_P(CleanDownload, SendsTheReadyCheckAndOneRequestPerBlockAndKeepsTheMemory)
     }
 
     const int size = p.recorderBlocks * kBlockSize;
-    EXPECT_EQ(t.RecorderImage.size(), size);
-    EXPECT_EQ(t.RecorderImage, sim->memory().left(size));
+    EXPECT_EQ(t.image.size(), size);
+    EXPECT_EQ(t.image, sim->memory().left(size));
     EXPECT_EQ(t.serialBytes(), QByteArray("LV-00731"));
-    EXPECT_EQ(t.SerialNo(), QStringLiteral("LV-00731"));
+    EXPECT_EQ(t.serialNumber(), QStringLiteral("LV-00731"));
 
     // The waits are the protocol's: 50 ms after the ready check, 2 ms after each block
     // where the build has it.
@@ -160,7 +160,7 @@ TEST_P(FaultOnce, StillGivesTheWholeMemory)
     const TransferResult r = t.download({});
 
     ASSERT_TRUE(r.ok()) << int(r.end);
-    EXPECT_EQ(t.RecorderImage, sim->memory().left(p.recorderBlocks * kBlockSize));
+    EXPECT_EQ(t.image, sim->memory().left(p.recorderBlocks * kBlockSize));
     EXPECT_EQ(readsOf(*sim, c.block), 2);
     EXPECT_EQ(int(blockReads(*sim).size()), p.recorderBlocks + 1);
 }
@@ -411,7 +411,7 @@ TEST_F(RecorderUpload, FullImageGoesOutAsRawBlocksAndLandsInTheMemory)
 {
     const QByteArray image = randomBytes(recorderImageSize(p));
     RecorderTransfer t(link, p);
-    t.RecorderImage = image;
+    t.image = image;
     std::vector<int> progress;
     RecorderHooks hooks;
     hooks.progress = [&](int done, int) { progress.push_back(done); };
@@ -442,7 +442,7 @@ TEST_F(RecorderUpload, RefusedAcknowledgementOnceWritesTheBlockAgain)
     sim->addFault(Match {CMD_WRITE_BLOCK, 7, 0}, Fault {FaultKind::RefuseAck}, 1);
     const QByteArray image = randomBytes(recorderImageSize(p));
     RecorderTransfer t(link, p);
-    t.RecorderImage = image;
+    t.image = image;
     const TransferResult r = t.upload({});
 
     ASSERT_TRUE(r.ok());
@@ -466,7 +466,7 @@ TEST_P(UploadFails, EndsWithinTheBoundAndSaysWhere)
     quickLink();
     sim->addFault(Match {CMD_WRITE_BLOCK, 3, 0}, c.fault, 1000);
     RecorderTransfer t(link, p);
-    t.RecorderImage = randomBytes(recorderImageSize(p));
+    t.image = randomBytes(recorderImageSize(p));
     const TransferResult r = t.upload({});
 
     EXPECT_EQ(r.end, c.end);
