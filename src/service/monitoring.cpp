@@ -1,5 +1,7 @@
 #include "monitoring.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -49,6 +51,8 @@ constexpr std::array<GroupBoxEntry, 8> kGroupBoxes{{{"sGroupBox7", 6},
                                                     {"sGroupBox4", 4}}};
 
 constexpr int kListItems = 8; // one name per bit
+// The widest share a list asks for; a longer name scrolls in its list.
+constexpr int kWidestList = 240;
 
 const QString kAdcTitle = QStringLiteral("АЦП датчиков во времени");
 const QString kLoadTitle = QStringLiteral("Нагрузка по датчикам во времени");
@@ -245,7 +249,6 @@ QWidget* MonitoringWindow::buildBitLists()
         list->setObjectName(QStringLiteral("sCheckListBox") + QString::number(g.list));
         list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setUniformItemSizes(true);
         auto* l = new QVBoxLayout(box);
         l->setContentsMargins(2, 2, 2, 2);
         l->addWidget(list);
@@ -259,6 +262,7 @@ QWidget* MonitoringWindow::buildBitLists()
         if (present) {
             bitLists[std::size_t(g.list)] = list;
             setListNames(g.list, layout_.defaultNames[std::size_t(g.list)]);
+            fitListWidth(g.list, true);
         }
     }
     return panel;
@@ -321,26 +325,32 @@ void MonitoringWindow::setListNames(int list, QStringList names)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    fitListWidth(list);
+    fitListWidth(list, false);
 }
 
-// Each list is as wide as its longest name and high enough for one row per bit; the
-// strip shares out what is left in proportion to those widths.
-void MonitoringWindow::fitListWidth(int list)
+// Each list is high enough for one row per bit and, with its default names, as wide as
+// the longest of them: at the window's size every default name shows whole. The strip
+// shares out its width in proportion to the names each list holds now, so a list
+// given longer names takes more of it (and scrolls past that), never widening the
+// window.
+void MonitoringWindow::fitListWidth(int list, bool asMinimum)
 {
     QListWidget* l = bitLists[std::size_t(list)];
     QGroupBox* box = bitListGroups[std::size_t(list)];
     if (!l || !box)
         return;
     const int frame = 2 * l->frameWidth();
-    const int width = l->sizeHintForColumn(0);
-    const int rowHeight = l->count() > 0 ? l->sizeHintForRow(0) : l->fontMetrics().height();
-    l->setMinimumWidth(width + frame);
-    l->setFixedHeight(rowHeight * kListItems + frame);
+    const int names = std::min(l->sizeHintForColumn(0), kWidestList) + frame;
     const int title = box->fontMetrics().horizontalAdvance(box->title()) + 16;
-    box->setMinimumWidth(std::max(title, width + frame + 4));
+    const int width = std::max(title, names + 4);
+    if (asMinimum) {
+        const int rowHeight = l->count() > 0 ? l->sizeHintForRow(0) : l->fontMetrics().height();
+        l->setMinimumWidth(names);
+        l->setFixedHeight(rowHeight * kListItems + frame);
+        box->setMinimumWidth(width);
+    }
     if (bitListRow_)
-        bitListRow_->setStretchFactor(box, std::max(title, width + frame + 4));
+        bitListRow_->setStretchFactor(box, width);
 }
 
 // ---- status poll -------------------------------------------------------------

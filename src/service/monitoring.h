@@ -17,10 +17,10 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QHBoxLayout;
 class QSlider;
 class QTableWidget;
 
@@ -122,7 +122,7 @@ private:
     QWidget* buildBitLists();
     QWidget* buildEditor();
     void setListNames(int list, QStringList names);
-    void fitListWidth(int list);
+    void fitListWidth(int list, bool asMinimum);
     void loadNameFiles();
     void saveNameFiles();
     void showDecoded(const DecodedStatus& d);

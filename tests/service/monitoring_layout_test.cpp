@@ -8,10 +8,12 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTest>
 
 #include <map>
 
@@ -135,6 +137,28 @@ TEST_P(MonitoringLayout, NoControlMovesWhenAViewIsSwitched)
     f.chartOnlyButton->click();
     expectInPlace("chart-only view and back");
     EXPECT_EQ(placesOf(f).size(), before.size());
+}
+
+// A list widens for its names, but a name typed longer than a list can sensibly be
+// scrolls in its list and leaves the window at its size.
+TEST(MonitoringLayoutNames, AnEditedNameWidensItsListButNotTheWindow)
+{
+    Shown s(Build::Zudu4);
+    MonitoringWindow& f = *s.rig.form;
+    const int before = f.bitListGroups[6]->width();
+    f.onListTitleDoubleClicked(6);
+    f.nameEditor->setPlainText("Выход на сирену и проблесковый маячок\nВыход 2");
+    f.onCloseEditorClicked();
+    QCoreApplication::processEvents();
+    EXPECT_GT(f.bitListGroups[6]->width(), before);
+    f.onListTitleDoubleClicked(6);
+    f.nameEditor->setPlainText(QString(400, QChar(u'Ж')));
+    f.onCloseEditorClicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.size(), kDesigned);
+    EXPECT_LE(f.minimumSizeHint().width(), kDesigned.width());
+    QTest::qWait(20); // the list lays its items out late
+    EXPECT_GT(f.bitLists[6]->horizontalScrollBar()->maximum(), 0); // the rest is a scroll away
 }
 
 INSTANTIATE_TEST_SUITE_P(PerBuild, MonitoringLayout, ::testing::ValuesIn(kAllBuilds),
