@@ -659,8 +659,9 @@ void MainWindow::logIn()
             why
             + QStringLiteral("\nКод доступа задаётся при установке программы: инструмент "
                              "luva-access-code записывает его в файл deployment.ini в папке "
-                             "программы, например:\nprintf '%s\\n' 'КОД' | "
-                             "build/bin/luva-access-code ")
+                             "программы, например:\n"
+                             "printf '%s\\n' 'КОД' | build/bin/luva-access-code <папка программы>\n"
+                             "Папка программы: ")
             + QDir::toNativeSeparators(QDir(session_.exeDir).absolutePath()));
         return;
     }

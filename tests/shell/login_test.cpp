@@ -29,7 +29,8 @@ QString noCodeSetText(const QString& folder)
                           "Код доступа задаётся при установке программы: инструмент "
                           "luva-access-code записывает его в файл deployment.ini в папке "
                           "программы, например:\n"
-                          "printf '%s\\n' 'КОД' | build/bin/luva-access-code ")
+                          "printf '%s\\n' 'КОД' | build/bin/luva-access-code <папка программы>\n"
+                          "Папка программы: ")
         + folder;
 }
 
