@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "monitoring.h"
 #include "session.h"
+#include "settingswindow.h"
 #include "textlog.h"
 
 namespace luva {
@@ -25,6 +26,12 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
             break;
         case WindowKind::Monitoring: {
             auto form = std::make_unique<MonitoringWindow>(s);
+            s.windows[kind] = form.get();
+            w.others.push_back(std::move(form));
+            break;
+        }
+        case WindowKind::Settings: {
+            auto form = std::make_unique<SettingsWindow>(s);
             s.windows[kind] = form.get();
             w.others.push_back(std::move(form));
             break;

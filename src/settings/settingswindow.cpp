@@ -111,6 +111,14 @@ void SettingsWindow::buildFrame()
         sheets_.insert(QString::fromLatin1(name), sheet);
     }
     scrollBox_->setWidget(pages_);
+    // The page area takes the size of the shown sheet only, so that a small page is
+    // not stretched to the widest one and a large one scrolls.
+    connect(pages_, &QStackedWidget::currentChanged, this, [this](int current) {
+        for (int i = 0; i < pages_->count(); ++i)
+            pages_->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                             i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        pages_->adjustSize();
+    });
 
     auto* root = new QHBoxLayout(this);
     root->addWidget(panel);

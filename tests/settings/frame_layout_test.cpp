@@ -208,8 +208,13 @@ TEST_P(FramePerBuild, NoButtonCaptionIsCut)
     const QString shots = qEnvironmentVariable("LUVA_SHOTS");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
+        waitUntil([] { return false; }, 200); // pending layouts settle
         window->grab().save(shots + QStringLiteral("/settings-") + QString::fromLatin1(c.name)
                             + QStringLiteral(".png"));
+        window->showSheet(QStringLiteral("tsRegim"));
+        waitUntil([] { return false; }, 200);
+        window->grab().save(shots + QStringLiteral("/settings-") + QString::fromLatin1(c.name)
+                            + QStringLiteral("-mode.png"));
     }
     window->close();
 }

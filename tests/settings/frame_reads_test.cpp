@@ -66,12 +66,16 @@ TEST_F(JournalTest, ARecordWithoutAValidStampShowsABlankAndTheName)
     block.replace(42, 5, hex("3C 0A 0E 0C 1A")); // minute 60
     block.replace(79, 37, QByteArray(37, '\0'));
     block.replace(116, 5, hex("1E 0A 0E 0C 1A"));
+    // a name of all 32 bytes ends where its field ends
+    block.replace(10, 32, QByteArray(32, char(0xC0)));
     sim->setBlock(7, block);
     open(Build::Zudu4);
     window->show();
     EXPECT_EQ(journalText(*window, "eChangePassport"), QStringLiteral(" Мирошкина"));
     EXPECT_EQ(journalText(*window, "eProgramChange"), QStringLiteral(" "));
     EXPECT_EQ(journalText(*window, "eNormChange"), QStringLiteral("14.12.2026  10:30 Лапкин"));
+    EXPECT_EQ(journalText(*window, "eChangeRTC"),
+              QStringLiteral("02.04.2024  10:15 ") + QString(32, QChar(0x0410)));
     window->close();
 }
 
