@@ -38,7 +38,7 @@ QString LastOpsView::technician(LastOperation op) const { return text(recordOf(o
 QString LastOpsView::entryText(LastOperation op) const
 {
     const QByteArray s = stamp(op);
-    return clock::FormatStamp5(reinterpret_cast<const std::uint8_t*>(s.constData()))
+    return clock::formatStamp5(reinterpret_cast<const std::uint8_t*>(s.constData()))
         + QLatin1Char(' ') + technician(op);
 }
 

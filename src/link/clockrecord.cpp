@@ -18,37 +18,37 @@ bool inRange(std::uint8_t v, int lo, int hi) { return v >= lo && v <= hi; }
 
 QString datePart(std::uint8_t day, std::uint8_t month, std::uint8_t year)
 {
-    return TwoDigits(day) + u'.' + TwoDigits(month) + QLatin1String(".20") + TwoDigits(year);
+    return twoDigits(day) + u'.' + twoDigits(month) + QLatin1String(".20") + twoDigits(year);
 }
 
 } // namespace
 
-bool IsValidStamp5(const std::uint8_t* r)
+bool isValidStamp5(const std::uint8_t* r)
 {
     return r[0] <= 59 && r[1] <= 23 && inRange(r[2], 1, 31) && inRange(r[3], 1, 12);
 }
 
-QString FormatStamp5(const std::uint8_t* r)
+QString formatStamp5(const std::uint8_t* r)
 {
-    if (!IsValidStamp5(r))
+    if (!isValidStamp5(r))
         return QString();
-    return datePart(r[2], r[3], r[4]) + QLatin1String("  ") + TwoDigits(r[1]) + u':' + TwoDigits(r[0]);
+    return datePart(r[2], r[3], r[4]) + QLatin1String("  ") + twoDigits(r[1]) + u':' + twoDigits(r[0]);
 }
 
-bool IsValidStamp6(const std::uint8_t* r)
+bool isValidStamp6(const std::uint8_t* r)
 {
     return r[0] <= 59 && r[1] <= 59 && r[2] <= 23 && inRange(r[3], 1, 31) && inRange(r[4], 1, 12);
 }
 
-QString FormatStamp6(const std::uint8_t* r)
+QString formatStamp6(const std::uint8_t* r)
 {
-    if (!IsValidStamp6(r))
+    if (!isValidStamp6(r))
         return QString();
-    return datePart(r[3], r[4], r[5]) + QLatin1String("  ") + TwoDigits(r[2]) + u':' + TwoDigits(r[1]) + u':'
-           + TwoDigits(r[0]);
+    return datePart(r[3], r[4], r[5]) + QLatin1String("  ") + twoDigits(r[2]) + u':' + twoDigits(r[1]) + u':'
+           + twoDigits(r[0]);
 }
 
-double StampToDateTime(const std::uint8_t* r)
+double stampToDateValue(const std::uint8_t* r)
 {
     const QDate date(2000 + r[5], r[4], r[3]);
     if (!date.isValid())
@@ -61,15 +61,10 @@ double StampToDateTime(const std::uint8_t* r)
     return value;
 }
 
-QString TwoDigits(std::uint8_t value)
+QString twoDigits(std::uint8_t value)
 {
     const QString s = QString::number(value);
     return value < 10 ? u'0' + s : s;
-}
-
-std::uint8_t GetByte(const std::uint8_t* p)
-{
-    return *p;
 }
 
 std::uint8_t yearByte(int year)
@@ -87,7 +82,7 @@ std::uint8_t deviceDayOfWeek(const QDate& date)
 }
 
 // Negative values count days before day zero, with the time of day as a positive
-// fraction, as the platform's date values do.
+// fraction.
 double toDateValue(const QDateTime& dt)
 {
     const double days = double(dayZero().daysTo(dt.date()));

@@ -37,10 +37,10 @@ TEST(Stamp5, RangeCheckAndText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsValidStamp5(c.bytes.data()), c.valid);
-        EXPECT_EQ(FormatStamp5(c.bytes.data()), QString::fromLatin1(c.text));
+        EXPECT_EQ(isValidStamp5(c.bytes.data()), c.valid);
+        EXPECT_EQ(formatStamp5(c.bytes.data()), QString::fromLatin1(c.text));
     }
-    EXPECT_EQ(FormatStamp5(cases[0].bytes.data()).size(), 17);
+    EXPECT_EQ(formatStamp5(cases[0].bytes.data()).size(), 17);
 }
 
 struct ClockCase {
@@ -76,24 +76,24 @@ TEST(ClockRecord, RangeCheckTextAndDateValue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsValidStamp6(c.bytes.data()), c.valid);
-        EXPECT_EQ(FormatStamp6(c.bytes.data()), QString::fromLatin1(c.text));
-        EXPECT_DOUBLE_EQ(StampToDateTime(c.bytes.data()), c.value);
+        EXPECT_EQ(isValidStamp6(c.bytes.data()), c.valid);
+        EXPECT_EQ(formatStamp6(c.bytes.data()), QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(stampToDateValue(c.bytes.data()), c.value);
     }
-    EXPECT_EQ(FormatStamp6(cases[0].bytes.data()).size(), 20);
+    EXPECT_EQ(formatStamp6(cases[0].bytes.data()).size(), 20);
 }
 
 TEST(ClockRecord, DateValueReadsBackAsTheDeviceTime)
 {
     const std::uint8_t record[7] = {0x07, 0x05, 0x09, 0x1F, 0x0C, 0x13, 0x03};
-    EXPECT_EQ(fromDateValue(StampToDateTime(record)),
+    EXPECT_EQ(fromDateValue(stampToDateValue(record)),
               QDateTime(QDate(2019, 12, 31), QTime(9, 5, 7)));
 
     const std::uint8_t year2100[7] = {0, 30, 8, 1, 1, 100, 6};
-    EXPECT_EQ(fromDateValue(StampToDateTime(year2100)).date(), QDate(2100, 1, 1));
+    EXPECT_EQ(fromDateValue(stampToDateValue(year2100)).date(), QDate(2100, 1, 1));
 }
 
-TEST(ClockRecord, TwoDigits)
+TEST(ClockRecord, TwoDigitsPadsBelowTen)
 {
     const struct {
         std::uint8_t value;
@@ -102,7 +102,7 @@ TEST(ClockRecord, TwoDigits)
                  {99, "99"}, {100, "100"}, {255, "255"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(TwoDigits(c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(twoDigits(c.value), QString::fromLatin1(c.text));
     }
 }
 
