@@ -118,7 +118,7 @@ QSpinBox* ModePage::spin(const char* control)
     const Range l = limits(*kind_.blockLayout().byControl(control));
     auto* s = named(new QSpinBox, control);
     s->setRange(int(l.min), int(l.max));
-    s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("-1250")) + 40);
+    s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("-125")) + 34);
     guardWheel(s);
     connect(s, &QSpinBox::valueChanged, this, [this, c = name(control)] {
         if (!filling_)
@@ -133,8 +133,7 @@ QLineEdit* ModePage::tonnesEdit(const char* control, bool typedLimit)
     auto* e = named(new QLineEdit, control);
     if (typedLimit)
         e->setValidator(new TypedLength(kTypedCapacityLength, e));
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("9 999,99")) + 16);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("9 999,99")) + 40);
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("9 999,99")) + 10);
     connect(e, &QLineEdit::textEdited, this, [this, c = name(control)] { touch(c); });
     edits_.insert(name(control), e);
     return e;
@@ -145,6 +144,7 @@ QGroupBox* ModePage::radioGroup(QWidget* parent, const char* control, const QStr
 {
     auto* group = named(new QGroupBox(title, parent), control);
     auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(6, 2, 6, 2);
     auto* buttons = new QButtonGroup(group);
     for (int i = 0; i < items.size(); ++i) {
         auto* r = new QRadioButton(items[i], group);
@@ -202,8 +202,9 @@ void ModePage::build(QWidget* sheet)
     auto* columns = new QHBoxLayout(content_);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    columns->addLayout(left, 3);
-    columns->addLayout(right, 2);
+    columns->setContentsMargins(4, 0, 0, 0);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 0);
 
     auto* equipmentRow = new QHBoxLayout;
     auto* equipmentLabel = new QLabel(QStringLiteral("Грузозахватный орган"), content_);
@@ -218,6 +219,7 @@ void ModePage::build(QWidget* sheet)
     left->addWidget(buildCapacityGroup(content_));
     left->addWidget(buildWinchThresholds(content_));
     left->addWidget(buildModules(content_));
+    left->addWidget(buildFunctions(content_));
     applyButton_ = named(new QPushButton(upper ? QStringLiteral("ПРИМЕНИТЬ") : QStringLiteral("Применить"),
                                          content_),
                          "bbRegSet");
@@ -225,7 +227,6 @@ void ModePage::build(QWidget* sheet)
     left->addWidget(applyButton_, 0, Qt::AlignLeft);
     left->addStretch(1);
     right->addWidget(buildThresholds(content_));
-    right->addWidget(buildFunctions(content_));
     right->addStretch(1);
     modesLayout->addWidget(content_, 1);
     root->addWidget(modes);
@@ -284,13 +285,13 @@ QWidget* ModePage::buildCapacityGroup(QWidget* parent)
     QLineEdit* crane = tonnesEdit("eSumGruz", true);
     grid->addWidget(relayLabel, 0, 0);
     grid->addWidget(relay, 0, 1, 1, 2);
-    grid->addWidget(brutto, 0, 3, 1, 3);
-    grid->addWidget(craneLabel, 0, 6, Qt::AlignRight);
-    grid->addWidget(crane, 0, 7, 1, 2);
+    grid->addWidget(brutto, 0, 3, 1, 2);
+    grid->addWidget(craneLabel, 0, 5, Qt::AlignRight);
+    grid->addWidget(crane, 0, 6);
 
     auto caption = [&](int k) {
         auto* l = named(new QLabel(group), QStringLiteral("L%1").arg(k).toLatin1().constData());
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Лебёдка 4")) + 8);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Лебёдка 4")));
         captions_[std::size_t(k - 1)] = l;
         return l;
     };
@@ -384,6 +385,8 @@ QWidget* ModePage::buildThresholds(QWidget* parent)
     int row = 0;
     for (const auto& [control, text] : rows) {
         auto* label = new QLabel(QString::fromUtf8(text), group);
+        label->setWordWrap(true);
+        label->setMaximumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Разрешение подъёма")) + 4);
         labels_.insert(name(control), label);
         grid->addWidget(label, row, 0);
         grid->addWidget(spin(control), row, 1);
@@ -392,6 +395,8 @@ QWidget* ModePage::buildThresholds(QWidget* parent)
     for (int k = 1; k <= 4; ++k) {
         const QByteArray control = QStringLiteral("Edit%1").arg(k).toLatin1();
         auto* label = new QLabel(QStringLiteral("Вес грузозахватного органа Л%1 в тоннах").arg(k), group);
+        label->setWordWrap(true);
+        label->setMaximumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Разрешение подъёма")) + 4);
         labels_.insert(QString::fromLatin1(control), label);
         grid->addWidget(label, row, 0);
         grid->addWidget(tonnesEdit(control.constData(), false), row, 1);

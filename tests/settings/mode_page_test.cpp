@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <iostream>
+
 #include "frame.h"
 #include "frame_fixture.h"
 #include "modepage.h"
@@ -524,11 +526,15 @@ TEST_F(ModePageTest, Screenshots)
     QDir().mkpath(dirName);
     for (Build build : {Build::Zudu4, Build::Zudu2w, Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
         openPage(build);
-        window->showNormal();
-        window->resize(1280, 1000);
+        window->show();
+        window->setWindowState(Qt::WindowNoState);
+        window->setGeometry(0, 0, 1280, 1000);
         showMode(1);
         page->refreshCaptions();
-        QTest::qWait(200);
+        QTest::qWait(300);
+        std::cout << profileFor(build).id.toStdString() << ": window " << window->width() << "x"
+                  << window->height() << ", page " << page->content()->parentWidget()->sizeHint().width()
+                  << "x" << page->content()->parentWidget()->sizeHint().height() << "\n";
         window->grab().save(dirName + QStringLiteral("/mode-%1.png").arg(profileFor(build).id));
         window->close();
     }
