@@ -32,7 +32,7 @@ namespace luva {
 
 namespace {
 
-constexpr int kWidth = 500;
+constexpr int kWidth = 560;
 constexpr int kDesignedLeft = 686; // where the window opens unless its position is remembered
 constexpr int kDesignedTop = 386;
 constexpr int kStatusHeight = 22;

@@ -160,3 +160,24 @@ INSTANTIATE_TEST_SUITE_P(Builds, MainWindowCaptions, ::testing::ValuesIn(kCaptio
 
 } // namespace
 } // namespace luva::test
+
+namespace luva::test {
+namespace {
+
+TEST_F(MainWindowTest, FirmwareVersionWithNegativePartsIsShownWhole)
+{
+    writeSettings(QStringLiteral("Иванов"));
+    setAccessCode();
+    sim->setDeviceInfo(QByteArray("LUVA-42W", 8) + QByteArray::fromHex("FFFFFFFF000000"));
+    MainWindow& f = open(Build::Zudu4);
+    f.show();
+    login();
+    EXPECT_EQ(f.firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-42W (-1.-1.-1.-1)"));
+    EXPECT_LE(f.firmwareLabel->fontMetrics().horizontalAdvance(f.firmwareLabel->text()),
+              f.firmwareLabel->contentsRect().width());
+    EXPECT_LE(f.linkStateLabel->fontMetrics().horizontalAdvance(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО")),
+              f.linkStateLabel->contentsRect().width());
+}
+
+} // namespace
+} // namespace luva::test
