@@ -18,12 +18,18 @@ status_size=64
 [ "$deliverable" = luva-zudu-norda ] && status_size=32
 blocks=800
 case "$deliverable" in luva-zudu-1a|luva-zudu-1b) blocks=746 ;; esac
+modes=crane
+case "$deliverable" in
+  luva-zudu-2w) modes=two-winch ;;
+  luva-zudu-5) modes=jib6 ;;
+  luva-zudu-1a|luva-zudu-1b) modes=jib5 ;;
+esac
 
 # The settings file points at the simulator on every run; its other keys stay.
 "$bin/luva-settings" "$prog/LUVA_ZUDU.INI" Main Host=127.0.0.1 "Port=$port"
 printf '%s\n' "$demo_code" | "$bin/luva-access-code" "$prog"
 
-"$bin/luva-devsim" --port "$port" --status-size "$status_size" --blocks "$blocks" &
+"$bin/luva-devsim" --port "$port" --status-size "$status_size" --blocks "$blocks" --modes "$modes" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 0.5

@@ -1,5 +1,5 @@
 // luva-devsim: the simulated limiter as a program, on 127.0.0.1 only, until killed.
-//   luva-devsim --port N [--status-size 32|64] [--blocks N]
+//   luva-devsim --port N [--status-size 32|64] [--blocks N] [--modes crane|two-winch|jib6|jib5]
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -24,9 +24,15 @@ int main(int argc, char** argv)
     const QCommandLineOption blocksOpt(QStringLiteral("blocks"),
                                        QStringLiteral("Number of 528-byte memory blocks."),
                                        QStringLiteral("N"), QStringLiteral("800"));
+    const QCommandLineOption modesOpt(QStringLiteral("modes"),
+                                      QStringLiteral("Mode blocks of a crane (crane), a two-channel crane "
+                                                     "(two-winch) or a jib crane with 6- or 5-byte zones "
+                                                     "(jib6, jib5)."),
+                                      QStringLiteral("KIND"), QStringLiteral("crane"));
     parser.addOption(portOpt);
     parser.addOption(statusOpt);
     parser.addOption(blocksOpt);
+    parser.addOption(modesOpt);
     parser.process(app);
 
     auto number = [&](const QCommandLineOption& o, int lo, int hi) {
@@ -44,6 +50,19 @@ int main(int argc, char** argv)
     options.port = quint16(number(portOpt, 0, 65535));
     options.statusSize = number(statusOpt, 2, 1024);
     options.blocks = number(blocksOpt, 1, 65536);
+    const QString modes = parser.value(modesOpt);
+    if (modes == QLatin1String("crane")) {
+        options.modes = luva::sim::ModeContent::Crane;
+    } else if (modes == QLatin1String("two-winch")) {
+        options.modes = luva::sim::ModeContent::TwoWinch;
+    } else if (modes == QLatin1String("jib6")) {
+        options.modes = luva::sim::ModeContent::JibZones6;
+    } else if (modes == QLatin1String("jib5")) {
+        options.modes = luva::sim::ModeContent::JibZones5;
+    } else {
+        std::fprintf(stderr, "luva-devsim: --modes must be crane, two-winch, jib6 or jib5\n");
+        return 2;
+    }
 
     luva::sim::DeviceSimulator sim(options);
     if (!sim.start()) {
