@@ -237,6 +237,31 @@ TEST_F(ModePageTest, ARefusedWriteIsReportedAndCanBeRepeated)
     EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK), 2);
 }
 
+TEST_F(ModePageTest, AnsweringNoSendsNothingAndKeepsTheButton)
+{
+    openPage(Build::Zudu4);
+    session->confirmWrites = true;
+    showMode(1);
+    apply();
+    sim->clearRecord();
+    {
+        ScriptedUi ui;
+        ui.expectYesNo(false, QStringLiteral("Внимание!"));
+        page->writeButton()->click();
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    EXPECT_EQ(sim->requestCount(), 0);
+    EXPECT_TRUE(page->writeButton()->isEnabled());
+    {
+        ScriptedUi ui;
+        ui.expectYesNo(true, QStringLiteral("Внимание!"));
+        page->writeButton()->click();
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK), 1);
+    EXPECT_FALSE(page->writeButton()->isEnabled());
+}
+
 TEST_F(ModePageTest, AfterAFailedReadNothingIsAppliedOrWritten)
 {
     openPage(Build::Zudu4);
