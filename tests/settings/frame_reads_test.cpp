@@ -4,6 +4,8 @@
 // the technician's name of every write.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QColor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "frame_fixture.h"
 #include "frame.h"
 #include "journalpage.h"
+#include "monitoring.h"
 #include "scriptedui.h"
 #include "settingsframe.h"
 
@@ -427,6 +430,41 @@ TEST_F(FrameTest, ShowErrorDlgShowsTheTextInTheErrorBox)
     ui.expectError(QStringLiteral("Ошибка в <b>режиме</b>"));
     window->showErrorDlg(QStringLiteral("Ошибка в <b>режиме</b>"));
     EXPECT_EQ(ui.pending(), 0);
+}
+
+} // namespace
+} // namespace luva::test
+
+namespace luva::test {
+namespace {
+
+// The monitoring window's lamp and poll follow the settings window's reads.
+TEST_F(FrameTest, TheMonitoringLampStaysRedAfterAMismatchAndTurnsGreenWhenAReadResumes)
+{
+    open(Build::Zudu4);
+    MonitoringWindow monitoring(*session);
+    monitoring.pollingCheck->click();
+    ASSERT_TRUE(monitoring.pollingCheck->isChecked());
+    ASSERT_TRUE(pollRunning());
+    sim->addFault({CMD_READ_BLOCK, 1}, {sim::FaultKind::WrongCrc});
+    {
+        ScriptedUi ui;
+        ui.expectMessage(QString::fromUtf8(kModeCrc));
+        window->readBlock(ReadKind::Mode, BlockId::Mode1);
+    }
+    EXPECT_EQ(monitoring.receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_FALSE(pollRunning());
+    EXPECT_TRUE(monitoring.pollingCheck->isChecked());
+
+    sim->addFault({CMD_READ_BLOCK, 0}, {sim::FaultKind::NoReply});
+    {
+        ScriptedUi ui;
+        ui.expectMessage(QString::fromUtf8(kNormError));
+        window->readBlock(ReadKind::NormTable, BlockId::NormTable);
+    }
+    EXPECT_EQ(monitoring.receiveLamp->colour(), QColor(0, 255, 0));
+    EXPECT_TRUE(pollRunning());
+    monitoring.pollingCheck->click();
 }
 
 } // namespace
