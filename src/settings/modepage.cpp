@@ -69,6 +69,18 @@ const QStringList kTwoWinchEquipment{
     QStringLiteral("3 - Траверса"),
 };
 
+// Marks a call of the page's own into the store for as long as it runs.
+class OwnCall {
+public:
+    explicit OwnCall(bool& flag) : flag_(flag) { flag_ = true; }
+    ~OwnCall() { flag_ = false; }
+    OwnCall(const OwnCall&) = delete;
+    OwnCall& operator=(const OwnCall&) = delete;
+
+private:
+    bool& flag_;
+};
+
 const QString kModeNotLoaded = QStringLiteral("Режим не загружен! Повторите действие ещё раз.");
 
 // The controls each build keeps off its page; their fields are filled and packed all
@@ -97,6 +109,16 @@ ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
 {
     build(sheet);
     hideForBuild();
+    // Another window's read or change of the shown mode's block: the page follows it.
+    connect(session_.store.get(), &BlockStore::changed, this, guard([this](BlockId id) {
+                if (ownExchange_ || tabs_->currentIndex() < 0 || id != selectedBlock())
+                    return;
+                const BlockState state = session_.store->state(id);
+                if (state == BlockState::Read || state == BlockState::Changed || state == BlockState::Written)
+                    showBlock(session_.store->bytes(id));
+                else
+                    content_->setEnabled(false);
+            }));
     if (QTimer* timer = window_.captionTimer())
         connect(timer, &QTimer::timeout, this, guard([this] {
                     if (window_.currentSheet() == QLatin1String(kSheetMode))
@@ -564,7 +586,10 @@ void ModePage::readSelectedMode()
     ReadOptions options = readOptions(session_.profile.build, ReadKind::Mode);
     options.wordBefore = QStringLiteral("ZuDuRegim %1").arg(index);
     const BlockId id = modeBlockId(index + 1);
-    const ReadOutcome outcome = session_.store->read(id, options);
+    const ReadOutcome outcome = [&] {
+        const OwnCall own(ownExchange_);
+        return session_.store->read(id, options);
+    }();
     if (!window_.finishRead(ReadKind::Mode, outcome)) {
         // What the page shows is another read's: it is not offered for editing.
         content_->setEnabled(false);
@@ -598,7 +623,10 @@ void ModePage::onApplyClicked()
         window_.showErrorDlg(error);
     if (!result.ok())
         return;
-    const SetResult stored = store.edit(id, [&](BlockView& view, BlockEdit&) { view.bytes() = result.block; });
+    const SetResult stored = [&] {
+        const OwnCall own(ownExchange_);
+        return store.edit(id, [&](BlockView& view, BlockEdit&) { view.bytes() = result.block; });
+    }();
     if (!stored) {
         window_.showErrorDlg(stored.message());
         return;
@@ -617,7 +645,10 @@ void ModePage::onWriteClicked()
     options.word = QStringLiteral("ZuDuWriteRegim");
     options.wordBeforeConfirm = kind_.layout == ModeLayout::TwoWinch;
     writeButton_->setEnabled(false);
-    const WriteOutcome outcome = session_.store->write(selectedBlock(), options);
+    const WriteOutcome outcome = [&] {
+        const OwnCall own(ownExchange_);
+        return session_.store->write(selectedBlock(), options);
+    }();
     // Only a write the device accepted leaves the button off until the next apply.
     if (!outcome.ok())
         writeButton_->setEnabled(true);

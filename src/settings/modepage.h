@@ -113,6 +113,7 @@ private:
     ModePageState shown_;   // what the last good read showed
     QSet<QString> touched_;
     bool filling_ = false;
+    bool ownExchange_ = false; // the store's changed() comes from this page's own call
     float weightPercent_ = 0.0f;
     std::function<bool()> shiftHeld_;
 };

@@ -326,6 +326,30 @@ TEST_F(ModePageTest, ACheckRefusalChangesNeitherTheBlockNorTheButton)
     EXPECT_FALSE(page->writeButton()->isEnabled());
 }
 
+TEST_F(ModePageTest, AnotherReadOfTheShownModeReplacesWhatThePageShows)
+{
+    openPage(Build::Zudu4);
+    showMode(1);
+    control<QSpinBox>("PrevStop")->setValue(70);
+    QByteArray changed = sim->block(1);
+    changed[30] = char(100);
+    sim->setBlock(1, changed);
+    // Another window reads mode 1 into the shared entry.
+    ASSERT_TRUE(session->store->read(BlockId::Mode1).ok());
+    EXPECT_EQ(control<QSpinBox>("PrevStop")->value(), 100);
+    EXPECT_TRUE(page->content()->isEnabled());
+    // A failed read of it leaves nothing on the page to edit.
+    sim->addFault({CMD_READ_BLOCK, 1, -1}, {sim::FaultKind::NoReply});
+    EXPECT_FALSE(session->store->read(BlockId::Mode1).ok());
+    EXPECT_FALSE(page->content()->isEnabled());
+    // A read of another mode changes nothing here.
+    showMode(1);
+    ASSERT_TRUE(page->content()->isEnabled());
+    sim->addFault({CMD_READ_BLOCK, 2, -1}, {sim::FaultKind::NoReply});
+    EXPECT_FALSE(session->store->read(BlockId::Mode2).ok());
+    EXPECT_TRUE(page->content()->isEnabled());
+}
+
 // ---- Fill and the user's rules --------------------------------------------------------
 
 TEST_F(ModePageTest, FillEdgeCases)
