@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "frame_fixture.h"
@@ -465,6 +466,26 @@ TEST_F(FrameTest, TheMonitoringLampStaysRedAfterAMismatchAndTurnsGreenWhenAReadR
     EXPECT_EQ(monitoring.receiveLamp->colour(), QColor(0, 255, 0));
     EXPECT_TRUE(pollRunning());
     monitoring.pollingCheck->click();
+}
+
+} // namespace
+} // namespace luva::test
+
+namespace luva::test {
+namespace {
+
+// The close rules run also when Escape closes the window.
+TEST_F(JournalTest, EscapeRunsTheCloseRules)
+{
+    open(Build::Zudu4);
+    window->show();
+    window->showSheet(QStringLiteral("tsOptions"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->captionTimer()->isActive());
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    expectJournalEmpty(*window);
+
 }
 
 } // namespace
