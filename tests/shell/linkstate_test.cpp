@@ -16,6 +16,7 @@
 
 #include "exchanges.h"
 #include "frame.h"
+#include "monitoring.h"
 
 namespace luva::test {
 namespace {
@@ -94,6 +95,26 @@ TEST_F(LinkStateTest, DeviceClosingTheLinkRunsTheDisconnectPath)
         EXPECT_TRUE(waitUntil([&] { return !session().accessGranted; }, 3000));
         expectLinkDown(f, c.connectPrefix, c.collapsed);
     }
+}
+
+TEST_F(LinkStateTest, DeviceGoingAwayDuringMonitoringClosesTheWindow)
+{
+    MainWindow& f = loggedIn(Build::Zudu4);
+    auto* monitoring = static_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
+    ASSERT_NE(monitoring, nullptr);
+    bool closedByTheDrop = false;
+    QTimer::singleShot(0, [&] {
+        monitoring->pollingCheck->click(); // polling on
+        ASSERT_TRUE(waitUntil([&] { return sim->requestCount(CMD_READ_STATUS) >= 2; }, 5000));
+        sim->stop();
+        closedByTheDrop = waitUntil([&] { return !monitoring->isVisible(); }, 5000);
+        if (!closedByTheDrop)
+            monitoring->close();
+    });
+    f.onMonitoringClicked(); // returns when the window has closed
+    EXPECT_TRUE(closedByTheDrop);
+    EXPECT_FALSE(session().poller.pollTimer()->isActive());
+    expectLinkDown(f, "ПОДКЛЮЧИТЬСЯ К ", 87);
 }
 
 TEST_F(LinkStateTest, LaterConnectWithABadFirmwareReplyShowsNoEarlierVersion)
