@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "bytes.h"
 #include "linktest.h"
 
 namespace luva::test {
@@ -64,7 +65,7 @@ TEST_P(LinkPacketSizes, HeaderPacketAndCrcCoverage)
     if (c.withName) {
         EXPECT_EQ(r.packet.mid(int(data.size()), kNameSize), name);
     }
-    EXPECT_EQ(int(std::uint8_t(r.packet[c.crcCovers])), int(crc8(r.packet.left(c.crcCovers))));
+    EXPECT_EQ(int(std::uint8_t(r.packet[c.crcCovers])), int(referenceCrc8(r.packet.left(c.crcCovers))));
     EXPECT_EQ(r.packet.right(2), QByteArray("\r\n"));
     // Header and packet back to back, nothing else on the wire.
     EXPECT_EQ(sim->received(), r.bytes + r.packet);
@@ -181,7 +182,8 @@ TEST_P(LinkNestedExchange, RefusedAsBusyAndNothingInterleaves)
     ASSERT_TRUE(nested.has_value()) << "the timer never ran inside the write";
     EXPECT_EQ(*nested, LinkError::Kind::Busy);
     EXPECT_EQ(hexBytes(sim->received()),
-              hexBytes(makeBlockRequest(CMD_WRITE_BLOCK, 1, 2, 561) + makePacket(data, &name)));
+              hexBytes(QByteArray::fromHex("0B020100023102600D0A") + data + name
+                       + char(referenceCrc8(data + name)) + QByteArray("\r\n")));
     EXPECT_EQ(sim->requestCount(CMD_READ_STATUS), 0);
     EXPECT_FALSE(link.busy());
     // The refusal left the link usable.

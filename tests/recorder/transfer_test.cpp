@@ -31,9 +31,25 @@ QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
 QByteArray readyFrame() { return hex("0B010000010000A40D0A"); }
 
+// Block read with OpByte 0 and ByteCount 529 (11 02).
 QByteArray blockReadFrame(int block)
 {
-    return makeBlockRequest(CMD_READ_BLOCK, std::uint16_t(block), 0, kRecorderByteCount);
+    return referenceFrame({0x0B, 0x01, block & 0xFF, block >> 8, 0x00, 0x11, 0x02});
+}
+
+// Raw block write header, ByteCount 529.
+QByteArray blockWriteFrame(int block)
+{
+    return referenceFrame({0x0B, 0x02, block & 0xFF, block >> 8, 0x00, 0x11, 0x02});
+}
+
+TEST(RecorderFrames, ReferenceFramesMatchLiteralOnes)
+{
+    EXPECT_EQ(referenceCrc8(QByteArray("123456789")), 0xF7);
+    EXPECT_EQ(blockReadFrame(0), hex("0B0100000011021A0D0A"));
+    EXPECT_EQ(blockReadFrame(1), hex("0B010100001102C90D0A"));
+    EXPECT_EQ(blockReadFrame(799), hex("0B011F030011029F0D0A"));
+    EXPECT_EQ(blockWriteFrame(5), hex("0B0205000011022F0D0A"));
 }
 
 std::vector<int> blockReads(const sim::DeviceSimulator& s)
@@ -424,11 +440,11 @@ TEST_F(RecorderUpload, FullImageGoesOutAsRawBlocksAndLandsInTheMemory)
     ASSERT_EQ(int(reqs.size()), 746);
     for (int j = 0; j < 746; ++j) {
         const auto& q = reqs[std::size_t(j)];
-        ASSERT_EQ(q.bytes, makeBlockRequest(CMD_WRITE_BLOCK, std::uint16_t(j), 0, 529)) << j;
+        ASSERT_EQ(q.bytes, blockWriteFrame(j)) << j;
         ASSERT_EQ(q.packet.size(), 531) << j;
         const QByteArray data = image.mid(qsizetype(j) * kBlockSize, kBlockSize);
         ASSERT_EQ(q.packet.left(kBlockSize), data) << j;
-        ASSERT_EQ(std::uint8_t(q.packet[kBlockSize]), crc8(data)) << j;
+        ASSERT_EQ(std::uint8_t(q.packet[kBlockSize]), referenceCrc8(data)) << j;
         ASSERT_EQ(q.packet.right(2), QByteArray("\r\n")) << j;
     }
     EXPECT_EQ(reqs.back().bytes.mid(1, 6),

@@ -2,6 +2,9 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace luva::test {
 
 // Bytes of no pattern, for images that must come back exactly.
@@ -12,6 +15,30 @@ inline QByteArray randomBytes(int size)
     for (char& c : b)
         c = char(g->bounded(256));
     return b;
+}
+
+// CRC-8 over the bytes, bit by bit (polynomial 0x31, initial 0xFF, no reflection, no
+// final XOR; 0xF7 over "123456789"): the tests' own reference, apart from the link's table.
+inline std::uint8_t referenceCrc8(const QByteArray& bytes)
+{
+    std::uint8_t crc = 0xFF;
+    for (char c : bytes) {
+        crc ^= std::uint8_t(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = std::uint8_t((crc & 0x80) ? (crc << 1) ^ 0x31 : crc << 1);
+    }
+    return crc;
+}
+
+// A request frame from its seven leading bytes: their CRC and CR LF appended.
+inline QByteArray referenceFrame(std::initializer_list<int> seven)
+{
+    QByteArray f;
+    for (int b : seven)
+        f.append(char(b));
+    f.append(char(referenceCrc8(f)));
+    f.append("\r\n", 2);
+    return f;
 }
 
 } // namespace luva::test
