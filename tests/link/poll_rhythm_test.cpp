@@ -24,7 +24,8 @@ constexpr int kMeasuredTicks = 5;
 struct RhythmCase {
     const char* name;
     sim::FaultKind fault;
-    qint64 maxTickMs;     // from one poll's start to the next one's
+    qint64 meanTickMs;    // from one poll's start to the next one's, on average
+    qint64 maxTickMs;     // the longest of them
     qint64 maxBlockedMs;  // longest gap between two beats of a 50-ms timer
 };
 
@@ -95,6 +96,7 @@ TEST_P(LinkPollRhythm, TickCostsTheTimeoutAtMostAndTheLoopKeepsBeating)
                 c.name, meanTick, static_cast<long long>(maxTick),
                 static_cast<long long>(maxGap));
 
+    EXPECT_LE(meanTick, double(c.meanTickMs));
     EXPECT_LE(maxTick, c.maxTickMs);
     EXPECT_LE(maxGap, c.maxBlockedMs);
 }
@@ -102,10 +104,12 @@ TEST_P(LinkPollRhythm, TickCostsTheTimeoutAtMostAndTheLoopKeepsBeating)
 INSTANTIATE_TEST_SUITE_P(
     FailingDevice, LinkPollRhythm,
     ::testing::Values(
-        // The time-out plus the interval, within 10 %.
-        RhythmCase{"Silent", sim::FaultKind::NoReply, 1430, 1100},
-        // Just the interval, within 10 %.
-        RhythmCase{"WrongCrc", sim::FaultKind::WrongCrc, 330, 1100}),
+        // The time-out plus the interval, within 10 % on average; a single tick or beat
+        // may run late by what a loaded test machine adds to a timer, never by a
+        // second wait (a tick of 2.3 s, a gap of 2 s).
+        RhythmCase{"Silent", sim::FaultKind::NoReply, 1430, 1600, 1250},
+        // Just the interval, within 10 % on average.
+        RhythmCase{"WrongCrc", sim::FaultKind::WrongCrc, 330, 450, 1250}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

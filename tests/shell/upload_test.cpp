@@ -85,21 +85,21 @@ TEST_F(UploadTest, EachPacketIsFollowedByThreeMillisecondsBeforeTheNextHeader)
     ASSERT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0), 746);
     EXPECT_EQ(sim->memory().left(393888), QByteArray(393888, '\x33'));
 
-    // Each header after the first: its time against the chunk before it, which ended
-    // the previous packet. The simulator's clock notes arrivals; a busy machine can
-    // note one late, which shortens that gap, so the gaps are judged by their median
-    // and the whole run by its length.
-    const std::vector<sim::Chunk> chunks = sim->chunks();
+    // Each write header after the first against the one before it: the 3 ms after each
+    // packet lie between them. The simulator's clock notes arrivals, and a busy machine
+    // can note one late, which shortens the next gap, so the gaps are judged by their
+    // median and the whole run by its length. Requests, not chunks: TCP may join a
+    // packet and the next header into one chunk.
     std::vector<qint64> gaps;
     qint64 firstHeader = -1, lastHeader = -1;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (!chunks[i].bytes.startsWith(QByteArray::fromHex("0B02")))
+    for (const auto& r : sim->requests()) {
+        if (r.command != 0x02)
             continue;
-        if (firstHeader < 0)
-            firstHeader = chunks[i].atMs;
+        if (firstHeader >= 0)
+            gaps.push_back(r.atMs - lastHeader);
         else
-            gaps.push_back(chunks[i].atMs - chunks[i - 1].atMs);
-        lastHeader = chunks[i].atMs;
+            firstHeader = r.atMs;
+        lastHeader = r.atMs;
     }
     ASSERT_EQ(gaps.size(), 745u);
     std::vector<qint64> sorted = gaps;
