@@ -70,6 +70,10 @@ Profile zudu4()
     p.recorderExtension = QStringLiteral(".bbu");
     p.recorderWord = true;
     p.hasUpload = false;
+    p.monitoringHiddenList = 0;
+    p.monitoringWordAfterCaption = false;
+    p.chartClearSeries = -1;
+    p.wideTextLog = true;
     return p;
 }
 
@@ -100,6 +104,8 @@ Profile zudu2w()
                  IdentLayout::Crane, StatusLayout::TwoWinch};
     p.recorderBlockWaitMs = 0;
     p.recorderExtension = QStringLiteral(".bbw");
+    p.monitoringHiddenList = 3; // the БВС inputs
+    p.wideTextLog = false;
     return p;
 }
 
@@ -132,6 +138,7 @@ Profile zudu5()
     p.recorderName = RecorderName::TempFile;
     p.recorderExtension = QStringLiteral(".pk1");
     p.recorderWord = false;
+    p.wideTextLog = false;
     return p;
 }
 
@@ -182,6 +189,8 @@ Profile zudu1a()
     p.recorderName = RecorderName::TempFile;
     p.recorderExtension = QStringLiteral(".pk1");
     p.hasUpload = true;
+    p.monitoringWordAfterCaption = true;
+    p.wideTextLog = false;
     return p;
 }
 
@@ -203,6 +212,7 @@ Profile zudu1b()
     p.hasNotifier = false;
     p.toolWindowTitle.clear();
     p.recorderWord = false;
+    p.monitoringWordAfterCaption = false;
     return p;
 }
 
@@ -234,6 +244,7 @@ Profile norda()
     p.layouts = {ModeLayout::Pipelayer, NormLayout::Signed4x4, OptionsLayout::Pipelayer,
                  IdentLayout::Crane, StatusLayout::Pipelayer};
     p.recorderExtension = QStringLiteral(".tbu");
+    p.chartClearSeries = 4;
     return p;
 }
 

@@ -105,6 +105,12 @@ struct Profile {
     int statusSize;  // 64, or 32 in the pipelayer build
     bool hasLinkError;
     bool hasOnOffLog;
+
+    // Monitoring and text log
+    int monitoringHiddenList;       // a bit list decoded but not shown; 0: none
+    bool monitoringWordAfterCaption; // "Monitoring ..." after the switch's new caption
+    int chartClearSeries;           // series the chart's double click clears; -1: all
+    bool wideTextLog;               // 534 wide and resizable; else 377 fixed
     BlockLayouts layouts;
 
     // Parameter recorder

@@ -255,8 +255,7 @@ QWidget* MonitoringWindow::buildBitLists()
         row->addWidget(box);
         box->installEventFilter(this);
         const bool present = layout_.listByte[std::size_t(g.list)] >= 0;
-        // luva-zudu-2w hides the БВС inputs but still decodes them
-        const bool shown = present && !(profile_.build == Build::Zudu2w && g.list == 3);
+        const bool shown = present && g.list != profile_.monitoringHiddenList;
         box->setVisible(shown);
         bitListGroups[std::size_t(g.list)] = box;
         if (present) {
@@ -361,12 +360,12 @@ void MonitoringWindow::onPollingToggled()
     // the interval is read only here: a changed option counts from the next click
     poller_.setPolling(on, session_.pollInterval());
     const QString word = QStringLiteral("Monitoring ") + trueFalse(on);
-    if (profile_.build != Build::Zudu1a)
+    if (!profile_.monitoringWordAfterCaption)
         session_.announce(word);
     receiveLamp->setColour(on ? kLime : kRed);
     pollingCheck->setText(on ? QStringLiteral("Отключить опрос прибора")
                            : QStringLiteral("Включить опрос прибора"));
-    if (profile_.build == Build::Zudu1a)
+    if (profile_.monitoringWordAfterCaption)
         session_.announce(word);
 }
 
@@ -536,7 +535,7 @@ void MonitoringWindow::onCloseEditorClicked()
 
 void MonitoringWindow::onChartDoubleClicked()
 {
-    chart().clearSeries(profile_.build == Build::Norda ? 4 : -1);
+    chart().clearSeries(profile_.chartClearSeries);
     pollCount = 0;
     chartView->update();
 }

@@ -105,8 +105,7 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
     layout->addWidget(ppp, 1);
     layout->addWidget(Panel2);
 
-    const Build build = session_.profile.build;
-    if (build == Build::Zudu4 || build == Build::Norda) {
+    if (session_.profile.wideTextLog) {
         setMinimumWidth(534);
         resize(534, 420);
     } else {
