@@ -5,24 +5,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files.h"
 #include "namefiles.h"
 #include "textlog.h"
 
 namespace luva {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using test::readAll;
+using test::writeBytes;
 
 TEST(NameFiles, RoundTripInCodePage1251WithCrLf)
 {

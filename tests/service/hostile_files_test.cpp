@@ -12,6 +12,7 @@
 
 #include "cp1251.h"
 #include "deployment.h"
+#include "files.h"
 #include "monitoring_rig.h"
 #include "namefiles.h"
 #include "settingsfile.h"
@@ -19,18 +20,8 @@
 namespace luva {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::readAll;
+using test::writeBytes;
 
 // "Имя 1\r\n" .. "Имя n\r\n" in code page 1251.
 QByteArray numberedNames(int count)

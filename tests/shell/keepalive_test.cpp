@@ -9,17 +9,6 @@ namespace {
 
 class KeepAliveTest : public MainWindowTest {
 protected:
-    MainWindow& loggedIn(Build build)
-    {
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(build);
-        f.show();
-        login();
-        EXPECT_TRUE(session().accessGranted);
-        sim->clearRecord();
-        return f;
-    }
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i)

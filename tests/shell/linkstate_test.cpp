@@ -31,16 +31,7 @@ QByteArray deviceInfo(std::initializer_list<int> parts)
 
 class LinkStateTest : public MainWindowTest {
 protected:
-    MainWindow& loggedIn(Build build)
-    {
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(build);
-        f.show();
-        login();
-        EXPECT_TRUE(session().accessGranted);
-        return f;
-    }
+    MainWindow& loggedIn(Build build) { return MainWindowTest::loggedIn(build, false); }
     // The window shows the link down: caption, height, flag, status panels.
     void expectLinkDown(MainWindow& f, const char* connectPrefix, int collapsed)
     {

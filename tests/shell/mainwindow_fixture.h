@@ -85,6 +85,20 @@ protected:
     MainWindow& form() { return *windows.main; }
     Session& session() { return *windows.session; }
 
+    // A shown window of the build, connected and logged in as "Иванов" with the access
+    // code; the simulator's record cleared unless told to keep it.
+    MainWindow& loggedIn(Build build, bool clearRecord = true)
+    {
+        writeSettings(QStringLiteral("Иванов"));
+        setAccessCode();
+        MainWindow& f = open(build);
+        f.show();
+        login();
+        EXPECT_TRUE(session().accessGranted);
+        if (clearRecord)
+            sim->clearRecord();
+        return f;
+    }
     // Connects and logs in with the name and code given (the boxes are answered).
     void login(const QString& code = kCode)
     {

@@ -13,17 +13,6 @@ namespace {
 
 class UploadTest : public MainWindowTest {
 protected:
-    MainWindow& loggedIn(Build build)
-    {
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(build);
-        f.show();
-        login();
-        EXPECT_TRUE(session().accessGranted);
-        sim->clearRecord();
-        return f;
-    }
     QString writeFile(int size, char fill)
     {
         const QString path = dirPath() + QStringLiteral("/Data files/tempfile_10.00_01.02.2020.pk1");
