@@ -114,9 +114,10 @@ void SettingsWindow::buildFrame()
     // The page area takes the size of the shown sheet only, so that a small page is
     // not stretched to the widest one and a large one scrolls.
     connect(pages_, &QStackedWidget::currentChanged, this, [this](int current) {
-        for (int i = 0; i < pages_->count(); ++i)
-            pages_->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                             i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        for (int i = 0; i < pages_->count(); ++i) {
+            const auto policy = i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            pages_->widget(i)->setSizePolicy(policy, policy);
+        }
         pages_->adjustSize();
     });
 
