@@ -216,6 +216,7 @@ void ModePage::build(QWidget* sheet)
     tabs_ = named(new QTabBar(modes), "TabControl1");
     tabs_->setShape(QTabBar::RoundedWest);
     tabs_->setExpanding(false);
+    guardWheel(tabs_); // a wheel over the tabs must not start a read of another mode
     for (int m = 1; m <= session_.profile.modeBlocks; ++m)
         tabs_->addTab(QStringLiteral("Режим №%1").arg(m));
     modesLayout->addWidget(tabs_, 0, Qt::AlignTop);

@@ -465,6 +465,15 @@ TEST_F(ModePageTest, TheWheelEditsOnlyAFocusedEditor)
     ASSERT_TRUE(waitUntil([&] { return s->hasFocus(); }, 1000));
     wheel();
     EXPECT_EQ(s->value(), before + 1);
+
+    // Nor does it switch the mode tab of an unfocused tab bar (which would read a mode).
+    auto* tabs = control<QTabBar>("TabControl1");
+    const int reads = sim->requestCount(CMD_READ_BLOCK);
+    QWheelEvent overTabs(QPointF(5, 5), tabs->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tabs, &overTabs);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK), reads);
     window->close();
 }
 
