@@ -68,6 +68,7 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
     scrollBox_->viewport()->installEventFilter(this);
 
     installModePage();
+    installClockPage();
 }
 
 SettingsWindow::~SettingsWindow() { qApp->removeEventFilter(this); }

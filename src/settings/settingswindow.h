@@ -83,6 +83,8 @@ private:
     void onWheel(int delta);
     // Builds the mode page on tsRegim and wires its left button (defined with the page).
     void installModePage();
+    // The device clock page on tsTime (defined with the page).
+    void installClockPage();
 
     Session& session_;
     QStackedWidget* pages_ = nullptr;   // sPageControl1
