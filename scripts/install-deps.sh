@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libuemf-dev
+  # the board's beep (a machine without a sound device plays nothing)
+  libasound2-dev
   # the program at run time: the X11 platform plugin, a font with Cyrillic letters,
   # and Qt's own Russian translations
   qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n

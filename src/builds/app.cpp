@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "boardwindow.h"
 #include "mainwindow.h"
 #include "monitoring.h"
 #include "session.h"
@@ -39,6 +40,12 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
         case WindowKind::TextLog: {
             auto form = std::make_unique<TextLogWindow>(s);
             s.textLog = form.get();
+            s.windows[kind] = form.get();
+            w.others.push_back(std::move(form));
+            break;
+        }
+        case WindowKind::Board: {
+            auto form = std::make_unique<BoardWindow>(s);
             s.windows[kind] = form.get();
             w.others.push_back(std::move(form));
             break;

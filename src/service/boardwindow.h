@@ -1,0 +1,90 @@
+#pragma once
+// The indicator board: a black, frameless, maximised window with the device's two
+// indicators in large figures, the upper one coloured by the worst load zone, and a
+// beep that repeats faster as the load rises. It reads the status record itself every
+// 500 ms into the session's reply area. Values that did not come from the last read
+// are shown dimmed.
+#include <QDialog>
+#include <QLabel>
+
+#include <memory>
+
+#include "beepplayer.h"
+#include "boardmodel.h"
+#include "session.h"
+
+class QSplitter;
+class QTimer;
+class QToolButton;
+
+namespace luva {
+
+// An indicator: reports the button of every press and a left click.
+class IndicatorLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void pressed(Qt::MouseButton button);
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// Font size in points for an indicator of this size: the height less 100, at most a
+// quarter of the width, at least 1.
+int boardFontPoints(int width, int height);
+
+class BoardWindow : public QDialog {
+    Q_OBJECT
+public:
+    // player: the beep's output; the machine's sound output when null.
+    explicit BoardWindow(Session& session, std::unique_ptr<BeepPlayer> player = nullptr,
+                         QWidget* parent = nullptr);
+    ~BoardWindow() override;
+
+    QWidget* upperPanel;       // sPanel1
+    IndicatorLabel* upperIndicator; // FirstInd
+    QSplitter* splitter;       // sSplitter1 (the two panels)
+    QWidget* lowerPanel;       // sPanel2
+    IndicatorLabel* lowerIndicator; // SecondInd
+    QWidget* bottomStrip;      // sPanel3
+    QToolButton* muteButton;   // bSound
+    QToolButton* closeButton;  // sSpeedButton1 "X"
+    QLabel* stoppedLabel;      // shown while updates have stopped after a failure
+
+    const BoardModel& model() const { return model_; }
+    QTimer* tickTimer() const { return tickTimer_; }
+
+    // The 500-ms tick: one status read and what it shows.
+    void onTick();
+    void onMuteClicked();
+    void onUpperPressed(Qt::MouseButton button);
+    void onLowerPressed(Qt::MouseButton button);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startTicks();
+    void render();
+    void fitFont(QLabel* label);
+    void restoreNormal();
+
+    Session& session_;
+    std::unique_ptr<BeepPlayer> player_;
+    BoardModel model_;
+    QTimer* tickTimer_;
+    // Manual drag of the window where the window system offers no move.
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+} // namespace luva
