@@ -226,5 +226,15 @@ TEST(BoardSound, BrokenWaveFilesAreRefused)
     makeBeepPlayer(WaveSound{})->play();
 }
 
+TEST(BoardSound, RepeatedRequestsOnThisMachineReturnAndEndQuietly)
+{
+    // Whether or not the machine has a sound device: requests while the sound plays are
+    // dropped, and the player ends (stopping its sound) when it goes.
+    auto player = makeBeepPlayer(parseWave(beepSoundFile()));
+    for (int i = 0; i < 3; ++i)
+        player->play();
+    player.reset();
+}
+
 } // namespace
 } // namespace luva
