@@ -69,6 +69,7 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
 
     installModePage();
     installClockPage();
+    installIdentPage();
 }
 
 SettingsWindow::~SettingsWindow() { qApp->removeEventFilter(this); }
@@ -132,7 +133,7 @@ void SettingsWindow::buildFrame()
         const QString name = it.key();
         if (name == QLatin1String(kSheetNone))
             connect(it.value(), &QPushButton::clicked, this, guard([this] { onJournalClicked(); }));
-        else if (name != QLatin1String(kSheetMode))
+        else if (name != QLatin1String(kSheetMode) && name != QLatin1String(kSheetIdent))
             // pages still to come show their empty sheet
             connect(it.value(), &QPushButton::clicked, this, [this, name] { showSheet(name); });
     }

@@ -85,6 +85,8 @@ private:
     void installModePage();
     // The device clock page on tsTime (defined with the page).
     void installClockPage();
+    // The identification page on tsIndent (defined with the page).
+    void installIdentPage();
 
     Session& session_;
     QStackedWidget* pages_ = nullptr;   // sPageControl1

@@ -108,7 +108,10 @@ Deployment Deployment::read(const QString& path)
     d.PresetSurnames = ini.hasKey(kSection, QStringLiteral("PresetSurnames"))
         ? splitList(ini.readString(kSection, QStringLiteral("PresetSurnames"), QString()))
         : defaultPresetSurnames();
-    d.OtkTechnicians = splitList(ini.readString(kSection, QStringLiteral("OtkTechnicians"), QString()));
+    // The technicians who may set the quality-control date.
+    d.OtkTechnicians = ini.hasKey(kSection, QStringLiteral("OtkTechnicians"))
+        ? splitList(ini.readString(kSection, QStringLiteral("OtkTechnicians"), QString()))
+        : QStringList{QStringLiteral("Лапкин"), QStringLiteral("Мирошкина")};
     return d;
 }
 

@@ -1,0 +1,418 @@
+#include "identpage.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "blockstore.h"
+#include "clockpage.h"
+#include "deployment.h"
+#include "guard.h"
+#include "identblock.h"
+#include "session.h"
+#include "settingswindow.h"
+#include "ui.h"
+
+namespace luva {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+const QString kRecorderYearWrong = QStringLiteral("Неправильно указан год изготовления регистратора параметров!");
+const QString kCraneYearWrong = QStringLiteral("Неправильно указан год изготовления крана!");
+const QString kServiceLifeWrong = QStringLiteral("Неправильно указан нормативный срок службы крана!");
+const QString kShowFailed = QStringLiteral("Ошибка вывода идентификационной информации!");
+const QString kDateOutOfRange =
+    QStringLiteral("В блоке записана дата вне допустимого диапазона: поле «%1» оставлено пустым.");
+const QString kInstallerMissing = QStringLiteral(
+    "Необходимо заполнить все поля в группе 'Идентификация наладчика производившего установку прибора на кран'");
+
+// The typing limit of an edit; text set by the page is never cut.
+class LengthValidator : public QValidator {
+public:
+    LengthValidator(int max, QObject* parent) : QValidator(parent), max_(max) {}
+    State validate(QString& input, int&) const override
+    {
+        return input.size() <= max_ ? Acceptable : Invalid;
+    }
+
+private:
+    int max_;
+};
+
+template <class W> W* named(W* widget, const char* objectName)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+} // namespace
+
+std::optional<QDate> daysToDate(qint64 days)
+{
+    if (days < 0 || days > kLastDayCount)
+        return std::nullopt;
+    return days == 0 ? QDate() : kDayZero.addDays(days);
+}
+
+qint32 dateToDays(const QDate& date)
+{
+    return date.isValid() ? qint32(kDayZero.daysTo(date)) : 0;
+}
+
+std::optional<float> parseServiceLife(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v) || std::abs(v) > 3.4e38)
+        return std::nullopt;
+    return float(v);
+}
+
+IdentPage::IdentPage(SettingsWindow& window, Session& session, QWidget* sheet)
+    : QObject(sheet), window_(window), session_(session)
+{
+    otkTechnicians_ = Deployment::read(Deployment::fileIn(session_.exeDir)).OtkTechnicians;
+    build(sheet);
+    qApp->installEventFilter(this);
+    connect(session_.store.get(), &BlockStore::changed, this, [this](BlockId id) {
+        if (id == BlockId::Ident)
+            updateWriteButton();
+    });
+    updateWriteButton();
+}
+
+QLineEdit* IdentPage::addEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = named(new QLineEdit(parent), name);
+    e->setValidator(new LengthValidator(maxLength, e));
+    edits_.insert(QString::fromLatin1(name), e);
+    return e;
+}
+
+QDateEdit* IdentPage::addDate(QWidget* parent, const char* name)
+{
+    auto* d = named(new QDateEdit(parent), name);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    d->setMinimumDate(blankDate());
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setDate(blankDate());
+    // A typed date is judged once it is complete.
+    d->setKeyboardTracking(false);
+    return d;
+}
+
+void IdentPage::build(QWidget* sheet)
+{
+    const Build b = window_.build();
+    auto* root = new QVBoxLayout(sheet);
+    auto* outer = new QGroupBox(QStringLiteral("Идентификационная информация"), sheet);
+    auto* outerLayout = new QVBoxLayout(outer);
+
+    auto* crane = named(new QGroupBox(QStringLiteral(" Паспорт крана "), outer), "gbInfo");
+    auto* cf = new QFormLayout(crane);
+    cf->addRow(QStringLiteral("Тип крана"), addEdit(crane, "eMarka", 32));
+    cf->addRow(QStringLiteral("Зав. номер"), addEdit(crane, "eNumber", 16));
+    cf->addRow(QStringLiteral("Год выпуска"), addEdit(crane, "eYear", 4));
+    cf->addRow(QStringLiteral("Изготовитель"), addEdit(crane, "eProd", 59));
+    cf->addRow(QStringLiteral("Владелец"), addEdit(crane, "eOwner", 59));
+    cf->addRow(QStringLiteral("Группа классификации крана"), addEdit(crane, "eGroup", 2));
+    cf->addRow(QStringLiteral("Дата ввода крана в эксплуатацию"), addEdit(crane, "eEnter", 20));
+    cf->addRow(QStringLiteral("Нормативный срок службы крана, лет"), addEdit(crane, "eSrok", 6));
+    edits_.value(QStringLiteral("eSrok"))->installEventFilter(this);
+
+    auto* rec = named(new QGroupBox(QStringLiteral(" Регистратор параметров "), outer), "gbRegistrator");
+    auto* rf = new QFormLayout(rec);
+    rf->addRow(QStringLiteral("Тип РП"), addEdit(rec, "eRegType", 32));
+    rf->addRow(QStringLiteral("Зав. номер"), addEdit(rec, "eRegNum", 16));
+    rf->addRow(QStringLiteral("Год выпуска"), addEdit(rec, "eRegYear", 4));
+    rf->addRow(QStringLiteral("Изготовитель"), addEdit(rec, "eRegProd", 59));
+    rf->addRow(QStringLiteral("Установщик"), addEdit(rec, "eRegSetupName", 59));
+    otkDate_ = addDate(rec, "eOTK_Setup");
+    rf->addRow(QStringLiteral("Дата проверки в ОТК"), otkDate_);
+    setupDate_ = addDate(rec, "eRegSetup");
+    setupDate_->setEnabled(false);
+    rf->addRow(QStringLiteral("Дата установки"), setupDate_);
+
+    installerGroup_ = named(
+        new QGroupBox(QStringLiteral("Идентификация наладчика производившего установку прибора на кран"), outer),
+        "sGroupBox5");
+    auto* inf = new QFormLayout(installerGroup_);
+    inf->addRow(QStringLiteral("Ф.И.О."), addEdit(installerGroup_, "eFIO_Naladchika", 32));
+    inf->addRow(QStringLiteral("Место работы"), addEdit(installerGroup_, "eMestoRaboty", 32));
+    inf->addRow(QStringLiteral("№ удостоверения, дата и место выдачи"),
+                addEdit(installerGroup_, "eNomer_Ydostovereniya", 45));
+    inf->addRow(QStringLiteral("Срок действия удостоверения"), addEdit(installerGroup_, "eSrokDeistviya", 28));
+
+    const bool upper = b == Build::Zudu4 || b == Build::Norda;
+    writeButton_ = named(new QPushButton(upper ? QStringLiteral("ЗАПИСАТЬ ИДЕНТИФИКАЦИОННУЮ ИНФОРМАЦИЮ В ЛУВА")
+                                               : QStringLiteral("Записать идентификационную информацию в ЛУВА"),
+                                         outer),
+                         "sBitBtn3");
+    writeButton_->setAutoDefault(false);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(crane, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(rec);
+    right->addWidget(installerGroup_);
+    right->addStretch(1);
+    columns->addLayout(right, 1);
+    outerLayout->addLayout(columns);
+    outerLayout->addWidget(writeButton_);
+    root->addWidget(outer);
+    root->addStretch(1);
+
+    connect(writeButton_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));
+    connect(otkDate_, &QDateEdit::dateChanged, this, guard([this](QDate d) { onQualityDateChanged(d); }));
+    connect(setupDate_, &QDateEdit::dateChanged, this,
+            guard([this](QDate d) { onInstallationDateChanged(d); }));
+    for (const char* name : {"eFIO_Naladchika", "eMestoRaboty", "eNomer_Ydostovereniya", "eSrokDeistviya"})
+        connect(edits_.value(QString::fromLatin1(name)), &QLineEdit::textChanged, this,
+                guard([this] { onInstallerChanged(); }));
+}
+
+bool IdentPage::announces() const
+{
+    const Build b = window_.build();
+    return b != Build::Zudu5 && b != Build::Zudu1b;
+}
+
+void IdentPage::updateWriteButton()
+{
+    writeButton_->setEnabled(session_.store->canWrite(BlockId::Ident));
+}
+
+QDate IdentPage::dateOf(QDateEdit* edit) const
+{
+    const QDate d = edit->date();
+    return d == blankDate() ? QDate() : d;
+}
+
+void IdentPage::setDateQuietly(QDateEdit* edit, const QDate& date)
+{
+    const bool was = filling_;
+    filling_ = true;
+    edit->setDate(date.isValid() ? date : blankDate());
+    filling_ = was;
+    (edit == otkDate_ ? otkShown_ : setupShown_) = date;
+}
+
+bool IdentPage::installerFilled() const
+{
+    for (const char* name : {"eFIO_Naladchika", "eMestoRaboty", "eNomer_Ydostovereniya", "eSrokDeistviya"})
+        if (edits_.value(QString::fromLatin1(name))->text().isEmpty())
+            return false;
+    return true;
+}
+
+void IdentPage::onPageButtonClicked()
+{
+    ReadOptions options = readOptions(window_.build(), ReadKind::Ident);
+    if (announces())
+        options.wordAfter = QStringLiteral("ZuDuIndent");
+    const ReadOutcome outcome = session_.store->read(BlockId::Ident, options);
+    const bool good = window_.finishRead(ReadKind::Ident, outcome);
+    updateWriteButton();
+    if (!good)
+        return;
+    showIdentification();
+    window_.showSheet(QString::fromLatin1(kSheetIdent));
+}
+
+void IdentPage::showIdentification()
+{
+    QByteArray bytes = session_.store->bytes(BlockId::Ident);
+    const IdentBlockView view(bytes, session_.profile);
+    QStringList outOfRange;
+    filling_ = true;
+    for (const Field& f : view.layout().fields()) {
+        if (!f.control)
+            continue;
+        const QString control = QString::fromLatin1(f.control);
+        if (f.shown == Shown::Date) {
+            const std::optional<QDate> d = daysToDate(view.integer(f));
+            if (!d)
+                outOfRange << control;
+            setDateQuietly(f.offset == ident::kInstallationDate.offset ? setupDate_ : otkDate_,
+                           d.value_or(QDate()));
+        } else if (QLineEdit* e = edits_.value(control)) {
+            if (f.type == FieldType::Text)
+                e->setText(view.text(f));
+            else if (f.type == FieldType::F32)
+                e->setText(QLocale().toString(view.real(f), 'f', 1));
+            else
+                e->setText(QString::number(view.integer(f)));
+        }
+    }
+    filling_ = false;
+    const bool dated = setupShown_.isValid();
+    installerGroup_->setVisible(!dated);
+    setupDate_->setEnabled(!dated);
+    for (const QString& control : outOfRange)
+        ui().showMessage(kDateOutOfRange.arg(control));
+}
+
+QString IdentPage::packIdentification()
+{
+    auto trimmed = [this](const char* name) { return edits_.value(QString::fromLatin1(name))->text().trimmed(); };
+    bool ok = false;
+    const int recorderYear = trimmed("eRegYear").toInt(&ok);
+    if (!ok || recorderYear < 2000 || recorderYear > 2050)
+        return kRecorderYearWrong;
+    const int craneYear = trimmed("eYear").toInt(&ok);
+    if (!ok || craneYear < 1900 || craneYear > 2050)
+        return kCraneYearWrong;
+    const std::optional<float> life = parseServiceLife(edits_.value(QStringLiteral("eSrok"))->text());
+    if (!life)
+        return kServiceLifeWrong;
+
+    const bool keepsClearFlag = window_.build() == Build::Zudu4;
+    const QDate installation = keepsClearFlag && session_.clearSetupDate ? QDate() : dateOf(setupDate_);
+    const QDate quality = dateOf(otkDate_);
+    const SetResult result = session_.store->edit(BlockId::Ident, [&](BlockView& v, BlockEdit& e) {
+        const BlockLayout& layout = identLayout(session_.profile.layouts.ident);
+        for (const Field& f : layout.fields()) {
+            // The installer's fields of the builds that do not store them keep what
+            // was read.
+            if (!f.control || !f.written)
+                continue;
+            if (f.shown == Shown::Date)
+                e.check(v.setDate(f, f.offset == ident::kInstallationDate.offset ? installation : quality));
+            else if (f.type == FieldType::Text)
+                e.check(v.setText(f, trimmed(f.control)));
+            else if (f.type == FieldType::F32)
+                e.check(v.setReal(f, *life));
+            else if (f.offset == ident::kRecorderYear.offset)
+                e.check(v.setInteger(f, recorderYear));
+            else
+                e.check(v.setInteger(f, craneYear));
+        }
+    });
+    return result.ok() ? QString() : result.message();
+}
+
+void IdentPage::onWriteClicked()
+{
+    if (!session_.store->canWrite(BlockId::Ident)) {
+        updateWriteButton();
+        return;
+    }
+    if (session_.confirmWrites && !window_.confirmDeviceWrite())
+        return;
+    if (announces())
+        session_.announce(QStringLiteral("ZuDuIndentWrite"));
+    const QString refusal = packIdentification();
+    if (!refusal.isEmpty()) {
+        ui().showMessage(refusal);
+        return;
+    }
+    WriteOptions options;
+    options.confirm = false;
+    window_.reportWrite(session_.store->write(BlockId::Ident, options));
+    updateWriteButton();
+}
+
+void IdentPage::onQualityDateChanged(const QDate& proposed)
+{
+    if (filling_)
+        return;
+    if (otkTechnicians_.contains(session_.technicianName, Qt::CaseSensitive)) {
+        otkShown_ = proposed == blankDate() ? QDate() : proposed;
+        return;
+    }
+    setDateQuietly(otkDate_, otkShown_);
+}
+
+void IdentPage::onInstallationDateChanged(const QDate& picked)
+{
+    if (filling_)
+        return;
+    const QDate proposed = picked == blankDate() ? QDate() : picked;
+    const QDate quality = otkShown_;
+    bool accept = proposed.isValid() && quality.isValid() && quality < proposed;
+    if (accept && !installerFilled()) {
+        ui().showMessage(kInstallerMissing);
+        accept = false;
+    }
+    if (!accept) {
+        setDateQuietly(setupDate_, setupShown_);
+        return;
+    }
+    setupShown_ = proposed;
+    const Build b = window_.build();
+    if (b != Build::Zudu5 && b != Build::Zudu1b)
+        session_.announce(QStringLiteral("ZuDuRegDateSet"));
+}
+
+void IdentPage::onInstallerChanged()
+{
+    if (filling_ || setupShown_.isValid())
+        return;
+    setupDate_->setEnabled(installerFilled());
+}
+
+void IdentPage::onResetShortcut()
+{
+    const Build b = window_.build();
+    if (b == Build::Zudu2w || b == Build::Zudu1a || b == Build::Zudu1b)
+        return;
+    for (const char* name : {"eFIO_Naladchika", "eMestoRaboty", "eNomer_Ydostovereniya", "eSrokDeistviya"})
+        edits_.value(QString::fromLatin1(name))->clear();
+    setDateQuietly(setupDate_, QDate());
+    if (b == Build::Zudu4)
+        session_.clearSetupDate = true;
+}
+
+bool IdentPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == edits_.value(QStringLiteral("eSrok"))) {
+        const QString t = key->text();
+        if (t == QLatin1String(".") || t == QLatin1String(",")) {
+            edits_.value(QStringLiteral("eSrok"))->insert(QLocale().decimalPoint());
+            return true;
+        }
+        if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit())
+            return true;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == &window_ && key->key() == Qt::Key_N
+        && (key->modifiers() & Qt::ControlModifier) && (key->modifiers() & Qt::AltModifier)) {
+        // One key press travels up through several widgets: act once.
+        if (lastKey_ != event || lastKeyTime_ != key->timestamp()) {
+            lastKey_ = event;
+            lastKeyTime_ = key->timestamp();
+            guarded([this] { onResetShortcut(); });
+        }
+        return true; // a chord, not a letter for the edit
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsWindow::installIdentPage()
+{
+    QWidget* identSheet = sheet(QString::fromLatin1(kSheetIdent));
+    QPushButton* button = pageButton(QString::fromLatin1(kSheetIdent));
+    if (!identSheet || !button)
+        return;
+    auto* page = new IdentPage(*this, session_, identSheet);
+    page->setObjectName(QStringLiteral("identPage"));
+    connect(button, &QPushButton::clicked, page, guard([page] { page->onPageButtonClicked(); }));
+}
+
+} // namespace luva
