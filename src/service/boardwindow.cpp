@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSplitter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -181,7 +182,10 @@ BoardWindow::BoardWindow(Session& session, std::unique_ptr<BeepPlayer> player, Q
     connect(lowerIndicator, &IndicatorLabel::pressed, this,
             guard([this](Qt::MouseButton b) { onLowerPressed(b); }));
     connect(upperIndicator, &IndicatorLabel::clicked, this,
-            guard([this] { setWindowState(Qt::WindowMaximized); }));
+            guard([this] {
+                setWindowState(Qt::WindowMaximized);
+                coverScreenIfMaximised();
+            }));
     connect(lowerIndicator, &IndicatorLabel::clicked, this, guard([this] { restoreNormal(); }));
 
     resize(800, 600); // the size Esc restores
@@ -266,7 +270,14 @@ void BoardWindow::fitFont(QLabel* label)
 
 void BoardWindow::restoreNormal()
 {
+    const bool wasMaximised = windowState() & Qt::WindowMaximized;
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    // Where the board covered the screen by itself, give it back its normal size.
+    if (wasMaximised && screen() && geometry() == screen()->availableGeometry()) {
+        QRect normal(QPoint(), QSize(800, 600));
+        normal.moveCenter(screen()->availableGeometry().center());
+        setGeometry(normal);
+    }
 }
 
 void BoardWindow::showEvent(QShowEvent* event)
@@ -279,6 +290,18 @@ void BoardWindow::showEvent(QShowEvent* event)
     lowerPanel->show();
     upperPanel->show();
     render();
+    // Without a window manager, or with one that ignores the hint for a frameless
+    // window, nothing maximises the board: cover the screen's work area then.
+    QTimer::singleShot(0, this, [this] { coverScreenIfMaximised(); });
+}
+
+void BoardWindow::coverScreenIfMaximised()
+{
+    if (!isVisible() || !(windowState() & Qt::WindowMaximized) || !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    if (geometry() != area)
+        setGeometry(area);
 }
 
 void BoardWindow::closeEvent(QCloseEvent* event)
