@@ -184,7 +184,7 @@ BoardWindow::BoardWindow(Session& session, std::unique_ptr<BeepPlayer> player, Q
     connect(upperIndicator, &IndicatorLabel::clicked, this,
             guard([this] {
                 setWindowState(Qt::WindowMaximized);
-                coverScreenIfMaximised();
+                QTimer::singleShot(0, this, [this] { coverScreenIfMaximised(); });
             }));
     connect(lowerIndicator, &IndicatorLabel::clicked, this, guard([this] { restoreNormal(); }));
 
@@ -300,8 +300,11 @@ void BoardWindow::coverScreenIfMaximised()
     if (!isVisible() || !(windowState() & Qt::WindowMaximized) || !screen())
         return;
     const QRect area = screen()->availableGeometry();
-    if (geometry() != area)
+    if (geometry() != area) {
         setGeometry(area);
+        // a geometry set from code makes the window normal again: it is still maximised
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
 }
 
 void BoardWindow::closeEvent(QCloseEvent* event)
