@@ -70,6 +70,7 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
     installModePage();
     installClockPage();
     installIdentPage();
+    installOnOffLog();
 }
 
 SettingsWindow::~SettingsWindow() { qApp->removeEventFilter(this); }
@@ -133,7 +134,8 @@ void SettingsWindow::buildFrame()
         const QString name = it.key();
         if (name == QLatin1String(kSheetNone))
             connect(it.value(), &QPushButton::clicked, this, guard([this] { onJournalClicked(); }));
-        else if (name != QLatin1String(kSheetMode) && name != QLatin1String(kSheetIdent))
+        else if (name != QLatin1String(kSheetMode) && name != QLatin1String(kSheetIdent)
+                 && name != QLatin1String(kSheetOnOff))
             // pages still to come show their empty sheet
             connect(it.value(), &QPushButton::clicked, this, [this, name] { showSheet(name); });
     }

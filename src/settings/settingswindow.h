@@ -87,6 +87,8 @@ private:
     void installClockPage();
     // The identification page on tsIndent (defined with the page).
     void installIdentPage();
+    // The on/off log on tsOnOff (defined with the page).
+    void installOnOffLog();
 
     Session& session_;
     QStackedWidget* pages_ = nullptr;   // sPageControl1

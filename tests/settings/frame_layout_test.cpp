@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, FramePerBuild, ::testing::ValuesIn(kFrames),
 TEST_F(FrameTest, TheOtherPagesButtonsShowTheirSheet)
 {
     open(Build::Zudu4);
-    for (const char* sheet : {"tsNormir", "tsOptions", "tsTime", "tsOnOff"}) {
+    for (const char* sheet : {"tsNormir", "tsOptions", "tsTime"}) {
         window->pageButton(QString::fromLatin1(sheet))->click();
         EXPECT_EQ(window->currentSheet(), QString::fromLatin1(sheet));
     }

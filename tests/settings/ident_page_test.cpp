@@ -96,16 +96,6 @@ TEST(IdentConversions, DayCountsAndServiceLife)
 
 class IdentPageTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::c());
-        FrameTest::TearDown();
-    }
     void openPage(Build build)
     {
         open(build);
