@@ -11,6 +11,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "blockstore.h"
@@ -97,6 +98,7 @@ QLineEdit* IdentPage::addEdit(QWidget* parent, const char* name, int maxLength)
 {
     auto* e = named(new QLineEdit(parent), name);
     e->setValidator(new LengthValidator(maxLength, e));
+    e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::min(maxLength, 24) + 12);
     edits_.insert(QString::fromLatin1(name), e);
     return e;
 }
@@ -111,6 +113,7 @@ QDateEdit* IdentPage::addDate(QWidget* parent, const char* name)
     d->setDate(blankDate());
     // A typed date is judged once it is complete.
     d->setKeyboardTracking(false);
+    d->setMinimumWidth(d->fontMetrics().averageCharWidth() * 14 + 30);
     return d;
 }
 
@@ -163,14 +166,10 @@ void IdentPage::build(QWidget* sheet)
                          "sBitBtn3");
     writeButton_->setAutoDefault(false);
 
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(crane, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(rec);
-    right->addWidget(installerGroup_);
-    right->addStretch(1);
-    columns->addLayout(right, 1);
-    outerLayout->addLayout(columns);
+    // One column: the groups fit beside the page buttons and the area scrolls down.
+    outerLayout->addWidget(crane);
+    outerLayout->addWidget(rec);
+    outerLayout->addWidget(installerGroup_);
     outerLayout->addWidget(writeButton_);
     root->addWidget(outer);
     root->addStretch(1);
