@@ -227,7 +227,12 @@ void IdentPage::onPageButtonClicked()
     updateWriteButton();
     if (!good)
         return;
-    showIdentification();
+    try {
+        showIdentification();
+    } catch (const std::exception&) {
+        filling_ = false;
+        ui().showMessage(kShowFailed);
+    }
     window_.showSheet(QString::fromLatin1(kSheetIdent));
 }
 

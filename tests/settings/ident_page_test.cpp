@@ -402,6 +402,30 @@ TEST_F(IdentPageTest, CtrlAltNEmptiesTheInstallationRecordByBuild)
     EXPECT_EQ(writtenBlock().mid(109, 4), hex("00 00 00 00"));
 }
 
+TEST_F(IdentPageTest, AFailedReadKeepsTheEditsAndSpeaksByBuild)
+{
+    struct Case {
+        Build build;
+        bool message;
+    };
+    for (const Case c : {Case{Build::Zudu4, true}, Case{Build::Norda, true}, Case{Build::Zudu2w, false},
+                         Case{Build::Zudu5, false}}) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        read();
+        edit("eMarka")->setText(QStringLiteral("typed"));
+        sim->addFault({CMD_READ_BLOCK, 6, 0}, {sim::FaultKind::NoReply});
+        if (c.message)
+            ui.expectMessage(QStringLiteral("Информация не загружена! Повторите действие ещё раз. "
+                                            "Если не поможет, то перезапустите прибор ЛУВА."));
+        read();
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(edit("eMarka")->text(), QStringLiteral("typed"));
+        EXPECT_FALSE(page->writeButton()->isEnabled());
+    }
+}
+
 TEST_F(IdentPageTest, AWriteNeedsAGoodReadAndAFailedOneIsReported)
 {
     openPage(Build::Zudu4);
