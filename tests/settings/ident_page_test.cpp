@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include "bytes.h"
 #include "frame.h"
 #include "frame_fixture.h"
 #include "identpage.h"
@@ -25,19 +26,7 @@ namespace {
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 
-// CRC-8 of the link written out on its own: register 0xFF, polynomial 0x31, MSB first.
-std::uint8_t referenceCrc(const QByteArray& bytes)
-{
-    std::uint8_t c = 0xFF;
-    for (char ch : bytes) {
-        c ^= std::uint8_t(ch);
-        for (int i = 0; i < 8; ++i)
-            c = (c & 0x80) ? std::uint8_t((c << 1) ^ 0x31) : std::uint8_t(c << 1);
-    }
-    return c;
-}
-
-QByteArray framed(const QByteArray& body) { return body + char(referenceCrc(body)) + hex("0D 0A"); }
+QByteArray framed(const QByteArray& body) { return body + char(referenceCrc8(body)) + hex("0D 0A"); }
 
 // "Лапкин" in code page 1251, then zeros to 32 bytes.
 const QByteArray kNameField = hex("CB E0 EF EA E8 ED") + QByteArray(26, '\0');

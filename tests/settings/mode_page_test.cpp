@@ -21,6 +21,7 @@
 
 #include <iostream>
 
+#include "bytes.h"
 #include "frame.h"
 #include "frame_fixture.h"
 #include "modepage.h"
@@ -30,18 +31,6 @@ namespace luva::test {
 namespace {
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
-
-// CRC-8 of the link written out on its own: register 0xFF, polynomial 0x31, MSB first.
-std::uint8_t referenceCrc(const QByteArray& bytes)
-{
-    std::uint8_t c = 0xFF;
-    for (char ch : bytes) {
-        c ^= std::uint8_t(ch);
-        for (int i = 0; i < 8; ++i)
-            c = (c & 0x80) ? std::uint8_t((c << 1) ^ 0x31) : std::uint8_t(c << 1);
-    }
-    return c;
-}
 
 const QString kConfigured = QStringLiteral("Режим сконфигурирован!");
 
@@ -149,7 +138,7 @@ TEST_F(ModePageTest, EachModeIsReadAndWrittenWithItsFrames)
         const sim::ReceivedRequest w = sim->requests()[0];
         EXPECT_EQ(w.bytes, hex(f.header));
         const QByteArray payload = device + kNameField;
-        EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc(payload)) + hex("0D 0A")).toHex(' '));
+        EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
         EXPECT_EQ(sim->block(f.mode), device);
         EXPECT_FALSE(page->writeButton()->isEnabled());
     }

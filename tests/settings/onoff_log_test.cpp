@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "bytes.h"
 #include "frame.h"
 #include "frame_fixture.h"
 #include "onofflog.h"
@@ -19,19 +20,7 @@ namespace {
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 
-// CRC-8 of the link written out on its own: register 0xFF, polynomial 0x31, MSB first.
-std::uint8_t referenceCrc(const QByteArray& bytes)
-{
-    std::uint8_t c = 0xFF;
-    for (char ch : bytes) {
-        c ^= std::uint8_t(ch);
-        for (int i = 0; i < 8; ++i)
-            c = (c & 0x80) ? std::uint8_t((c << 1) ^ 0x31) : std::uint8_t(c << 1);
-    }
-    return c;
-}
-
-QByteArray framed(const QByteArray& body) { return body + char(referenceCrc(body)) + hex("0D 0A"); }
+QByteArray framed(const QByteArray& body) { return body + char(referenceCrc8(body)) + hex("0D 0A"); }
 
 const QString kLoadFailed = QStringLiteral("Ошибка при загрузке данных!");
 
