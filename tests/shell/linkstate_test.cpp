@@ -291,10 +291,7 @@ TEST_F(LinkStateTest, ConnectButtonClearsTheSetupDateFlagWhereTheBuildDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(c.build);
-        f.show();
+        MainWindow& f = shown(c.build);
         session().clearSetupDate = true;
         login(); // the connect press
         EXPECT_EQ(session().clearSetupDate, !c.clears);
@@ -316,10 +313,7 @@ TEST_F(LinkStateTest, LeavingTheAddressFieldSetsTheCaptionWhileDown)
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(c.build);
-        f.show();
+        MainWindow& f = shown(c.build);
         auto leave = [&] {
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
             QApplication::sendEvent(f.hostEdit, &out);
@@ -357,10 +351,7 @@ TEST_F(LinkStateTest, FailedConnectDisconnectsOnlyWhereTheBuildDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(c.build);
-        f.show();
+        MainWindow& f = shown(c.build);
         {
             FailingPromptUi failing;
             failing.expectMessage(QStringLiteral("Невозможно подключиться к 127.0.0.1 на порт %1").arg(sim->port()));

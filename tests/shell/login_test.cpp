@@ -91,10 +91,7 @@ TEST_F(LoginTest, TableOfLogins)
 
 TEST_F(LoginTest, WrongCodeIsPrefilledAtTheNextConnectAndNeverStored)
 {
-    writeSettings(QStringLiteral("Иванов"));
-    setAccessCode();
-    MainWindow& f = open(Build::Zudu4);
-    f.show();
+    MainWindow& f = shown(Build::Zudu4);
     ui.expectInput(QStringLiteral("Введите код доступа"), QStringLiteral("*wrong1*"));
     ui.expectMessage(QStringLiteral("Введите правильный код доступа!"));
     f.onConnectClicked();

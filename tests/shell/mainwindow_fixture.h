@@ -85,14 +85,20 @@ protected:
     MainWindow& form() { return *windows.main; }
     Session& session() { return *windows.session; }
 
-    // A shown window of the build, connected and logged in as "Иванов" with the access
-    // code; the simulator's record cleared unless told to keep it.
-    MainWindow& loggedIn(Build build, bool clearRecord = true)
+    // A shown window of the build, its settings naming "Иванов", the access code set.
+    MainWindow& shown(Build build)
     {
         writeSettings(QStringLiteral("Иванов"));
         setAccessCode();
         MainWindow& f = open(build);
         f.show();
+        return f;
+    }
+    // A shown window of the build, connected and logged in as "Иванов" with the access
+    // code; the simulator's record cleared unless told to keep it.
+    MainWindow& loggedIn(Build build, bool clearRecord = true)
+    {
+        MainWindow& f = shown(build);
         login();
         EXPECT_TRUE(session().accessGranted);
         if (clearRecord)

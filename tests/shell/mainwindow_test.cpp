@@ -163,10 +163,7 @@ TEST_F(MainWindowStateTest, DifferencesOfTheSixBuilds)
     for (const Case& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(c.build);
-        f.show();
+        MainWindow& f = shown(c.build);
         EXPECT_EQ(f.height(), c.collapsed);
         f.onOptionsClicked();
         EXPECT_EQ(f.height(), c.options);
@@ -212,10 +209,7 @@ TEST_F(MainWindowStateTest, UploadShortcutOnlyInTheEarlierBuildsWhileLoggedIn)
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
-        MainWindow& f = open(c.build);
-        f.show();
+        MainWindow& f = shown(c.build);
         f.activateWindow();
         QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         EXPECT_FALSE(f.uploadButton->isVisibleTo(&f)); // not logged in
