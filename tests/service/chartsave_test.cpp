@@ -52,6 +52,16 @@ protected:
         rig.session.poller.lastPollFailed = false;
     }
 
+    // The filled chart of a shown window at its designed size, saved as picture 0.
+    static void saveFilledChart(MonitoringRig& rig)
+    {
+        rig.form->resize(899, 548);
+        rig.form->show();
+        fill(rig);
+        rig.ui.expectMessage("Сохранено в График АЦП 0.wmf");
+        rig.form->onSaveChartClicked();
+    }
+
     QTemporaryDir folder;
 
 private:
@@ -82,11 +92,7 @@ TEST_F(ChartSaveTest, PlaceableMetafileThatAnIndependentReaderDraws)
     const QString wmf2svg = QStandardPaths::findExecutable("wmf2svg");
     ASSERT_FALSE(wmf2svg.isEmpty()) << "wmf2svg (libwmf-bin) is needed to read the picture back";
     MonitoringRig rig(Build::Zudu4);
-    rig.form->resize(899, 548);
-    rig.form->show();
-    fill(rig);
-    rig.ui.expectMessage("Сохранено в График АЦП 0.wmf");
-    rig.form->onSaveChartClicked();
+    saveFilledChart(rig);
 
     const QByteArray wmf = readAll(picture(0));
     ASSERT_GE(wmf.size(), 22 + 18);
@@ -126,11 +132,7 @@ std::uint32_t dword(const QByteArray& b, int at) { return word(b, at) | std::uin
 TEST_F(ChartSaveTest, HeaderFieldsCountTheMetafileAlone)
 {
     MonitoringRig rig(Build::Zudu4);
-    rig.form->resize(899, 548);
-    rig.form->show();
-    fill(rig);
-    rig.ui.expectMessage("Сохранено в График АЦП 0.wmf");
-    rig.form->onSaveChartClicked();
+    saveFilledChart(rig);
     const QByteArray wmf = readAll(picture(0));
     ASSERT_GE(wmf.size(), 22 + 18 + 6);
     const QSize shown = rig.form->chartView->size();
