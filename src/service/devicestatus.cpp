@@ -341,15 +341,6 @@ DecodedStatus decodeStatus(Build build, const QByteArray& record)
     return decodeStatus(monitorLayout(build), record);
 }
 
-PlotAction plotAction(const Profile& profile, bool graphOn, bool linkError, bool crcOk)
-{
-    if (!graphOn)
-        return PlotAction::None;
-    if (profile.hasLinkError && linkError)
-        return PlotAction::Black;
-    return crcOk ? PlotAction::OwnColour : PlotAction::None;
-}
-
 bool logsReading(bool linkError, bool crcOk) { return crcOk && !linkError; }
 
 QString logLine(const QTime& time, const QStringList& values)

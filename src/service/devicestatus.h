@@ -236,13 +236,8 @@ struct DecodedStatus {
 DecodedStatus decodeStatus(const MonitorLayout& layout, const QByteArray& record);
 DecodedStatus decodeStatus(Build build, const QByteArray& record);
 
+// What one decode tick adds to the chart (see ChartFeed).
 enum class PlotAction { None, Black, OwnColour };
-// What one decode tick adds to the chart.
-//  builds with LinkError: black points at the held values while the last poll failed,
-//  the series' colours after a good record, nothing after a CRC mismatch;
-//  the jib builds (no LinkError): a point only for a record whose CRC matched (a failed
-//  poll leaves the buffer zeroed, whose CRC never matches).
-PlotAction plotAction(const Profile& profile, bool graphOn, bool linkError, bool crcOk);
 // A text-log line is written only for a reading the last poll brought intact.
 bool logsReading(bool linkError, bool crcOk);
 

@@ -16,29 +16,6 @@ constexpr qsizetype kReadBytes = 3 + kNamesPerFile * (3 * kNameLength + 2);
 
 } // namespace
 
-QStringList splitLines(const QString& text)
-{
-    QStringList lines;
-    QString current;
-    bool open = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines << current;
-            current.clear();
-            open = false;
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            current += c;
-            open = true;
-        }
-    }
-    if (open)
-        lines << current;
-    return lines;
-}
-
 NameList decodeNameFile(const QByteArray& bytes, bool whole)
 {
     const QString text = decodeTextFile(bytes, whole);

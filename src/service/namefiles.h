@@ -20,10 +20,6 @@ namespace luva {
 inline constexpr int kNamesPerFile = 8;
 inline constexpr int kNameLength = 255;
 
-// Lines as Windows string lists split them: CR, LF or CR LF end a line, a
-// last line without an end still counts, an empty text has no lines.
-QStringList splitLines(const QString& text);
-
 struct NameList {
     QStringList names;
     bool cut = false; // the file holds more than the names read

@@ -192,38 +192,6 @@ TEST(StatusDecode, RecordTablesFitTheRecordAndOwnEachByteOnce)
 }
 
 // What one tick adds to the chart, per build and state.
-TEST(PlotPolicy, PerBuildAndState)
-{
-    struct Case {
-        Build build;
-        bool graphOn, linkError, crcOk;
-        PlotAction expected;
-    };
-    const Case cases[] = {
-        // builds that track a failed poll: black at the held values while polls fail
-        {Build::Zudu4, false, false, true, PlotAction::None},
-        {Build::Zudu4, false, true, true, PlotAction::None},
-        {Build::Zudu4, true, false, true, PlotAction::OwnColour},
-        {Build::Zudu4, true, false, false, PlotAction::None},
-        {Build::Zudu4, true, true, true, PlotAction::Black},
-        {Build::Zudu4, true, true, false, PlotAction::Black},
-        {Build::Zudu2w, true, true, true, PlotAction::Black},
-        {Build::Zudu2w, true, false, false, PlotAction::None},
-        {Build::Norda, true, true, false, PlotAction::Black},
-        {Build::Norda, true, false, true, PlotAction::OwnColour},
-        // jib builds: only a record whose CRC matched is a reading
-        {Build::Zudu5, true, false, true, PlotAction::OwnColour},
-        {Build::Zudu5, true, false, false, PlotAction::None},
-        {Build::Zudu1a, true, false, false, PlotAction::None},
-        {Build::Zudu1b, true, false, true, PlotAction::OwnColour},
-        {Build::Zudu1b, false, false, true, PlotAction::None},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(plotAction(profileFor(c.build), c.graphOn, c.linkError, c.crcOk), c.expected)
-            << profileFor(c.build).id.toStdString() << " graph " << c.graphOn << " linkError "
-            << c.linkError << " crc " << c.crcOk;
-}
-
 TEST(PlotPolicy, OnlyIntactReadingsAreLogged)
 {
     EXPECT_TRUE(logsReading(false, true));
