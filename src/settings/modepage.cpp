@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -69,19 +70,6 @@ const QStringList kTwoWinchEquipment{
     QStringLiteral("3 - Траверса"),
 };
 
-// Marks a call of the page's own into the store for as long as it runs.
-class OwnCall {
-public:
-    explicit OwnCall(bool& flag) : flag_(flag) { flag_ = true; }
-    ~OwnCall() { flag_ = false; }
-    OwnCall(const OwnCall&) = delete;
-    OwnCall& operator=(const OwnCall&) = delete;
-
-private:
-    bool& flag_;
-};
-
-const QString kModeNotLoaded = QStringLiteral("Режим не загружен! Повторите действие ещё раз.");
 
 // The controls each build keeps off its page; their fields are filled and packed all
 // the same.
@@ -588,7 +576,7 @@ void ModePage::readSelectedMode()
     options.wordBefore = QStringLiteral("ZuDuRegim %1").arg(index);
     const BlockId id = modeBlockId(index + 1);
     const ReadOutcome outcome = [&] {
-        const OwnCall own(ownExchange_);
+        const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
         return session_.store->read(id, options);
     }();
     if (!window_.finishRead(ReadKind::Mode, outcome)) {
@@ -625,7 +613,7 @@ void ModePage::onApplyClicked()
     if (!result.ok())
         return;
     const SetResult stored = [&] {
-        const OwnCall own(ownExchange_);
+        const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
         return store.edit(id, [&](BlockView& view, BlockEdit&) { view.bytes() = result.block; });
     }();
     if (!stored) {
@@ -647,7 +635,7 @@ void ModePage::onWriteClicked()
     options.wordBeforeConfirm = kind_.layout == ModeLayout::TwoWinch;
     writeButton_->setEnabled(false);
     const WriteOutcome outcome = [&] {
-        const OwnCall own(ownExchange_);
+        const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
         return session_.store->write(selectedBlock(), options);
     }();
     // Only a write the device accepted leaves the button off until the next apply.

@@ -5,9 +5,10 @@
 
 namespace luva {
 
+const QString kModeNotLoaded = QStringLiteral("Режим не загружен! Повторите действие ещё раз.");
+
 namespace {
 
-const QString kModeNotLoaded = QStringLiteral("Режим не загружен! Повторите действие ещё раз.");
 const QString kRestartHint = QStringLiteral(" Если не поможет, то перезапустите прибор ЛУВА.");
 const QString kNormNotLoaded =
     QStringLiteral("Нормировки не загружены! Повторите действие ещё раз.") + kRestartHint;

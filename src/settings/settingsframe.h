@@ -13,6 +13,9 @@
 
 namespace luva {
 
+// The message of a mode read that failed or did not match its CRC.
+extern const QString kModeNotLoaded;
+
 // The reads of the settings window.
 enum class ReadKind {
     Mode,         // the mode of the selected tab

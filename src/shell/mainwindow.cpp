@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -572,11 +573,7 @@ void MainWindow::onConnectClicked()
         }
     };
     {
-        connecting_ = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{connecting_};
+        const QScopedValueRollback<bool> connecting(connecting_, true);
         try {
             session_.link.connectTo(trimBlanks(hostEdit->text()), quint16(portSpin->value()));
             if (p.hasDeviceInfo) {
@@ -605,11 +602,7 @@ void MainWindow::disconnectPath()
 {
     if (disconnecting_)
         return;
-    disconnecting_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{disconnecting_};
+    const QScopedValueRollback<bool> disconnecting(disconnecting_, true);
 
     session_.accessGranted = false;
     for (WindowKind kind : {WindowKind::Monitoring, WindowKind::Settings})
