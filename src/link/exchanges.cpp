@@ -92,9 +92,10 @@ bool readyCheck(DeviceLink& link)
     link.write(makeBlockRequest(CMD_READ_BLOCK, 0, std::uint8_t(Op::Ready), 0));
     const QByteArray answer = link.read(kAckSize);
     link.clearInput();
-    if (!ackAccepted(answer))
+    const bool accepted = ackAccepted(answer);
+    if (!accepted)
         ex.replyRejected();
-    return ackAccepted(answer);
+    return accepted;
 }
 
 bool DeviceInfo::crcOk() const { return raw.size() == kDeviceInfoSize && crc8(raw) == crc; }

@@ -10,13 +10,14 @@
 #include <functional>
 
 #include "devicelink.h"
+#include "frame.h"
 #include "profile.h"
 
 namespace luva {
 
 inline constexpr int kRecorderByteCount = 529; // ByteCount of the block reads and raw writes
 // The recorder's serial number in the image: block 6 (the IdentBlock), its bytes 32..39.
-inline constexpr int kImageSerialOffset = 6 * 528 + 32;
+inline constexpr int kImageSerialOffset = 6 * kBlockSize + 32;
 inline constexpr int kSerialSize = 8;
 inline constexpr int kReadyWaitMs = 50; // after the ready check
 inline constexpr int kUploadAckWaitMs = 3; // between a raw block packet and its ack

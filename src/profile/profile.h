@@ -84,10 +84,10 @@ struct Profile {
     bool clearsSetupDateOnConnect;
     bool disconnectsAfterFailedConnect;
     bool ignoresDisconnectErrors;
-    bool loginSetsCaption;      // step 7 sets "Наладчик: " + name
+    bool loginSetsCaption;      // the login sets the caption "Наладчик: " + name
     bool wardenBeforeConnect;   // 1a: "warden" before Connect, "ZuDuConnect" after it
     bool hasDeviceInfo;
-    bool resetsStatusOnDisconnect; // the intercept's OnDisconnect resets the status panels
+    bool resetsStatusOnDisconnect; // a closed link resets the status panels
 
     // Keep-alive
     KeepAliveStyle keepAliveStyle;
