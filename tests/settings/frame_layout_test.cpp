@@ -204,18 +204,6 @@ TEST_P(FramePerBuild, NoButtonCaptionIsCut)
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
         EXPECT_GE(b->height(), b->sizeHint().height()) << b->objectName().toStdString();
     }
-    // Pictures of the window for a look by eye, when asked for.
-    const QString shots = qEnvironmentVariable("LUVA_SHOTS");
-    if (!shots.isEmpty()) {
-        QDir().mkpath(shots);
-        waitUntil([] { return false; }, 200); // pending layouts settle
-        window->grab().save(shots + QStringLiteral("/settings-") + QString::fromLatin1(c.name)
-                            + QStringLiteral(".png"));
-        window->showSheet(QStringLiteral("tsRegim"));
-        waitUntil([] { return false; }, 200);
-        window->grab().save(shots + QStringLiteral("/settings-") + QString::fromLatin1(c.name)
-                            + QStringLiteral("-mode.png"));
-    }
     window->close();
 }
 

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <iostream>
 
 #include "bytes.h"
 #include "frame.h"
@@ -565,27 +564,5 @@ TEST_F(ModePageTest, ControlsKeepTheirNamesAndEachBuildHidesItsOwn)
 }
 
 // Pictures of each build's page for a look by eye: LUVA_SHOT_DIR=/tmp/shots.
-TEST_F(ModePageTest, Screenshots)
-{
-    const QString dirName = qEnvironmentVariable("LUVA_SHOT_DIR");
-    if (dirName.isEmpty())
-        GTEST_SKIP() << "LUVA_SHOT_DIR not set";
-    QDir().mkpath(dirName);
-    for (Build build : {Build::Zudu4, Build::Zudu2w, Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
-        openPage(build);
-        window->show();
-        window->setWindowState(Qt::WindowNoState);
-        window->setGeometry(0, 0, 1280, 1000);
-        showMode(1);
-        page->refreshCaptions();
-        QTest::qWait(300);
-        std::cout << profileFor(build).id.toStdString() << ": window " << window->width() << "x"
-                  << window->height() << ", page " << page->content()->parentWidget()->sizeHint().width()
-                  << "x" << page->content()->parentWidget()->sizeHint().height() << "\n";
-        window->grab().save(dirName + QStringLiteral("/mode-%1.png").arg(profileFor(build).id));
-        window->close();
-    }
-}
-
 } // namespace
 } // namespace luva::test
