@@ -253,8 +253,11 @@ TEST_P(ModeWeightRule, SetsTheWeightPercentAndTheCycleThresholds)
     }
 }
 
-const std::vector<QString> kTraverseRefused{modetext::kTraverseTooHeavy, modetext::kNotSaved};
-const std::vector<QString> kSpreaderRefused{modetext::kSpreaderTooHeavy, modetext::kNotSaved};
+const QString kNotSaved = QStringLiteral("Данные не сохранены! Сконфигурируйте режим заново!");
+const std::vector<QString> kTraverseRefused{
+    QStringLiteral("Вес траверсы больше грузопобъёмности лебёдки!"), kNotSaved};
+const std::vector<QString> kSpreaderRefused{
+    QStringLiteral("Вес спредера больше грузопобъёмности лебёдки!"), kNotSaved};
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, ModeWeightRule,
