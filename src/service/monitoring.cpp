@@ -110,7 +110,7 @@ void Lamp::paintEvent(QPaintEvent*)
 
 MonitoringWindow::MonitoringWindow(Session& session, QWidget* parent)
     : QDialog(parent), session_(session), poller_(session.poller), profile_(session.profile),
-      layout_(monitorLayout(session.profile.build)), chartFeed_(session.profile.hasLinkError)
+      layout_(monitorLayout(session.profile)), chartFeed_(session.profile.hasLinkError)
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Мониторинг работы прибора"));

@@ -114,7 +114,7 @@ void StatusPoller::decodeOnce()
     StatusReading reading;
     // other windows write the area too; the record is read at its own size
     reading.status =
-        decodeStatus(profile_.build, replyBuffer.leftJustified(profile_.statusSize, '\0', true));
+        decodeStatus(monitorLayout(profile_), replyBuffer.leftJustified(profile_.statusSize, '\0', true));
     reading.pollFailed = lastPollFailed;
     const bool running = decodeTimer_->isActive();
     decodeTimer_->stop();

@@ -48,7 +48,6 @@ public:
     QGroupBox* installerGroup() const { return installerGroup_; }
     QPushButton* writeButton() const { return writeButton_; }
     // The names that may set the quality-control date.
-    void setOtkTechnicians(const QStringList& names) { otkTechnicians_ = names; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

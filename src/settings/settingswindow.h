@@ -48,7 +48,6 @@ public:
     // mismatch; a failed read leaves the caption. The mode page passes
     // ReadKind::Mode (one build words the mode read's caption its own way).
     void setReadCaption(const ReadOutcome& outcome, ReadKind kind);
-    void setReadCaption(const ReadOutcome& outcome) { setReadCaption(outcome, ReadKind::Ident); }
     // Everything the window does after a read by its rule: the caption, the journal
     // page after a mismatch, the message. True when the read was good.
     bool finishRead(ReadKind kind, const ReadOutcome& outcome);

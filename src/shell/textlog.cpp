@@ -130,7 +130,7 @@ void TextLogWindow::onReading(const StatusReading& reading)
 {
     if (!loggingCheck->isChecked() || !logsReading(reading.pollFailed, reading.status.crc.ok()))
         return;
-    const int rows = monitorLayout(session_.profile.build).logRows;
+    const int rows = monitorLayout(session_.profile).logRows;
     appendLine(logLine(ui().now().time(), reading.status.rows1.mid(0, rows)));
 }
 
