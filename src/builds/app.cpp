@@ -6,8 +6,10 @@
 #include <QTranslator>
 
 #include "boardwindow.h"
+#include "jibwindows.h"
 #include "mainwindow.h"
 #include "monitoring.h"
+#include "pipelayerwindows.h"
 #include "session.h"
 #include "settingswindow.h"
 #include "textlog.h"
@@ -54,6 +56,10 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
             break; // not part of this program yet
         }
     }
+    if (profile.layouts.mode == ModeLayout::Jib)
+        installJibWindows(s, w.others);
+    if (profile.layouts.mode == ModeLayout::Pipelayer)
+        installPipelayerWindows(s, w.others);
     return w;
 }
 

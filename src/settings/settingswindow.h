@@ -65,6 +65,22 @@ public:
     ReadOutcome readLastOperations();
     JournalPage* journal() const { return journal_; }
 
+    // The calibration table's read, as its left button runs it (also while the window
+    // is closed): the word, the poll pause, the list filled, the page shown, the
+    // message. Other windows refresh the shared table through it.
+    ReadOutcome readCalibrationTable();
+
+    // Set by the apply buttons of the global settings block's sheets; its write needs
+    // one of them and clears them all after a write, and every read clears them.
+    struct OptionsApplyFlags {
+        bool globalSheet = false;   // sBitBtn12
+        bool settingsSheet = false; // sBitBtn22 (sBitBtn23 in luva-zudu-5)
+        bool inputOutput = false;   // sBitBtn13
+        bool any() const { return globalSheet || settingsSheet || inputOutput; }
+        void clear() { *this = {}; }
+    };
+    OptionsApplyFlags& optionsApplied() { return optionsApplied_; }
+
     void reject() override;
     void setVisible(bool visible) override;
 
@@ -99,6 +115,7 @@ private:
     QMap<QString, QWidget*> sheets_;
     QMap<QString, QPushButton*> buttons_;
     bool placed_ = false;
+    OptionsApplyFlags optionsApplied_;
 };
 
 } // namespace luva

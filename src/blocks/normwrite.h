@@ -1,0 +1,22 @@
+#pragma once
+// The one way every window writes the calibration table: the change runs on a copy of
+// the cached block 0 and is kept only when every code fits; bytes 72..74 are marked;
+// the write is refused (nothing sent) unless the cache holds a good read of block 0.
+#include <functional>
+#include "blockstore.h"
+#include "normtable.h"
+
+namespace luva {
+
+struct NormWriteResult {
+    bool ok = false;
+    QString message;       // for the technician when not ok; empty after a cancel
+    WriteOutcome outcome;  // the store's outcome when a write was tried
+    bool sent = false;     // the write went out to the device
+};
+
+NormWriteResult writeNormTable(BlockStore& store,
+                               const std::function<void(NormTableView&, BlockEdit&)>& change,
+                               const WriteOptions& options = {});
+
+} // namespace luva

@@ -1,0 +1,7 @@
+#include "pipelayerwindows.h"
+
+namespace luva {
+
+void installPipelayerWindows(Session&, std::vector<std::unique_ptr<QDialog>>&) {}
+
+} // namespace luva
