@@ -84,6 +84,12 @@ public:
     void reject() override;
     void setVisible(bool visible) override;
 
+signals:
+    // The calibration table's read has made its page the active one.
+    void calibrationPageShown();
+    // A read of the global settings block has refilled the held block (good CRC).
+    void optionsBlockRead();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

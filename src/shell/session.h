@@ -14,6 +14,7 @@
 #include "devicelink.h"
 #include "notifier.h"
 #include "profile.h"
+#include "servicemode.h"
 #include "statuspoller.h"
 
 class QDialog;
@@ -71,6 +72,8 @@ public:
     LinkLamps* lamps = nullptr;
     TextLogWindow* textLog = nullptr;
     std::map<WindowKind, QDialog*> windows;
+    // The calibration window's service-mode steps; nullptr until it exists.
+    ServiceModeControl* serviceMode = nullptr;
     QDialog* window(WindowKind kind) const;
 
     void announce(const QString& word) { notifier.announce(word); }
