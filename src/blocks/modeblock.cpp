@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frame.h"
+#include "pipelayerblock.h"
 
 namespace luva {
 
@@ -42,11 +43,10 @@ const BlockLayout& modeLayout(ModeLayout kind)
     // luva-zudu-2w hides channels 3 and 4 and winch 2 on its page, but its fill and
     // packing cover every field. The jib builds share bytes 0 to 90; their reach
     // zones from byte 91 on are not described here and pass through unchanged. The
-    // pipelayer's own layout is not described yet: all its bytes pass through.
+    // pipelayer has a layout of its own (pipelayerblock.h).
     static const BlockLayout crane(BlockKind::Mode, kBlockSize, craneFields(mode::kEquipment));
     static const BlockLayout twoWinch(BlockKind::Mode, kBlockSize, craneFields(mode::kEquipment2w));
     static const BlockLayout jib(BlockKind::Mode, kBlockSize, craneFields(mode::kEquipment));
-    static const BlockLayout pipelayer(BlockKind::Mode, kBlockSize, {});
     switch (kind) {
     case ModeLayout::Crane:
         return crane;
@@ -55,7 +55,7 @@ const BlockLayout& modeLayout(ModeLayout kind)
     case ModeLayout::Jib:
         return jib;
     case ModeLayout::Pipelayer:
-        return pipelayer;
+        return pipelayerModeLayout();
     }
     return crane;
 }

@@ -136,7 +136,14 @@ FieldValue otherValue(const BlockReader& r, const Field& f)
 class BuildLayouts : public ::testing::TestWithParam<LayoutCase> {
 protected:
     const BlockLayout& layout() const { return layoutFor(GetParam().kind, GetParam().build); }
-    sim::DeviceSimulator device; // its memory only; nothing is started
+    static sim::DeviceSimulator::Options contentOf(Build build)
+    {
+        sim::DeviceSimulator::Options options;
+        if (profileFor(build).layouts.mode == ModeLayout::Pipelayer)
+            options.modes = sim::ModeContent::Pipelayer;
+        return options;
+    }
+    sim::DeviceSimulator device{contentOf(GetParam().build)}; // its memory only; nothing is started
 };
 
 TEST_P(BuildLayouts, SettingEveryFieldToItsOwnValueKeepsAllBytes)

@@ -365,6 +365,13 @@ class StoreRoundTrip : public StoreTest, public ::testing::WithParamInterface<Bu
 
 TEST_P(StoreRoundTrip, EveryBlockWrittenBackUnchanged)
 {
+    if (profileFor(GetParam()).layouts.mode == ModeLayout::Pipelayer) {
+        sim::DeviceSimulator::Options options;
+        options.modes = sim::ModeContent::Pipelayer;
+        options.statusSize = 32;
+        restartSimulator(options);
+        connectLink();
+    }
     makeStore(GetParam());
     for (BlockId id : kAllBlockIds) {
         if (!store->holds(id) || id == BlockId::LastOps)

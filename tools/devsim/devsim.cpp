@@ -104,8 +104,55 @@ QByteArray normTable()
     return b;
 }
 
+// The pipelayer's mode: a 40 t capacity, the two coefficient sets, thresholds at their
+// usual values, the load chart of load(R) = 60 / R + 1.5 - 0.05 R from 1.5 m to 7 m
+// after a first point at 1 m, its coefficients, the corrections of a boom axis 0.5 m
+// off and 1.2 m high, and bytes no field owns in a pattern.
+QByteArray pipelayerModeBlock()
+{
+    QByteArray b(kBlockSize, '\0');
+    for (int i = 0; i < kBlockSize; ++i)
+        putU8(b, i, (i * 29 + 7) & 0xFF);
+    putU8(b, 0, 1);
+    putU8(b, 1, 0);
+    putFloat(b, 2, 40.0f);
+    const float sets[8] = {1.0f, 0.95f, 0.9f, 0.85f, 1.1f, 1.0f, 0.97f, 0.92f};
+    for (int i = 0; i < 8; ++i)
+        putFloat(b, 6 + 4 * i, sets[i]);
+    const int thresholds[11] = {90, 80, 100, 90, 110, 120, -2, 3, 2, -4, 5};
+    for (int i = 0; i < 11; ++i)
+        putU8(b, 38 + i, thresholds[i]);
+    putU8(b, 49, 0xFA); // upwards, pre-stop, no auto-correction, slack sound, apply marks
+    putU8(b, 50, 0x24); // apply mark, spare bit 2
+    const float a = 60.0f, c0 = 1.5f, c1 = -0.05f;
+    putFloat(b, 51, a);
+    putFloat(b, 55, c0);
+    putFloat(b, 59, c1);
+    const double offset = 0.5, height = 1.2;
+    for (int i = 0; i < 6; ++i) {
+        const double angle = 3 * i * std::numbers::pi / 180;
+        putFloat(b, 63 + 4 * i, float(offset * std::cos(angle) + height * std::sin(angle) - offset));
+    }
+    putFloat(b, 87, 8.5f);
+    putFloat(b, 91, float(offset));
+    putFloat(b, 95, float(height));
+    putFloat(b, 99, 1.0f);
+    putFloat(b, 103, 7.5f);
+    const float reaches[8] = {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    for (int k = 0; k < 16; ++k) {
+        const float r = k < 8 ? reaches[k] : 0.0f;
+        const float load = k == 0 ? 40.0f : k < 8 ? std::round((a / r + c0 + c1 * r) * 10) / 10 : 0.0f;
+        putFloat(b, 109 + 8 * k, r);
+        putFloat(b, 113 + 8 * k, load);
+    }
+    putFloat(b, 257, 100.0f);
+    return b;
+}
+
 QByteArray modeBlock(int mode, ModeContent content)
 {
+    if (content == ModeContent::Pipelayer)
+        return mode == 1 ? pipelayerModeBlock() : QByteArray(kBlockSize, '\0');
     QByteArray b(kBlockSize, '\0');
     const bool twoChannels = content == ModeContent::TwoWinch;
     const bool jib = content == ModeContent::JibZones6 || content == ModeContent::JibZones5;
@@ -162,6 +209,7 @@ QByteArray modeBlock(int mode, ModeContent content)
             putU8(b, i, (i * 29 + mode * 7) & 0xFF);
         break;
     case ModeContent::TwoWinch:
+    case ModeContent::Pipelayer:
         break;
     case ModeContent::JibZones6:
     case ModeContent::JibZones5: {

@@ -58,8 +58,9 @@ struct Chunk {
 
 // What mode blocks 1 to 4 hold: a crane with four channels and spare bytes from 91 on;
 // a crane with two channels; a jib crane with its reach zones from byte 91 in 6-byte
-// entries with the limits after them, or in 5-byte entries.
-enum class ModeContent { Crane, TwoWinch, JibZones6, JibZones5 };
+// entries with the limits after them, or in 5-byte entries; the pipelayer's single mode
+// in block 1 (blocks 2 to 4 empty).
+enum class ModeContent { Crane, TwoWinch, JibZones6, JibZones5, Pipelayer };
 
 class DeviceSimulator {
 public:

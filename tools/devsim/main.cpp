@@ -26,8 +26,8 @@ int main(int argc, char** argv)
                                        QStringLiteral("N"), QStringLiteral("800"));
     const QCommandLineOption modesOpt(QStringLiteral("modes"),
                                       QStringLiteral("Mode blocks of a crane (crane), a two-channel crane "
-                                                     "(two-winch) or a jib crane with 6- or 5-byte zones "
-                                                     "(jib6, jib5)."),
+                                                     "(two-winch), a jib crane with 6- or 5-byte zones "
+                                                     "(jib6, jib5) or a pipelayer (pipelayer)."),
                                       QStringLiteral("KIND"), QStringLiteral("crane"));
     parser.addOption(portOpt);
     parser.addOption(statusOpt);
@@ -59,8 +59,10 @@ int main(int argc, char** argv)
         options.modes = luva::sim::ModeContent::JibZones6;
     } else if (modes == QLatin1String("jib5")) {
         options.modes = luva::sim::ModeContent::JibZones5;
+    } else if (modes == QLatin1String("pipelayer")) {
+        options.modes = luva::sim::ModeContent::Pipelayer;
     } else {
-        std::fprintf(stderr, "luva-devsim: --modes must be crane, two-winch, jib6 or jib5\n");
+        std::fprintf(stderr, "luva-devsim: --modes must be crane, two-winch, jib6, jib5 or pipelayer\n");
         return 2;
     }
 
