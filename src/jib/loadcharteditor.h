@@ -10,9 +10,12 @@
 // Created once at start (src/jib/jibwindows.cpp) and kept; the mode page's button
 // bbMakeGruz calls editChart() and does nothing else.
 #include <QDialog>
+#include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -23,7 +26,32 @@ class QTableWidget;
 namespace luva {
 
 class Session;
-class LoadChartPlot;
+class ZoneCellDelegate;
+
+// chrGruz: permitted load against reach, a red line through the zones in ascending
+// reach with a cross at each, the reach texts under the bottom axis; drawn with the
+// project's chart primitives (chartrender.h).
+class LoadChartPlot : public QWidget {
+    Q_OBJECT
+public:
+    struct Point {
+        double reach;
+        double load;
+        QString label;
+    };
+    explicit LoadChartPlot(QWidget* parent = nullptr);
+
+    // Kept in ascending reach (points of equal reach in the order given).
+    void setPoints(std::vector<Point> points);
+    const std::vector<Point>& points() const { return points_; }
+    QImage picture(const QSize& size) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<Point> points_;
+};
 
 class LoadChartEditor : public QDialog {
     Q_OBJECT
@@ -59,17 +87,27 @@ public:
     QSpinBox* zoneCountEdit() const { return zoneCount_; }
     LoadChartPlot* plot() const { return plot_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildUi();
+    // The text typed into a cell, committed before a button reads the grid.
+    void commitOpenEditor();
     void copyIn(const QTableWidget& pageGrid);
+    // False (and a message) when a cell is not filled or a load does not convert;
+    // then the page grid is left as it was.
     bool copyBack(QTableWidget& pageGrid);
     void onClearClicked();
     void onCalcClicked();
     void onOkClicked();
     void redrawChart();
+    // The rows whose reach, trimmed, is neither empty nor "0".
     int countZones() const;
-    QString cellText(int zone, int column) const;
-    void setCellText(int zone, int column, const QString& text);
+    // row from 0 (zone row + 1); column 0..3.
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
     // The reach sensor's zero and full-scale code of the mode from the cached table;
     // false when the cache holds no good read.
     bool sensorCodes(int& zero, int& fullScale) const;
@@ -82,6 +120,7 @@ private:
     QPushButton* clearButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    ZoneCellDelegate* delegate_ = nullptr;
 
     // State of one opening.
     int modeIndex_ = 0;
@@ -92,7 +131,7 @@ private:
     // Per zone, the page's percent text and the tonne text shown for it at opening:
     // an unedited tonne text gives the percent back as it was.
     std::vector<QString> pagePercent_;
-    std::vector<QString> shownTonnes_;
+    std::vector<std::optional<QString>> shownTonnes_;
 };
 
 } // namespace luva
