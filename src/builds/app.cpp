@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "boardwindow.h"
+#include "calibrationwindow.h"
 #include "jibwindows.h"
 #include "mainwindow.h"
 #include "monitoring.h"
@@ -42,6 +43,13 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
         case WindowKind::TextLog: {
             auto form = std::make_unique<TextLogWindow>(s);
             s.textLog = form.get();
+            s.windows[kind] = form.get();
+            w.others.push_back(std::move(form));
+            break;
+        }
+        case WindowKind::Calibration: {
+            auto form = std::make_unique<CalibrationWindow>(s);
+            s.serviceMode = form.get();
             s.windows[kind] = form.get();
             w.others.push_back(std::move(form));
             break;

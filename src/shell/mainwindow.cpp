@@ -28,6 +28,7 @@
 #include "session.h"
 #include "trim.h"
 #include "ui.h"
+#include "wait.h"
 
 namespace luva {
 
@@ -820,16 +821,44 @@ void MainWindow::onCalibrationClicked()
     if (!session_.accessGranted
         || !windowAvailable(WindowKind::Calibration, notYet("Окно нормировки датчиков")))
         return;
-    // The service-mode entry comes with the calibration window.
+    if (ServiceModeControl* service = session_.serviceMode) {
+        service->enterServiceMode();
+        if (service->entryFailed())
+            return;
+    }
     openModal(int(WindowKind::Calibration));
 }
+
+namespace {
+// The two-winch limiter restarts on the leave alone.
+bool restartEntersServiceMode(Build build)
+{
+    return build != Build::Zudu2w;
+}
+constexpr int kRestartWaitMs = 2000;
+} // namespace
 
 void MainWindow::onRestartClicked()
 {
     if (!session_.accessGranted)
         return;
-    // The restart is made of the calibration window's service-mode steps.
-    windowAvailable(WindowKind::Calibration, notYet("Перезапуск прибора"));
+    ServiceModeControl* service = session_.serviceMode;
+    if (!service) {
+        ui().showMessage(notYet("Перезапуск прибора"));
+        return;
+    }
+    if (!ui().askYesNo(QStringLiteral("Внимание!"),
+                       QStringLiteral("Произойдёт перезапуск прибора. Подтверждаете? ")))
+        return;
+    // The panel stays locked for 10 s, its buttons start no exchange meanwhile.
+    if (!panelLockTimer->isActive())
+        panelLockTimer->start();
+    mainPanel->setEnabled(false);
+    if (restartEntersServiceMode(profile().build)) {
+        service->enterServiceMode(); // a failed entry is reported by the entry itself
+        longDelay(kRestartWaitMs);
+    }
+    service->leaveServiceMode(); // a link error reaches the error box
 }
 
 } // namespace luva

@@ -1,0 +1,118 @@
+#include "servicecycle.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace luva {
+
+CraneCycleRules craneCycleRules(Build build)
+{
+    CraneCycleRules r;
+    switch (build) {
+    case Build::Zudu4:
+    case Build::Norda:
+        break;
+    case Build::Zudu2w:
+        r.entryClearsAfterControl = true;
+        r.statusWaitMs = 100;
+        r.relayErrorCaption = true;
+        break;
+    case Build::Zudu5:
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        r.statusBeforeControl = true;
+        r.tableEveryTick = true;
+        r.searchWraps = false;
+        r.showWaitMs = 10;
+        r.wholeTonnes = true;
+        r.clearAfterControl = false;
+        r.recountClickDisables = false; // 1a keeps it enabled; 5 and 1b have no click rule
+        break;
+    }
+    return r;
+}
+
+std::optional<int> modeBlockForStatus(int modeByte, int modeBlocks)
+{
+    if (modeByte < 0 || modeByte >= modeBlocks || modeByte > 3)
+        return std::nullopt;
+    return modeByte + 1;
+}
+
+int chooseSensor(const std::array<bool, 4>& present, int sensors, int current, bool advance,
+                 bool wrap)
+{
+    sensors = std::clamp(sensors, 1, 4);
+    int s = std::clamp(current, 0, sensors - 1);
+    auto next = [&](int i) { return wrap ? (i + 1) % sensors : std::min(i + 1, sensors - 1); };
+    if (advance)
+        s = next(s);
+    const int start = s;
+    for (int examined = 0; examined < sensors; ++examined) {
+        if (present[std::size_t(s)] || (!wrap && s == sensors - 1))
+            return s;
+        s = next(s);
+    }
+    return start;
+}
+
+std::optional<int> firstPresentSensor(const std::array<bool, 4>& present, int sensors)
+{
+    for (int s = 0; s < std::clamp(sensors, 0, 4); ++s)
+        if (present[std::size_t(s)])
+            return s;
+    return std::nullopt;
+}
+
+bool sensorPresent(float nominalLoad)
+{
+    return nominalLoad > 0.0f; // false for NaN
+}
+
+RecountResult recountFullScale(float zero, float full, float need, float fact, bool signedCodes)
+{
+    const float k = need / fact;
+    if (!std::isfinite(k) || k == 0.0f)
+        return {std::nullopt,
+                QStringLiteral("Пересчёт не выполнен: отношение номинальной нагрузки к реальной "
+                               "недопустимо.")};
+    const float code = zero + (full - zero) * k;
+    const long lo = signedCodes ? -32768 : 0;
+    const long hi = signedCodes ? 32767 : 65535;
+    const float cut = std::trunc(code);
+    if (!std::isfinite(cut) || cut < float(lo) || cut > float(hi))
+        return {std::nullopt,
+                QStringLiteral("Пересчёт не выполнен: новый код нормировки %1 вне диапазона %2..%3.")
+                    .arg(std::isfinite(code) ? QLocale().toString(double(code), 'f', 2)
+                                             : QStringLiteral("—"))
+                    .arg(lo)
+                    .arg(hi)};
+    return {int(cut), {}};
+}
+
+QString liveText(std::uint16_t errorWord, std::uint8_t errorCode, int modeByte, int sensorIdx,
+                 std::uint16_t adc)
+{
+    if (errorWord != 0)
+        return QStringLiteral("E-") + QString::number(errorCode);
+    return QString::number(modeByte + 1) + QStringLiteral("  Д") + QString::number(sensorIdx + 1)
+        + QLatin1Char(':') + QString::number(adc);
+}
+
+int countFailedTick(int errors, int limit)
+{
+    return errors < limit ? errors + 1 : limit;
+}
+
+std::uint8_t relayBits(const std::array<bool, 8>& ticked)
+{
+    std::uint8_t bits = 0;
+    for (std::size_t k = 0; k < ticked.size(); ++k)
+        if (ticked[k])
+            bits |= std::uint8_t(1u << k);
+    return bits;
+}
+
+} // namespace luva
