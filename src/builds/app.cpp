@@ -14,6 +14,7 @@
 #include "session.h"
 #include "settingswindow.h"
 #include "textlog.h"
+#include "versioncopy.h"
 
 namespace luva {
 
@@ -96,6 +97,8 @@ int runApp(Build build, int argc, char** argv)
     QObject::connect(windows.main.get(), &MainWindow::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     windows.main->show();
+    if (profile.copiesUnderVersionName)
+        copyUnderVersionName(QApplication::applicationFilePath(), profile.version);
     const int rc = app.exec();
     // Windows go before the session they use.
     windows.others.clear();

@@ -390,6 +390,13 @@ struct Layout {
 };
 Layout layoutFor(int size) { return size == 32 ? Layout{1, 6, 7} : Layout{2, 8, 9}; }
 
+// The pipelayer's boom angle, tenths of a degree, as the boom swings t seconds after start.
+int swingingBoomAngle(double t)
+{
+    return int(std::lround(450.0 + 150.0 * std::sin(2.0 * std::numbers::pi * t / 30.0 + 1.0)));
+}
+constexpr int kReachCodeHorizontal = 19084;
+
 } // namespace
 
 struct DeviceSimulator::Impl {
@@ -416,6 +423,8 @@ struct DeviceSimulator::Impl {
     int openConnections = 0;
     bool service = false;
     int relays = -1; // relay bits of the last service command, -1: none
+    int reachCode = -1; // the last code of a reach-code set, -1: none
+    int boomAngleShift = 0; // what the reach-code set moved the boom angle by
     qint64 clockOffsetMs = 0;
     quint16 port = 0;
     QElapsedTimer since;
@@ -502,7 +511,7 @@ struct DeviceSimulator::Impl {
             put16(20, int(std::lround(capacity * 100.0)));
             put16(22, int(std::lround(weight * 100.0)));
             put16(24, int(std::lround(reach * 100.0)));
-            put16(26, int(std::lround(450.0 + 150.0 * std::sin(tau * t / 30.0 + 1.0))));
+            put16(26, swingingBoomAngle(t) + boomAngleShift);
             put16(28, int(std::lround(20.0 * std::sin(tau * t / 45.0))));
         } else {
             const double crane = 25.0;
@@ -777,6 +786,10 @@ struct DeviceSimulator::Impl {
         } else if (r.word == 1) {
             service = false;
             relays = -1;
+        } else if (r.word == 2) {
+            // the boom-angle sensor is set: the angle now reads as the code says
+            reachCode = p[5] | (p[6] << 8);
+            boomAngleShift = reachCode - kReachCodeHorizontal - swingingBoomAngle(double(now()) / 1000.0);
         }
     }
 
@@ -1062,6 +1075,12 @@ bool DeviceSimulator::serviceMode() const
 {
     std::lock_guard lock(d->m);
     return d->service;
+}
+
+int DeviceSimulator::reachCode() const
+{
+    std::lock_guard lock(d->m);
+    return d->reachCode;
 }
 
 void DeviceSimulator::addFault(const Match& match, const Fault& fault, int times)

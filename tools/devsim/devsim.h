@@ -106,6 +106,10 @@ public:
     // full-scale code in block 0 for the status record's mode, and byte 6 gives the
     // relay bits of the moving record.
     bool serviceMode() const;
+    // The code of the last reach-code set (service sub-command 2), -1 before any. From
+    // then on the 32-byte record's boom angle (bytes 26-27) reads code - 19084 at the
+    // moment of the set and swings on from there.
+    int reachCode() const;
 
     // Faults: the next `times` exchanges matching `match` misbehave as told. Each
     // exchange takes at most one fault: the first added that matches and is not used up.
