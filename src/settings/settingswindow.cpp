@@ -71,6 +71,7 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
     installClockPage();
     installIdentPage();
     installOnOffLog();
+    installInputOutputSheet();
 }
 
 SettingsWindow::~SettingsWindow() { qApp->removeEventFilter(this); }

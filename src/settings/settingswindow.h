@@ -110,6 +110,9 @@ private:
     void installIdentPage();
     // The on/off log on tsOnOff (defined with the page).
     void installOnOffLog();
+    // The input and output assignment on tsInputOut of tsOptions, where the build has it
+    // (defined with the sheet).
+    void installInputOutputSheet();
 
     Session& session_;
     QStackedWidget* pages_ = nullptr;   // sPageControl1
