@@ -110,6 +110,165 @@ const BlockLayout& optionsLayout(OptionsLayout kind)
     return layouts[int(kind)];
 }
 
+namespace {
+
+template <std::size_t N> void addNames(std::vector<const char*>& names, const std::array<Field, N>& fields)
+{
+    for (const Field& f : fields)
+        names.push_back(f.name);
+}
+
+std::vector<const char*> serialNames()
+{
+    return {kRs232On.name,      kRs232Speed.name,     kRs232Spare.name,     kModbusOnLin.name,
+            kRs232Interval.name, kRs232Protocol.name, kModbusRtuOn.name,    kModbusRtuSpeed.name,
+            kModbusRtuSpare.name, kModbusRtuAddress.name};
+}
+
+std::vector<const char*> mechanismNames()
+{
+    std::vector<const char*> n{kMechanismControl.name};
+    addNames(n, kMechanismOn);
+    addNames(n, kMechanismWeight);
+    addNames(n, kMechanismCapacity);
+    addNames(n, kMechanismName);
+    addNames(n, kMechanismBinding);
+    addNames(n, kMechanismBindingSpare);
+    return n;
+}
+
+std::vector<const char*> winchNames()
+{
+    std::vector<const char*> n{kWinchControlOn.name};
+    addNames(n, kWinchControl);
+    return n;
+}
+
+std::vector<const char*> portNames()
+{
+    return {kSwappedBytes.name, kComOn.name,     kComSpeed.name,   kComSpare.name,
+            kComInterval.name,  kComAddress.name, kComProtocol.name, kLinOn.name,
+            kLinSpeed.name,     kLinSpare.name,   kLinInterval.name, kLinAddress.name,
+            kLinProtocol.name};
+}
+
+enum Group { Poll = 1, Serial = 2, Mechanisms = 4, Winches = 8, PreStopAndFilters = 16, Ports = 32 };
+
+struct SheetRule {
+    int shown;
+    int stored;
+};
+
+// Per build and sheet: the groups a read fills and the groups the apply stores. The
+// groups a build hides (the mechanism group but in luva-zudu-2w, its winch and serial
+// panels there) are filled and never stored.
+SheetRule sheetRule(Build build, OptionsSheet sheet)
+{
+    const int settings = Poll | PreStopAndFilters | Ports;
+    const int global = Poll | Serial | Mechanisms | Winches | PreStopAndFilters;
+    switch (build) {
+    case Build::Zudu4:
+    case Build::Norda:
+        return sheet == OptionsSheet::Global ? SheetRule{global, Serial} : SheetRule{settings, settings};
+    case Build::Zudu2w:
+        return sheet == OptionsSheet::Global ? SheetRule{global, Poll | Mechanisms}
+                                             : SheetRule{settings, settings};
+    case Build::Zudu5:
+        return sheet == OptionsSheet::Global ? SheetRule{Mechanisms | Winches, 0}
+                                             : SheetRule{settings, settings};
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        return sheet == OptionsSheet::Global ? SheetRule{global, Poll | Serial | PreStopAndFilters}
+                                             : SheetRule{0, 0};
+    }
+    throw std::invalid_argument("unknown build");
+}
+
+std::vector<const Field*> fieldsOfGroups(const BlockLayout& layout, int groups)
+{
+    std::vector<const char*> names;
+    auto take = [&](Group g, const std::vector<const char*>& list) {
+        if (groups & g)
+            names.insert(names.end(), list.begin(), list.end());
+    };
+    take(Poll, {kPollInterval.name});
+    take(Serial, serialNames());
+    take(Mechanisms, mechanismNames());
+    take(PreStopAndFilters, {kPreStopTime.name, kPrimaryFilter.name, kSecondaryFilter.name});
+    take(Winches, winchNames());
+    take(Ports, portNames());
+    std::vector<const Field*> fields;
+    for (const char* name : names)
+        if (const Field* f = layout.find(name))
+            fields.push_back(f);
+    return fields;
+}
+
+OptionsSheetBinding makeBinding(Build build, OptionsSheet sheet)
+{
+    const BlockLayout& layout = optionsLayout(profileFor(build).layouts.options);
+    const SheetRule rule = sheetRule(build, sheet);
+    OptionsSheetBinding b;
+    b.shown = fieldsOfGroups(layout, rule.shown);
+    b.stored = fieldsOfGroups(layout, rule.stored);
+    if (build == Build::Zudu2w && sheet == OptionsSheet::Global)
+        b.alwaysCleared = layout.find(kMechanismOn[3].name); // its panel is hidden
+    b.trimsNames = build == Build::Zudu4 || build == Build::Norda;
+    return b;
+}
+
+} // namespace
+
+const OptionsSheetBinding& optionsSheetBinding(Build build, OptionsSheet sheet)
+{
+    static const auto bindings = [] {
+        std::array<std::array<OptionsSheetBinding, 2>, kAllBuilds.size()> all;
+        for (Build b : kAllBuilds)
+            for (OptionsSheet s : {OptionsSheet::Global, OptionsSheet::Settings})
+                all[std::size_t(b)][std::size_t(s)] = makeBinding(b, s);
+        return all;
+    }();
+    return bindings.at(std::size_t(build)).at(std::size_t(sheet));
+}
+
+OptionsValues decodeOptions(const QByteArray& block, Build build, OptionsSheet sheet)
+{
+    const BlockReader reader(block);
+    OptionsValues values;
+    for (const Field* f : optionsSheetBinding(build, sheet).shown)
+        if (f->control)
+            values.insert(QString::fromLatin1(f->control), reader.value(*f));
+    return values;
+}
+
+void packOptions(BlockView& view, BlockEdit& edit, Build build, OptionsSheet sheet, const OptionsValues& values)
+{
+    const OptionsSheetBinding& binding = optionsSheetBinding(build, sheet);
+    for (const Field* f : binding.stored) {
+        if (!f->control) {
+            edit.check(view.setInteger(*f, 0));
+            continue;
+        }
+        const auto it = values.constFind(QString::fromLatin1(f->control));
+        if (it == values.cend())
+            continue;
+        const QString* text = std::get_if<QString>(&*it);
+        if (text && binding.trimsNames)
+            edit.check(view.setText(*f, text->trimmed()));
+        else
+            edit.check(view.setValue(*f, *it));
+    }
+    if (binding.alwaysCleared)
+        edit.check(view.setFlag(*binding.alwaysCleared, false));
+}
+
+SetResult packOptions(QByteArray& block, Build build, OptionsSheet sheet, const OptionsValues& values)
+{
+    BlockEdit edit(block);
+    packOptions(edit.view(), edit, build, sheet, values);
+    return edit.applyTo(block);
+}
+
 int OptionsBlockView::inputFunction(int input) const
 {
     if (input < 1 || input > int(kInputs.size()))

@@ -1,9 +1,13 @@
 #pragma once
 // OptionsBlock: device block 5, the global settings with the input and output
-// assignment. Which fields a build owns follows which of its pages can store them: a
-// field whose control is hidden still passes through it; one whose control or apply
-// button a build lacks is not in its layout, so its bytes go back as read.
+// assignment. A build's layout holds the fields whose controls exist in it; one whose
+// control or apply button a build lacks is not in its layout, so its bytes go back as
+// read. What each of the two sheets shows and stores per build is its binding below:
+// a group the build never shows is filled into its hidden controls but never stored.
+#include <QHash>
+
 #include <array>
+#include <vector>
 
 #include "blockview.h"
 #include "profile.h"
@@ -159,6 +163,32 @@ inline constexpr Field kLinSpare = spareBits("linSpare", 118, 6, 2);
 } // namespace options
 
 const BlockLayout& optionsLayout(OptionsLayout kind);
+
+// The two sheets that edit the block: "Глобальные настройки" (sTabSheet3) and
+// "Настройки" (sTabSheet2 beside the calibration table).
+enum class OptionsSheet { Global, Settings };
+
+// What one sheet of one build fills from the block after a read and stores back on its
+// apply. The fields are the build layout's own. A stored field without a control is a
+// set of spare bits the apply clears.
+struct OptionsSheetBinding {
+    std::vector<const Field*> shown;
+    std::vector<const Field*> stored;
+    const Field* alwaysCleared = nullptr; // a bit the apply stores as 0 whatever is shown
+    bool trimsNames = false;              // blanks at both ends of a name are dropped
+};
+const OptionsSheetBinding& optionsSheetBinding(Build build, OptionsSheet sheet);
+
+// The values of a sheet's controls by control name, in the block's units: speeds and
+// protocols as item index (-1: none), intervals in units of 100 ms, floats as double.
+// A control missing from the values leaves its field as it is.
+using OptionsValues = QHash<QString, FieldValue>;
+OptionsValues decodeOptions(const QByteArray& block, Build build, OptionsSheet sheet);
+// The sheet's apply, all or nothing: the first value that does not fit is refused with
+// its field named, and the block stays as it was.
+SetResult packOptions(QByteArray& block, Build build, OptionsSheet sheet, const OptionsValues& values);
+// The same sets inside an edit of the store's entry.
+void packOptions(BlockView& view, BlockEdit& edit, Build build, OptionsSheet sheet, const OptionsValues& values);
 
 class OptionsBlockView : public BlockView {
 public:

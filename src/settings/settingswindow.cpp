@@ -71,7 +71,9 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
     installClockPage();
     installIdentPage();
     installOnOffLog();
+    installOptionsPage();
     installInputOutputSheet();
+    installNormSettings();
 }
 
 SettingsWindow::~SettingsWindow() { qApp->removeEventFilter(this); }
@@ -136,7 +138,7 @@ void SettingsWindow::buildFrame()
         if (name == QLatin1String(kSheetNone))
             connect(it.value(), &QPushButton::clicked, this, guard([this] { onJournalClicked(); }));
         else if (name != QLatin1String(kSheetMode) && name != QLatin1String(kSheetIdent)
-                 && name != QLatin1String(kSheetOnOff))
+                 && name != QLatin1String(kSheetOnOff) && name != QLatin1String(kSheetOptions))
             // pages still to come show their empty sheet
             connect(it.value(), &QPushButton::clicked, this, [this, name] { showSheet(name); });
     }

@@ -110,6 +110,10 @@ private:
     void installIdentPage();
     // The on/off log on tsOnOff (defined with the page).
     void installOnOffLog();
+    // The global settings page on tsOptions and its left button (defined with the page).
+    void installOptionsPage();
+    // The sheet "Настройки" inside tsNormir, where the build has it (defined with it).
+    void installNormSettings();
     // The input and output assignment on tsInputOut of tsOptions, where the build has it
     // (defined with the sheet).
     void installInputOutputSheet();

@@ -242,30 +242,55 @@ QByteArray modeBlock(int mode, ModeContent content)
     return b;
 }
 
-QByteArray optionsBlock()
+// The global settings as a limiter of each line holds them: its inputs and outputs, the
+// poll, the serial ports and, on the two-winch crane, two mechanisms in use.
+QByteArray optionsBlock(ModeContent content)
 {
     QByteArray b(kBlockSize, '\0');
+    const bool twoWinch = content == ModeContent::TwoWinch;
+    const bool crane = content == ModeContent::Crane;
     const int inputs[16] = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 16; ++i)
-        putU8(b, i, inputs[i]);
-    for (int i = 0; i < 15; ++i)
-        putU8(b, 16 + i, i < 8 ? (1 << i) : 0);
+        putU8(b, i, twoWinch && i >= 3 ? 0 : inputs[i]);
+    if (twoWinch) {
+        // four relays: the lift stops and slack stops of winches 1 and 2
+        for (const auto& [at, mask] : {std::pair{16, 0x01}, {17, 0x02}, {24, 0x04}, {25, 0x08}})
+            putU8(b, at, mask);
+    } else {
+        for (int i = 0; i < 15; ++i)
+            putU8(b, 16 + i, i < 8 ? (1 << i) : 0);
+    }
     putU16(b, 31, 50);            // sensor poll, ms
     putU8(b, 33, 0x01 | 0x02);    // RS-232 on, 9600
     putU8(b, 72, 3);              // pre-stop, s
     for (int m = 0; m < 4; ++m)
         putText(b, 73 + 8 * m, 8, QStringLiteral("Мех%1").arg(m + 1));
+    if (twoWinch) {
+        putU8(b, 34, 0x03);       // mechanisms 1 and 2
+        putU8(b, 35, 0x01);       // mechanism control on
+        putFloat(b, 36, 1.5f);
+        putFloat(b, 40, 2.25f);
+        putFloat(b, 52, 5.0f);
+        putFloat(b, 56, 8.0f);
+        putU8(b, 68, 0x01);       // mechanism 1 on the crane
+        putU8(b, 69, 0x02);       // mechanism 2 on winch 1
+        putText(b, 81, 8, QStringLiteral("Тележка1"));
+    }
     putU8(b, 105, 5);
     putU8(b, 107, 0x04);
     putU8(b, 108, 1);
-    putU8(b, 109, 4);
-    putU8(b, 110, 8);
+    putU8(b, 109, crane ? 4 : 16);   // filters: 1..32 and 1..128 on the crane, 1..255 elsewhere
+    putU8(b, 110, crane ? 8 : 64);
     putU8(b, 111, 10);
     putU8(b, 113, 1);
     putU8(b, 114, 0x01 | 0x04);
     putU8(b, 115, 10);
+    putU8(b, 116, content == ModeContent::Pipelayer ? 2 : 0);
     putU8(b, 117, 2);
     putU8(b, 118, 0x08);
+    // Bytes the configurator does not interpret, as a device may hold them.
+    for (int i = 119; i < kBlockSize; ++i)
+        putU8(b, i, (i * 37 + 11) & 0xFF);
     return b;
 }
 
@@ -358,7 +383,7 @@ QByteArray initialMemory(int blocks, ModeContent modes)
     put(0, normTable());
     for (int m = 1; m <= 4; ++m)
         put(m, modeBlock(m, modes));
-    put(5, optionsBlock());
+    put(5, optionsBlock(modes));
     put(kIdentBlock, identBlock());
     put(7, lastOpsBlock());
     for (int n = 8; n < std::min(blocks, kOnOffFirst); ++n)

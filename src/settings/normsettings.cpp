@@ -1,0 +1,189 @@
+#include "normsettings.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "blockstore.h"
+#include "guard.h"
+#include "optionspage.h"
+#include "session.h"
+#include "settingswindow.h"
+#include "ui.h"
+
+namespace luva {
+
+namespace {
+
+template <class W> W* named(W* widget, const char* objectName)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+// One port group: on/off, speed, interval, address and protocol.
+QGroupBox* portGroup(QWidget* parent, const QString& title, const char* prefix)
+{
+    auto name = [prefix](const char* suffix) { return QString::fromLatin1(prefix) + QLatin1String(suffix); };
+    auto* group = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(group);
+    auto* on = new QCheckBox(QStringLiteral("Вкл/Выкл порта"), group);
+    on->setObjectName(QStringLiteral("cb") + QString::fromLatin1(prefix));
+    layout->addWidget(on);
+    auto* form = new QFormLayout;
+    auto* speed = new OptionList(group);
+    speed->setObjectName(name("BoundRate"));
+    speed->addItems(kPortSpeeds);
+    form->addRow(QStringLiteral("Скорость передачи"), speed);
+    auto* interval = makeIntervalSpin(group, "");
+    interval->setObjectName(name("Interval"));
+    form->addRow(QStringLiteral("Интервал*, мс"), interval);
+    auto* address = new OptionSpin(group);
+    address->setObjectName(name("Addr"));
+    address->setRange(1, 254);
+    address->setValue(1);
+    form->addRow(QStringLiteral("Адрес"), address);
+    layout->addLayout(form);
+    auto* protocol = new ChoiceGroup(QStringLiteral("Номер протокола"),
+                                     {QStringLiteral("Стандартный"), QStringLiteral("КЕДАН"), QStringLiteral("ModBus RTU")},
+                                     3, group);
+    protocol->setObjectName(name("Protokol"));
+    layout->addWidget(protocol);
+    return group;
+}
+
+} // namespace
+
+const NormSettingsLayout* normSettingsLayout(Build build)
+{
+    static const NormSettingsLayout zudu4{"sBitBtn21", "sBitBtn22", "sBitBtn23", 7, 8, 32, 2, true, true, true, false};
+    static const NormSettingsLayout zudu2w{"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 8, 32, 2, true, true, false, true};
+    static const NormSettingsLayout zudu5{"sBitBtn22", "sBitBtn23", "sBitBtn24", 10, 16, 64, 2, false, false, false, false};
+    static const NormSettingsLayout norda{"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 16, 64, 2, true, true, false, false};
+    switch (build) {
+    case Build::Zudu4:
+        return &zudu4;
+    case Build::Zudu2w:
+        return &zudu2w;
+    case Build::Zudu5:
+        return &zudu5;
+    case Build::Norda:
+        return &norda;
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+NormSettings::NormSettings(SettingsWindow& window, Session& session, QWidget* sheet, QTabWidget* tabs)
+    : QObject(sheet), window_(window), session_(session), layout_(*normSettingsLayout(window.build())),
+      sheet_(sheet), tabs_(tabs)
+{
+    build(sheet);
+    if (tabs_) {
+        if (layout_.opensOnSheet)
+            tabs_->setCurrentWidget(sheet_);
+        // Chosen by its tab; a restore of the window shows it again and reads nothing.
+        connect(tabs_, &QTabWidget::currentChanged, this, guard([this](int index) {
+                    if (tabs_->widget(index) == sheet_)
+                        readBlock();
+                }));
+    }
+    connect(&window_, &SettingsWindow::calibrationPageShown, this, guard([this] {
+                if (isChosen())
+                    readBlock();
+            }));
+}
+
+bool NormSettings::isChosen() const { return tabs_ && tabs_->currentWidget() == sheet_; }
+
+void NormSettings::build(QWidget* sheet)
+{
+    const Build b = window_.build();
+    auto* root = new QVBoxLayout(sheet);
+    addDeviceSettingsRows(sheet, root, b);
+    defaults_ = named(new QPushButton(QStringLiteral("По умолчанию"), sheet), layout_.defaultsButton);
+    defaults_->setAutoDefault(false);
+    root->addWidget(defaults_, 0, Qt::AlignLeft);
+
+    root->addWidget(portGroup(sheet, QStringLiteral("Настройка порта вывода LIN"), "LIN"));
+    root->addWidget(portGroup(sheet, QStringLiteral("Настройка порта вывода RS-232/RS-485"), "COM"));
+    if (layout_.byteOrderGroup) {
+        auto* misc = new QGroupBox(QStringLiteral("Разное"), sheet);
+        auto* ml = new QVBoxLayout(misc);
+        ml->addWidget(named(new QCheckBox(QStringLiteral("LSB/MSB (переворот байт в посылке)"), misc), "LSB"));
+        root->addWidget(misc);
+    }
+    apply_ = named(new QPushButton(QStringLiteral("Применить"), sheet), layout_.applyButton);
+    apply_->setAutoDefault(false);
+    root->addWidget(apply_, 0, Qt::AlignLeft);
+    write_ = named(new QPushButton(QStringLiteral("Записать настройки в ЛУВА"), sheet), layout_.writeButton);
+    write_->setAutoDefault(false);
+    root->addWidget(write_, 0, Qt::AlignLeft);
+    root->addStretch(1);
+
+    connect(defaults_, &QPushButton::clicked, this, guard([this] { onDefaultsClicked(); }));
+    connect(apply_, &QPushButton::clicked, this, guard([this] { onApplyClicked(); }));
+    connect(write_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));
+}
+
+void NormSettings::readBlock() { readOptionsBlock(window_, session_, ReadKind::OptionsSheet); }
+
+void NormSettings::onDefaultsClicked()
+{
+    const struct {
+        const char* name;
+        int value;
+    } defaults[] = {{"Interval_Oprosa", layout_.pollInterval},
+                    {"FirstFiltr", layout_.primaryFilter},
+                    {"SecondFiltr", layout_.secondaryFilter},
+                    {"sePredvarTime", layout_.preStop}};
+    for (const auto& d : defaults)
+        if (auto* spin = sheet_->findChild<QSpinBox*>(QString::fromLatin1(d.name)))
+            spin->setValue(d.value);
+    if (layout_.defaultsWord)
+        session_.announce(QStringLiteral("ZuDuFilterDef"));
+}
+
+void NormSettings::onApplyClicked()
+{
+    const Build b = window_.build();
+    const ControlValues controls = optionControlValues(&window_, b, OptionsSheet::Settings);
+    if (!controls.refusal.ok()) {
+        ui().showMessage(controls.refusal.message());
+        return;
+    }
+    const SetResult result = session_.store->edit(BlockId::Options, [&](BlockView& v, BlockEdit& e) {
+        packOptions(v, e, b, OptionsSheet::Settings, controls.values);
+    });
+    if (!result.ok()) {
+        ui().showMessage(result.message());
+        return;
+    }
+    if (layout_.applyWord)
+        session_.announce(QStringLiteral("ZuDuOptionsSet"));
+    window_.optionsApplied().settingsSheet = true;
+}
+
+void NormSettings::onWriteClicked() { writeOptionsBlock(window_, session_, OptionsWriteButton::Sheet); }
+
+void SettingsWindow::installNormSettings()
+{
+    if (!normSettingsLayout(build()))
+        return;
+    QWidget* norm = sheet(QString::fromLatin1(kSheetNorm));
+    QWidget* settingsSheet = norm ? norm->findChild<QWidget*>(QStringLiteral("sTabSheet2")) : nullptr;
+    if (!settingsSheet)
+        return;
+    auto* tabs = norm->findChild<QTabWidget*>(QStringLiteral("sPageControl3"));
+    auto* page = new NormSettings(*this, session_, settingsSheet, tabs);
+    page->setObjectName(QStringLiteral("normSettings"));
+}
+
+} // namespace luva

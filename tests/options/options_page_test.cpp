@@ -1,0 +1,435 @@
+// The global settings page and the sheet "Настройки" against the simulated limiter: the
+// frames of block 5, the read, apply and write of every build without an edit giving
+// the device its own block back, the apply flags, the write refused after a failed
+// read, the values refused, the defaults and what starts the sheet's read.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "bytes.h"
+#include "../settings/frame_fixture.h"
+#include "normsettings.h"
+#include "options_fixture.h"
+#include "optionspage.h"
+#include "scriptedui.h"
+
+namespace luva::test {
+namespace {
+
+const QString kApplyFirst = QStringLiteral(
+    "Сначала нажмите на кнопку \"Применить\", а после на кнопку \"Записать настройки в ЛУВА\"!");
+const QString kNotLoaded = QStringLiteral(
+    "Настройки не загружены! Повторите действие ещё раз. Если не поможет, то перезапустите прибор ЛУВА.");
+// "Лапкин" in code page 1251, then zeros to 32 bytes.
+const QByteArray kNameField = hex("CB E0 EF EA E8 ED") + QByteArray(26, '\0');
+const QByteArray kReadFrame = hex("0B 01 05 00 00 10 02 22 0D 0A");
+const QByteArray kWriteHeader = hex("0B 02 05 00 02 31 02 7F 0D 0A");
+
+sim::ModeContent contentOf(Build build)
+{
+    switch (build) {
+    case Build::Zudu2w:
+        return sim::ModeContent::TwoWinch;
+    case Build::Zudu5:
+        return sim::ModeContent::JibZones6;
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        return sim::ModeContent::JibZones5;
+    case Build::Norda:
+        return sim::ModeContent::Pipelayer;
+    case Build::Zudu4:
+        break;
+    }
+    return sim::ModeContent::Crane;
+}
+
+class OptionsPageTest : public FrameTest {
+protected:
+    void openPage(Build build)
+    {
+        sim::DeviceSimulator::Options options;
+        options.modes = contentOf(build);
+        restartSimulator(options);
+        open(build);
+        session->technicianName = QStringLiteral("Лапкин");
+        page = window->findChild<OptionsPage*>(QStringLiteral("optionsPage"));
+        ASSERT_NE(page, nullptr);
+        settings = window->findChild<NormSettings*>(QStringLiteral("normSettings"));
+    }
+
+    template <class W> W* control(const char* name) const
+    {
+        W* w = window->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void readByPageButton() { window->pageButton(QStringLiteral("tsOptions"))->click(); }
+
+    // The sheet "Настройки" chosen as the technician chooses it.
+    void chooseSettingsSheet()
+    {
+        auto* tabs = control<QTabWidget>("sPageControl3");
+        QWidget* sheet = control<QWidget>("sTabSheet2");
+        if (tabs->currentWidget() == sheet)
+            emit window->calibrationPageShown();
+        else
+            tabs->setCurrentWidget(sheet);
+    }
+
+    bool globalSheetReachable() const
+    {
+        return !page->sheets()->isHidden() && page->sheets()->isTabVisible(0);
+    }
+
+    int blockReads() const
+    {
+        int n = 0;
+        for (const sim::ReceivedRequest& r : sim->requests())
+            n += r.command == 1 && r.word == 5;
+        return n;
+    }
+    int writes() const { return sim->requestCount(2); }
+    QByteArray held() const { return session->store->bytes(BlockId::Options); }
+    SettingsWindow::OptionsApplyFlags& flags() { return window->optionsApplied(); }
+
+    OptionsPage* page = nullptr;
+    NormSettings* settings = nullptr;
+};
+
+TEST_F(OptionsPageTest, BlockFiveIsReadAndWrittenWithItsFrames)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    const QByteArray device = sim->block(5);
+    sim->clearRecord();
+    readByPageButton();
+    ASSERT_EQ(sim->requests().size(), 1u);
+    EXPECT_EQ(sim->requests()[0].bytes, kReadFrame);
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsOptions"));
+    EXPECT_EQ(held(), device);
+
+    page->applyButton()->click();
+    sim->clearRecord();
+    page->writeButton()->click();
+    ASSERT_EQ(sim->requests().size(), 1u);
+    const sim::ReceivedRequest w = sim->requests()[0];
+    EXPECT_EQ(w.bytes, kWriteHeader);
+    const QByteArray payload = device + kNameField;
+    EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
+    EXPECT_EQ(ui.shown().size(), 0u);
+}
+
+// Every build: the device's block read, every reachable apply pressed without an edit,
+// the write: the device gets its own 528 bytes back.
+TEST_F(OptionsPageTest, ReadApplyWriteWithoutEditsGivesTheDeviceItsOwnBlock)
+{
+    for (Build build : kAllBuilds) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        openPage(build);
+        ScriptedUi ui;
+        const QByteArray device = sim->block(5);
+        readByPageButton();
+        ASSERT_EQ(window->currentSheet(), QStringLiteral("tsOptions"));
+        if (settings)
+            chooseSettingsSheet();
+        if (globalSheetReachable())
+            page->applyButton()->click();
+        if (settings)
+            settings->applyButton()->click();
+        sim->clearRecord();
+        page->writeButton()->click();
+        EXPECT_EQ(writes(), 1);
+        EXPECT_EQ(sim->block(5), device) << differences(sim->block(5), device);
+        EXPECT_EQ(ui.shown().size(), 0u);
+    }
+}
+
+// A block with bits no control owns, a name with bytes after its zero, an unterminated
+// name and a pre-stop of 200 s: what the sheets of a build change with no edit.
+TEST_F(OptionsPageTest, HiddenGroupsPassThroughAndTheShownOnesPackAsTheyShow)
+{
+    const struct {
+        Build build;
+        const char* changed; // "offset:bytes" after the round trip
+    } cases[] = {
+        {Build::Zudu4, "33:05 107:09 114:03"},
+        {Build::Zudu2w, "34:a5 68:03 76:0000 114:03"},
+        {Build::Zudu5, "114:03"},
+        {Build::Zudu1a, "33:05 107:09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        sim->setBlock(5, fixture());
+        readByPageButton();
+        if (settings)
+            chooseSettingsSheet();
+        page->applyButton()->click();
+        if (settings)
+            settings->applyButton()->click();
+        if (c.build == Build::Zudu2w) {
+            EXPECT_EQ(control<QLineEdit>("NameMeh1")->text(), QStringLiteral("AB"));
+            EXPECT_EQ(control<QLineEdit>("vesMeh1")->text(), QStringLiteral("1,5"));
+        }
+        page->writeButton()->click();
+        QByteArray expected = fixture();
+        for (const QByteArray& chunk : QByteArray(c.changed).split(' ')) {
+            const QList<QByteArray> parts = chunk.split(':');
+            const QByteArray bytes = QByteArray::fromHex(parts[1]);
+            expected.replace(parts[0].toInt(), bytes.size(), bytes);
+        }
+        EXPECT_EQ(sim->block(5), expected) << differences(sim->block(5), expected);
+        EXPECT_EQ(ui.shown().size(), 0u);
+    }
+}
+
+TEST_F(OptionsPageTest, ApplyFlagsAreSetByTheApplyButtonsAndClearedByReadsAndWrites)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    readByPageButton();
+    page->applyButton()->click();
+    EXPECT_TRUE(flags().globalSheet);
+    chooseSettingsSheet(); // the sheet's read starts afresh
+    EXPECT_FALSE(flags().any());
+    settings->applyButton()->click();
+    EXPECT_TRUE(flags().settingsSheet);
+    readByPageButton();
+    EXPECT_FALSE(flags().any());
+
+    // Nothing applied since the read: refused, nothing sent.
+    sim->clearRecord();
+    ui.expectMessage(kApplyFirst);
+    settings->writeButton()->click();
+    EXPECT_EQ(writes(), 0);
+
+    // A refused acknowledgement keeps the flag, so the write can be repeated.
+    settings->applyButton()->click();
+    sim->addFault({2, 5, -1}, {sim::FaultKind::RefuseAck});
+    ui.expectError();
+    page->writeButton()->click();
+    EXPECT_TRUE(ui.shown().back().text.contains(QStringLiteral("не принял")));
+    EXPECT_TRUE(flags().settingsSheet);
+    page->writeButton()->click();
+    EXPECT_EQ(writes(), 2);
+    EXPECT_FALSE(flags().any());
+    // The second press after one apply is refused.
+    ui.expectMessage(kApplyFirst);
+    page->writeButton()->click();
+    EXPECT_EQ(writes(), 2);
+    EXPECT_EQ(ui.pending(), 0);
+}
+
+TEST_F(OptionsPageTest, WriteRulesOfTheButtonsPerBuild)
+{
+    const struct {
+        Build build;
+        bool pageNeedsApply;
+        bool sheetNeedsApply;
+        const char* sheetRefusal;
+    } cases[] = {
+        {Build::Zudu2w, true, true, "Сначала"},
+        {Build::Norda, true, true, "Сначала"},
+        {Build::Zudu5, false, true, " Сначала"},
+        {Build::Zudu1a, false, false, nullptr},
+        {Build::Zudu1b, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        readByPageButton();
+        sim->clearRecord();
+        if (c.pageNeedsApply)
+            ui.expectMessage(kApplyFirst);
+        page->writeButton()->click();
+        EXPECT_EQ(writes(), c.pageNeedsApply ? 0 : 1);
+        if (!settings)
+            continue;
+        ui.expectMessage();
+        settings->writeButton()->click();
+        ASSERT_FALSE(ui.shown().empty());
+        EXPECT_TRUE(ui.shown().back().text.startsWith(QString::fromUtf8(c.sheetRefusal)));
+        settings->applyButton()->click();
+        sim->clearRecord();
+        // luva-zudu-5 keeps its sheet's flag after a write; the others clear it
+        if (c.build != Build::Zudu5)
+            ui.expectMessage(kApplyFirst);
+        settings->writeButton()->click();
+        settings->writeButton()->click();
+        EXPECT_EQ(writes(), c.build == Build::Zudu5 ? 2 : 1);
+        EXPECT_EQ(ui.pending(), 0);
+    }
+}
+
+TEST_F(OptionsPageTest, WriteAfterAFailedReadIsRefusedAndSendsNothing)
+{
+    const struct {
+        Build build;
+        bool message; // the read's failure is told
+    } cases[] = {{Build::Zudu4, true}, {Build::Zudu5, false}, {Build::Zudu1a, false}, {Build::Norda, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        sim->addFault({1, 5, -1}, {sim::FaultKind::NoReply});
+        if (c.message)
+            ui.expectMessage(kNotLoaded);
+        readByPageButton();
+        EXPECT_EQ(window->currentSheet(), QStringLiteral("tsOptions"));
+        EXPECT_EQ(held(), QByteArray(528, '\0'));
+        if (globalSheetReachable())
+            page->applyButton()->click();
+        flags().inputOutput = true; // as if the assignment sheet had applied too
+        sim->clearRecord();
+        ui.expectError();
+        page->writeButton()->click();
+        EXPECT_EQ(writes(), 0);
+        EXPECT_EQ(ui.pending(), 0);
+    }
+}
+
+TEST_F(OptionsPageTest, ACrcMismatchShowsTheJournalPageAndFillsNothing)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    readByPageButton();
+    const int before = control<QSpinBox>("Interval_Oprosa")->value();
+    QByteArray other = sim->block(5);
+    other[31] = char(0x77);
+    sim->setBlock(5, other);
+    sim->addFault({1, 5, -1}, {sim::FaultKind::WrongCrc});
+    readByPageButton();
+    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
+    EXPECT_EQ(control<QSpinBox>("Interval_Oprosa")->value(), before);
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Ошибка прямой связи!")));
+    EXPECT_EQ(ui.shown().size(), 0u);
+}
+
+TEST_F(OptionsPageTest, ValuesOutOfRangeAreRefusedNamingTheField)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    readByPageButton();
+    chooseSettingsSheet();
+    const QByteArray before = held();
+    control<QSpinBox>("Interval_Oprosa")->setValue(70000);
+    ui.expectMessage();
+    settings->applyButton()->click();
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_TRUE(ui.shown()[0].text.contains(QStringLiteral("Interval_Oprosa")));
+    EXPECT_EQ(held(), before);
+    EXPECT_FALSE(flags().settingsSheet);
+
+    control<QSpinBox>("Interval_Oprosa")->setValue(65535);
+    settings->applyButton()->click();
+    EXPECT_EQ(held().mid(31, 2).toHex(' '), "ff ff");
+    EXPECT_TRUE(flags().settingsSheet);
+}
+
+TEST_F(OptionsPageTest, ControlsShowTheBlockAsStored)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    readByPageButton();
+    chooseSettingsSheet();
+    EXPECT_EQ(control<QComboBox>("COMBoundRate")->currentIndex(), 1); // byte 114 of 0x05
+
+    QByteArray b = sim->block(5);
+    b[72] = char(200);
+    b[114] = char(0x01); // on, no speed bit
+    b[33] = char(0x01);
+    b[107] = char(0x01); // both outputs on
+    sim->setBlock(5, b);
+    readByPageButton();
+    EXPECT_EQ(control<QSpinBox>("sePredvarTime")->value(), 200);
+    EXPECT_EQ(control<QComboBox>("COMBoundRate")->currentIndex(), -1);
+    // a read shows both as stored; a click keeps them apart
+    EXPECT_TRUE(control<QCheckBox>("cbRS232")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>("cbModBusRTU")->isChecked());
+    settings->applyButton()->click();
+    EXPECT_EQ(held().mid(114, 1).toHex(), "01");
+    control<QCheckBox>("cbRS232")->click();
+    control<QCheckBox>("cbRS232")->click();
+    EXPECT_FALSE(control<QCheckBox>("cbModBusRTU")->isChecked());
+}
+
+TEST_F(OptionsPageTest, DefaultsButtonPerBuild)
+{
+    const struct {
+        Build build;
+        const char* button;
+        int poll, first, second, preStop;
+    } cases[] = {
+        {Build::Zudu4, "sBitBtn21", 7, 8, 32, 2},
+        {Build::Zudu2w, "sBitBtn21", 10, 8, 32, 2},
+        {Build::Zudu5, "sBitBtn22", 10, 16, 64, 2},
+        {Build::Norda, "sBitBtn21", 10, 16, 64, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        ASSERT_NE(settings, nullptr);
+        readByPageButton();
+        chooseSettingsSheet();
+        const QByteArray before = held();
+        ASSERT_EQ(settings->defaultsButton()->objectName(), QString::fromLatin1(c.button));
+        settings->defaultsButton()->click();
+        EXPECT_EQ(control<QSpinBox>("Interval_Oprosa")->value(), c.poll);
+        EXPECT_EQ(control<QSpinBox>("FirstFiltr")->value(), c.first);
+        EXPECT_EQ(control<QSpinBox>("SecondFiltr")->value(), c.second);
+        EXPECT_EQ(control<QSpinBox>("sePredvarTime")->value(), c.preStop);
+        EXPECT_EQ(held(), before); // only with the next apply
+    }
+    for (Build build : {Build::Zudu1a, Build::Zudu1b}) {
+        openPage(build);
+        EXPECT_EQ(settings, nullptr);
+    }
+}
+
+TEST_F(OptionsPageTest, TheSheetReadsWhenChosenNotWhenTheWindowIsShownAgain)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    auto* tabs = control<QTabWidget>("sPageControl3");
+    sim->clearRecord();
+    tabs->setCurrentWidget(control<QWidget>("sTabSheet2"));
+    EXPECT_EQ(blockReads(), 1);
+    emit window->calibrationPageShown(); // the calibration page shown with this sheet chosen
+    EXPECT_EQ(blockReads(), 2);
+    window->show();
+    window->hide();
+    window->show();
+    EXPECT_EQ(blockReads(), 2);
+    tabs->setCurrentWidget(control<QWidget>("sTabSheet1"));
+    emit window->calibrationPageShown();
+    EXPECT_EQ(blockReads(), 2);
+    window->hide();
+}
+
+TEST_F(OptionsPageTest, EveryGoodReadIsAnnouncedToTheAssignmentSheet)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    int reads = 0;
+    QObject::connect(window.get(), &SettingsWindow::optionsBlockRead, [&] { ++reads; });
+    readByPageButton();
+    chooseSettingsSheet();
+    EXPECT_EQ(reads, 2);
+    sim->addFault({1, 5, -1}, {sim::FaultKind::NoReply});
+    ui.expectMessage(kNotLoaded);
+    readByPageButton();
+    EXPECT_EQ(reads, 2);
+}
+
+} // namespace
+} // namespace luva::test
