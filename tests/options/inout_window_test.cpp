@@ -39,6 +39,33 @@ TEST_F(InOutWindowTest, OnlyTheBuildsThatShowTheSheetHaveIt)
     }
 }
 
+TEST_F(InOutWindowTest, TheSimulatedLimitersOwnBlockComesBackThroughTheSheet)
+{
+    const std::pair<Build, sim::ModeContent> cases[] = {
+        {Build::Zudu4, sim::ModeContent::Crane},
+        {Build::Zudu2w, sim::ModeContent::TwoWinch},
+    };
+    for (auto [build, content] : cases) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        sim::DeviceSimulator::Options options;
+        options.modes = content;
+        window.reset();
+        if (session)
+            session->link.disconnect();
+        session.reset();
+        restartSimulator(options);
+        open(build);
+        const QByteArray device = sim->block(5);
+        ScriptedUi ui;
+        window->pageButton(QStringLiteral("tsOptions"))->click();
+        installedSheet()->applyButton()->click();
+        window->findChild<QPushButton*>(QStringLiteral("sBitBtn15"))->click();
+        EXPECT_EQ(sim->requestCount(2), 1);
+        EXPECT_EQ(sim->block(5).toHex(' '), device.toHex(' '));
+        EXPECT_EQ(ui.shown().size(), 0u);
+    }
+}
+
 TEST_F(InOutWindowTest, ThePageReadFillsTheSheetAndItsWriteSendsTheApply)
 {
     for (Build build : {Build::Zudu4, Build::Zudu2w}) {
