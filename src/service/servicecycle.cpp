@@ -1,7 +1,5 @@
 #include "servicecycle.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -85,8 +83,8 @@ RecountResult recountFullScale(float zero, float full, float need, float fact, b
     if (!std::isfinite(cut) || cut < float(lo) || cut > float(hi))
         return {std::nullopt,
                 QStringLiteral("Пересчёт не выполнен: новый код нормировки %1 вне диапазона %2..%3.")
-                    .arg(std::isfinite(code) ? QLocale().toString(double(code), 'f', 2)
-                                             : QStringLiteral("—"))
+                    .arg(std::isfinite(cut) && std::fabs(cut) < 1e15f ? QString::number(qint64(cut))
+                                                                   : QStringLiteral("—"))
                     .arg(lo)
                     .arg(hi)};
     return {int(cut), {}};

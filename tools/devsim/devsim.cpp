@@ -564,7 +564,27 @@ struct DeviceSimulator::Impl {
         return r;
     }
 
-    QByteArray currentStatus() const { return status ? *status : generatedStatus(); }
+    QByteArray currentStatus() const
+    {
+        if (!status)
+            return generatedStatus();
+        // In service mode a set record, too, shows the relay bits last commanded; a
+        // record set with a valid CRC keeps one.
+        QByteArray r = *status;
+        if (service && relays >= 0 && r.size() >= 2) {
+            const Layout l = layoutFor(int(r.size()));
+            const auto crcOf = [&r] {
+                return char(crc8(reinterpret_cast<const std::uint8_t*>(r.constData()),
+                                 std::size_t(r.size() - 1)));
+            };
+            const bool crcWasOk = r.back() == crcOf();
+            if (l.outputs < r.size() - 1)
+                r[l.outputs] = char(relays);
+            if (crcWasOk)
+                r[r.size() - 1] = crcOf();
+        }
+        return r;
+    }
 
     QDateTime clockNow() const
     {

@@ -104,7 +104,7 @@ public:
     // Entered by a service command with sub-command 0, left by sub-command 1. In it,
     // action 1 or 2 (byte 5) takes the sensor's (byte 4) current ADC code as its zero or
     // full-scale code in block 0 for the status record's mode, and byte 6 gives the
-    // relay bits of the moving record.
+    // relay bits of the status record (moving or set).
     bool serviceMode() const;
     // The code of the last reach-code set (service sub-command 2), -1 before any. From
     // then on the 32-byte record's boom angle (bytes 26-27) reads code - 19084 at the
