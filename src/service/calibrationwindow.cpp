@@ -483,7 +483,8 @@ void CalibrationWindow::setVariant(std::unique_ptr<CalibrationVariant> variant)
         return;
     variant_ = std::move(variant);
     // The group's old controls and layout go; the variant builds new ones.
-    for (QObject* child : correctionGroup_->children())
+    const QObjectList old = correctionGroup_->children(); // deleting shortens the list
+    for (QObject* child : old)
         if (child->isWidgetType())
             delete child;
     delete correctionGroup_->layout();
