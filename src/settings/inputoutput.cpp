@@ -451,7 +451,7 @@ void InputOutputSheet::showExternalRows(bool shown)
         row->setVisible(shown);
 }
 
-// ---- The window's part ---------------------------------------------------------------------
+// ---- In the settings window ------------------------------------------------------------------
 
 void SettingsWindow::installInputOutputSheet()
 {
