@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -613,6 +614,7 @@ void CalibrationWindow::enterServiceMode()
 {
     if (!pollPause_)
         pollPause_.emplace(session_.poller);
+    QScopedValueRollback running(running_, true);
     try {
         variant_->enter(*this);
     } catch (const CycleCancelled&) {
@@ -652,6 +654,7 @@ void CalibrationWindow::onTick()
         return;
     cycleTimer_->stop();
     const int since = token_;
+    QScopedValueRollback running(running_, true);
     try {
         variant_->cycle(*this);
     } catch (const CycleCancelled&) {
@@ -712,7 +715,7 @@ void CalibrationWindow::onRecountReleased()
 
 void CalibrationWindow::onLinkLost()
 {
-    const bool running = cycleTimer_->isActive() || session_.link.busy();
+    const bool running = cycleTimer_->isActive() || running_;
     moveToken();
     relaysPending_ = false;
     if (running && isVisible())

@@ -218,6 +218,7 @@ private:
     bool relaysPending_ = false;
     bool leavePending_ = false;
     bool closing_ = false;
+    bool running_ = false; // a tick or an entry is under way
     std::optional<StatusPoller::ScopedPause> pollPause_;
 
     QTimer* cycleTimer_ = nullptr;
