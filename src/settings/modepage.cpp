@@ -231,6 +231,9 @@ void ModePage::build(QWidget* sheet)
     left->addWidget(buildWinchThresholds(content_));
     left->addWidget(buildModules(content_));
     left->addWidget(buildFunctions(content_));
+    extensionArea_ = new QVBoxLayout;
+    extensionArea_->setContentsMargins(0, 0, 0, 0);
+    left->addLayout(extensionArea_);
     applyButton_ = named(new QPushButton(upper ? QStringLiteral("ПРИМЕНИТЬ") : QStringLiteral("Применить"),
                                          content_),
                          "bbRegSet");
@@ -594,7 +597,16 @@ void ModePage::showBlock(const QByteArray& block)
     setPageState(shown_, false);
     updateSpreaderBox();
     updateGroups();
+    if (extension_)
+        extension_->fill(block);
     content_->setEnabled(true);
+}
+
+void ModePage::setExtension(ModePageExtension* extension)
+{
+    extension_ = extension;
+    if (extension_ && extension_->widget())
+        extensionArea_->addWidget(extension_->widget());
 }
 
 void ModePage::onApplyClicked()
@@ -612,9 +624,19 @@ void ModePage::onApplyClicked()
         window_.showErrorDlg(error);
     if (!result.ok())
         return;
+    QByteArray packed = result.block;
+    if (extension_) {
+        BlockEdit edit(result.block);
+        const QString refusal = extension_->apply(edit);
+        if (!refusal.isEmpty() || !edit.ok()) {
+            window_.showErrorDlg(refusal.isEmpty() ? edit.firstRefusal().message() : refusal);
+            return;
+        }
+        packed = edit.result();
+    }
     const SetResult stored = [&] {
         const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
-        return store.edit(id, [&](BlockView& view, BlockEdit&) { view.bytes() = result.block; });
+        return store.edit(id, [&](BlockView& view, BlockEdit&) { view.bytes() = packed; });
     }();
     if (!stored) {
         window_.showErrorDlg(stored.message());

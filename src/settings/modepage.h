@@ -25,12 +25,27 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace luva {
 
 class Session;
 class SettingsWindow;
+
+// A build's part of the mode page beyond bytes 0 to 90: controls under the base
+// fields, shown after every good read and packed by the apply.
+class ModePageExtension {
+public:
+    virtual ~ModePageExtension() = default;
+    // The controls, placed under the base fields.
+    virtual QWidget* widget() = 0;
+    // After a good read, once the base fields are shown.
+    virtual void fill(const QByteArray& block) = 0;
+    // After the base checks and packing, on the packed copy. A refusal's text (empty:
+    // none) leaves the cached block, the page and the write button as they were.
+    virtual QString apply(BlockEdit& edit) = 0;
+};
 
 class ModePage : public QObject {
     Q_OBJECT
@@ -56,6 +71,9 @@ public:
     QPushButton* writeButton() const { return writeButton_; }
     QPushButton* applyButton() const { return applyButton_; }
     float weightPercent() const { return weightPercent_; }
+    // The build's part of the page; the page takes its widget, not the object.
+    void setExtension(ModePageExtension* extension);
+    ModePageExtension* extension() const { return extension_; }
     // Whether Shift is held when the apply runs (tests answer it).
     void setShiftProbe(std::function<bool()> probe) { shiftHeld_ = std::move(probe); }
 
@@ -116,6 +134,8 @@ private:
     bool ownExchange_ = false; // the store's changed() comes from this page's own call
     float weightPercent_ = 0.0f;
     std::function<bool()> shiftHeld_;
+    ModePageExtension* extension_ = nullptr;
+    QVBoxLayout* extensionArea_ = nullptr; // under the base fields
 };
 
 } // namespace luva

@@ -448,6 +448,7 @@ struct DeviceSimulator::Impl {
     int openConnections = 0;
     bool service = false;
     int relays = -1; // relay bits of the last service command, -1: none
+    int reachSensorCode = -1; // the moving record's fourth ADC code, -1: moving
     int reachCode = -1; // the last code of a reach-code set, -1: none
     int boomAngleShift = 0; // what the reach-code set moved the boom angle by
     qint64 clockOffsetMs = 0;
@@ -502,6 +503,8 @@ struct DeviceSimulator::Impl {
         for (int s = 0; s < 4; ++s)
             adc[s] = int(std::lround(16000.0 + 1500.0 * std::sin(tau * t / (16.0 + 3.0 * s) + s)
                                      + 40.0 * std::sin(tau * t / 1.7 + 2.0 * s)));
+        if (reachSensorCode >= 0)
+            adc[3] = reachSensorCode;
         const int mode = 0;
         int load[4];
         int maxLoad = 0;
@@ -1102,6 +1105,12 @@ void DeviceSimulator::clearStatus()
 {
     std::lock_guard lock(d->m);
     d->status.reset();
+}
+
+void DeviceSimulator::setReachSensorCode(int code)
+{
+    std::lock_guard lock(d->m);
+    d->reachSensorCode = code;
 }
 
 QByteArray DeviceSimulator::lastStatusSent() const

@@ -95,6 +95,9 @@ public:
     // moving record with a valid CRC.
     void setStatus(const QByteArray& record, bool keepCrc = false);
     void clearStatus();
+    // The reach sensor's code (the fourth ADC code, bytes 15-16) of the moving record;
+    // -1 lets it move again.
+    void setReachSensorCode(int code);
     // The last record answered, as it went out (a WrongCrc fault's CRC included; a
     // Short fault's cut not applied).
     QByteArray lastStatusSent() const;

@@ -1,0 +1,353 @@
+#include "zonegrid.h"
+
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "guard.h"
+#include "loadcharteditor.h"
+#include "loadchartmath.h"
+#include "session.h"
+
+namespace luva {
+
+namespace {
+
+constexpr qint64 kMaxU16 = 65535;
+constexpr qint64 kMaxPercent = 255;
+constexpr double kMaxLimit = 9999.9;
+
+QString limitsText(qint64 max, bool tenths)
+{
+    return tenths ? loadchart::tenfoldText(max) : QString::number(max);
+}
+
+QString rangeRefusal(int zone, const QString& column, const QString& text, qint64 max, bool tenths)
+{
+    return QStringLiteral("Зона %1, «%2»: «%3» вне диапазона от 0 до %4.")
+        .arg(zone)
+        .arg(column, text, limitsText(max, tenths));
+}
+
+QString tenthsRefusal(int zone, const QString& column, const QString& text)
+{
+    return QStringLiteral("Зона %1, «%2»: «%3» не число с одним знаком после запятой.").arg(zone).arg(column, text);
+}
+
+QString wholeRefusal(int zone, const QString& column, const QString& text)
+{
+    return QStringLiteral("Зона %1, «%2»: «%3» не целое число.").arg(zone).arg(column, text);
+}
+
+// A cell's text in tenths within 0..max, or the refusal.
+std::optional<qint64> tenthsCell(int zone, const QString& column, const QString& text, qint64 max, QString& refusal)
+{
+    const std::optional<long long> v = loadchart::tenfold(text);
+    if (!v) {
+        refusal = tenthsRefusal(zone, column, text);
+        return std::nullopt;
+    }
+    if (*v < 0 || *v > max) {
+        refusal = rangeRefusal(zone, column, text, max, true);
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<qint64> wholeCell(int zone, const QString& column, const QString& text, qint64 max, QString& refusal)
+{
+    const std::optional<long long> v = loadchart::readWhole(text);
+    if (!v) {
+        refusal = wholeRefusal(zone, column, text);
+        return std::nullopt;
+    }
+    if (*v < 0 || *v > max) {
+        refusal = rangeRefusal(zone, column, text, max, false);
+        return std::nullopt;
+    }
+    return v;
+}
+
+QString limitCaption1() { return QStringLiteral("Ограничение увеличения вылета при массе груза более Q и вылете более L"); }
+QString limitCaption2(Build build)
+{
+    const QString base =
+        QStringLiteral("Ограничение скорости увеличения вылета при массе груза более Q и вылете более L");
+    return build == Build::Zudu5 ? base + QStringLiteral(" (3)") : base;
+}
+
+} // namespace
+
+std::array<QString, 4> zoneHeaders(Build build)
+{
+    const JibTail* tail = jibTailOf(build);
+    const bool tonnes = tail && tail->load == ZoneLoad::Tenths;
+    return {QStringLiteral("№ зоны"), QStringLiteral("Вылет, м"), QStringLiteral("Код датчика"),
+            tonnes ? QStringLiteral("Нагрузка,т") : QStringLiteral("Нагрузка,%")};
+}
+
+JibPageState showJibTail(const QByteArray& block, Build build)
+{
+    QByteArray copy = block;
+    const JibZonesView view(copy, build);
+    JibPageState s;
+    for (int k = 1; k <= kReachZones; ++k) {
+        const ReachZone z = view.zone(k);
+        s.zones.push_back({QString::number(k), loadchart::tenfoldText(z.reach), QString::number(z.code),
+                           view.tail().load == ZoneLoad::Tenths ? loadchart::tenfoldText(z.load) : QString::number(z.load)});
+    }
+    for (JibLimit l : kAllJibLimits)
+        if (view.hasLimit(l))
+            s.limits[l] = view.limit(l);
+    return s;
+}
+
+std::map<JibLimit, double> initialLimits(Build build)
+{
+    std::map<JibLimit, double> m;
+    const JibTail* tail = jibTailOf(build);
+    if (!tail)
+        return m;
+    if (build == Build::Zudu1b)
+        return {{JibLimit::Q1, 20.0}, {JibLimit::QL1, 20.0}, {JibLimit::Q2, 20.0}, {JibLimit::QL2, 18.0}};
+    for (JibLimit l : kAllJibLimits)
+        if (jibZonesLayout(build).has(limitControl(l)))
+            m[l] = 0.0;
+    return m;
+}
+
+QString packJibTail(const JibPageState& shown, const JibPageState& page, Build build, BlockEdit& edit)
+{
+    QByteArray scratch = edit.result();
+    JibZonesView view(scratch, build);
+    const std::array<QString, 4> headers = zoneHeaders(build);
+    const bool tenthsLoad = view.tail().load == ZoneLoad::Tenths;
+
+    if (page.zones != shown.zones) {
+        const int rows = std::min<int>(int(page.zones.size()), kReachZones);
+        std::vector<ReachZone> zones;
+        for (int k = 1; k <= kReachZones; ++k)
+            zones.push_back(view.zone(k));
+        for (int r = 0; r < rows; ++r) {
+            const ZoneRow& row = page.zones[std::size_t(r)];
+            const int zone = r + 1;
+            // An empty reach cell leaves the zone as it was read.
+            if (row[ReachColumn].isEmpty())
+                continue;
+            QString refusal;
+            const auto reach = tenthsCell(zone, headers[ReachColumn], row[ReachColumn], kMaxU16, refusal);
+            if (!reach)
+                return refusal;
+            const auto code = wholeCell(zone, headers[CodeColumn], row[CodeColumn], kMaxU16, refusal);
+            if (!code)
+                return refusal;
+            const auto load = tenthsLoad ? tenthsCell(zone, headers[LoadColumn], row[LoadColumn], kMaxU16, refusal)
+                                         : wholeCell(zone, headers[LoadColumn], row[LoadColumn], kMaxPercent, refusal);
+            if (!load)
+                return refusal;
+            zones[std::size_t(r)] = {*code, *load, *reach};
+        }
+        // A reach of 0 marks an unused zone; the zones in use go outwards.
+        int previous = 0;
+        for (int k = 1; k <= kReachZones; ++k) {
+            const ReachZone& z = zones[std::size_t(k - 1)];
+            if (z.reach == 0)
+                continue;
+            if (previous > 0 && z.reach <= zones[std::size_t(previous - 1)].reach)
+                return QStringLiteral("Зона %1: вылет %2 м не больше вылета зоны %3 (%4 м). "
+                                      "Вылеты зон должны возрастать.")
+                    .arg(k)
+                    .arg(loadchart::tenfoldText(z.reach))
+                    .arg(previous)
+                    .arg(loadchart::tenfoldText(zones[std::size_t(previous - 1)].reach));
+            previous = k;
+        }
+        for (int k = 1; k <= kReachZones; ++k)
+            if (SetResult r = view.setZone(k, zones[std::size_t(k - 1)]); !r)
+                return r.message();
+    }
+    for (JibLimit l : page.touched) {
+        if (!view.hasLimit(l) || !page.limits.count(l))
+            continue;
+        if (SetResult r = view.setLimit(l, page.limits.at(l)); !r)
+            return r.message();
+    }
+    // Everything fitted: the packed copy takes the tail.
+    edit.view().bytes() = scratch;
+    return {};
+}
+
+// ---- The controls ----------------------------------------------------------------------
+
+ZoneGrid::ZoneGrid(Session& session, std::function<int()> modeIndex, QWidget* parent)
+    : QWidget(parent), session_(session), build_(session.profile.build), modeIndex_(std::move(modeIndex))
+{
+    build();
+    JibPageState initial;
+    initial.limits = initialLimits(build_);
+    setState(initial);
+}
+
+QDoubleSpinBox* ZoneGrid::limitSpin(JibLimit limit)
+{
+    auto* s = new QDoubleSpinBox(this);
+    s->setObjectName(QString::fromLatin1(limitControl(limit)));
+    s->setDecimals(1);
+    s->setSingleStep(1.0);
+    s->setRange(0.0, kMaxLimit);
+    s->setLocale(QLocale());
+    // Scrolling the page never edits a device parameter.
+    s->setFocusPolicy(Qt::StrongFocus);
+    s->installEventFilter(this);
+    connect(s, &QDoubleSpinBox::valueChanged, this, [this, limit] {
+        if (!filling_)
+            touched_.insert(limit);
+    });
+    limits_[limit] = s;
+    return s;
+}
+
+QDoubleSpinBox* ZoneGrid::limitEdit(JibLimit limit) const
+{
+    const auto it = limits_.find(limit);
+    return it == limits_.end() ? nullptr : it->second;
+}
+
+bool ZoneGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && !w->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ZoneGrid::build()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    grid_ = new QTableWidget(kReachZones, 4, this);
+    grid_->setObjectName(QStringLiteral("sgVylet"));
+    const std::array<QString, 4> headers = zoneHeaders(build_);
+    grid_->setHorizontalHeaderLabels({headers[0], headers[1], headers[2], headers[3]});
+    grid_->verticalHeader()->setVisible(false);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setMinimumSectionSize(grid_->fontMetrics().horizontalAdvance(QStringLiteral("6553,5")) + 16);
+    const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+    grid_->setFixedHeight(grid_->horizontalHeader()->sizeHint().height() + rowHeight * 8 + 2 * grid_->frameWidth());
+    int width = 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    for (const QString& h : headers)
+        width += std::max(grid_->fontMetrics().horizontalAdvance(h), grid_->fontMetrics().horizontalAdvance(QStringLiteral("6553,5"))) + 24;
+    grid_->setMinimumWidth(width);
+    root->addWidget(grid_, 0, Qt::AlignLeft);
+
+    editorButton_ = new QPushButton(QStringLiteral("Редактор грузовой характеристики"), this);
+    editorButton_->setObjectName(QStringLiteral("bbMakeGruz"));
+    editorButton_->setAutoDefault(false);
+    connect(editorButton_, &QPushButton::clicked, this, guard([this] { onEditorClicked(); }));
+    root->addWidget(editorButton_, 0, Qt::AlignLeft);
+
+    const BlockLayout& layout = jibZonesLayout(build_);
+    if (layout.has(limitControl(JibLimit::Q1))) {
+        auto* limits = new QGridLayout;
+        limits->addWidget(new QLabel(QStringLiteral("Q, т"), this), 0, 1, Qt::AlignCenter);
+        limits->addWidget(new QLabel(QStringLiteral("L, м"), this), 0, 2, Qt::AlignCenter);
+        const std::pair<QString, std::pair<JibLimit, JibLimit>> rows[] = {
+            {limitCaption1(), {JibLimit::Q1, JibLimit::QL1}},
+            {limitCaption2(build_), {JibLimit::Q2, JibLimit::QL2}},
+        };
+        int row = 1;
+        for (const auto& [caption, pair] : rows) {
+            auto* label = new QLabel(caption, this);
+            label->setWordWrap(true);
+            limits->addWidget(label, row, 0);
+            limits->addWidget(limitSpin(pair.first), row, 1);
+            limits->addWidget(limitSpin(pair.second), row, 2);
+            ++row;
+        }
+        if (layout.has(limitControl(JibLimit::HoistLoad1))) {
+            const std::pair<QString, JibLimit> hoist[] = {
+                {QStringLiteral("Ограничение скорости подъёма/спуска при массе груза до, т (1)"), JibLimit::HoistLoad1},
+                {QStringLiteral("Ограничение скорости подъёма/спуска при массе груза свыше, т (2)"),
+                 JibLimit::HoistLoad2},
+            };
+            for (const auto& [caption, limit] : hoist) {
+                auto* label = new QLabel(caption, this);
+                label->setWordWrap(true);
+                limits->addWidget(label, row, 0);
+                limits->addWidget(limitSpin(limit), row, 1);
+                ++row;
+            }
+        }
+        limits->setColumnStretch(0, 1);
+        root->addLayout(limits);
+    }
+}
+
+JibPageState ZoneGrid::pageState() const
+{
+    JibPageState s;
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        ZoneRow row;
+        for (int c = 0; c < 4 && c < grid_->columnCount(); ++c)
+            if (const QTableWidgetItem* item = grid_->item(r, c))
+                row[std::size_t(c)] = item->text();
+        s.zones.push_back(row);
+    }
+    for (const auto& [limit, spin] : limits_)
+        s.limits[limit] = spin->value();
+    s.touched = touched_;
+    return s;
+}
+
+void ZoneGrid::setState(const JibPageState& state)
+{
+    filling_ = true;
+    for (int r = 0; r < int(state.zones.size()) && r < grid_->rowCount(); ++r)
+        for (int c = 0; c < 4; ++c) {
+            const QString& text = state.zones[std::size_t(r)][std::size_t(c)];
+            if (QTableWidgetItem* item = grid_->item(r, c))
+                item->setText(text);
+            else
+                grid_->setItem(r, c, new QTableWidgetItem(text));
+        }
+    for (const auto& [limit, value] : state.limits)
+        if (QDoubleSpinBox* s = limitEdit(limit))
+            s->setValue(value);
+    filling_ = false;
+}
+
+void ZoneGrid::fill(const QByteArray& block)
+{
+    shown_ = showJibTail(block, build_);
+    // The editor may have left the grid with another row count.
+    grid_->setRowCount(kReachZones);
+    setState(shown_);
+    touched_.clear();
+}
+
+QString ZoneGrid::apply(BlockEdit& edit) { return packJibTail(shown_, pageState(), build_, edit); }
+
+void ZoneGrid::onEditorClicked()
+{
+    if (editor_)
+        editor_->editChart(*grid_, modeIndex_());
+}
+
+} // namespace luva

@@ -1,0 +1,91 @@
+#pragma once
+// The windows of one build as the program creates them, the link pointed at the
+// simulated limiter on 127.0.0.1 with the mode blocks of that build's kind.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app.h"
+#include "fixtures.h"
+#include "mainwindow.h"
+#include "modepage.h"
+#include "profile.h"
+#include "reachsetting.h"
+#include "session.h"
+#include "settingswindow.h"
+#include "zonegrid.h"
+
+namespace luva::test {
+
+inline sim::ModeContent modeContentOf(Build build)
+{
+    switch (build) {
+    case Build::Zudu2w:
+        return sim::ModeContent::TwoWinch;
+    case Build::Zudu5:
+        return sim::ModeContent::JibZones6;
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        return sim::ModeContent::JibZones5;
+    default:
+        return sim::ModeContent::Crane;
+    }
+}
+
+class JibWindowsTest : public SimulatorTest {
+protected:
+    void TearDown() override
+    {
+        closeWindows();
+        SimulatorTest::TearDown();
+    }
+    void closeWindows()
+    {
+        if (windows.session)
+            windows.session->link.disconnect();
+        windows.others.clear();
+        windows.main.reset();
+        windows.session.reset();
+        session = nullptr;
+        settings = nullptr;
+        page = nullptr;
+        zones = nullptr;
+        reach = nullptr;
+    }
+
+    void open(Build build)
+    {
+        closeWindows();
+        sim::DeviceSimulator::Options options;
+        options.modes = modeContentOf(build);
+        restartSimulator(options);
+        windows = createWindows(profileFor(build), dir.path() + QStringLiteral("/LUVA_ZUDU"));
+        windows.main->keepAliveTimer->stop();
+        session = windows.session.get();
+        session->technicianName = QStringLiteral("Лапкин");
+        session->confirmWrites = false;
+        session->link.setReadTimeout(150);
+        session->link.connectTo(kLoopback, sim->port());
+        ASSERT_TRUE(session->link.isOpen());
+        settings = qobject_cast<SettingsWindow*>(session->window(WindowKind::Settings));
+        if (settings)
+            if (QWidget* sheet = settings->sheet(QStringLiteral("tsRegim")))
+                page = sheet->findChild<ModePage*>();
+        if (page)
+            zones = dynamic_cast<ZoneGrid*>(page->extension());
+        reach = qobject_cast<ReachSettingWindow*>(session->window(WindowKind::ReachSetting));
+    }
+
+    QByteArray cached(int mode) const { return session->store->bytes(modeBlockId(mode)); }
+
+    QTemporaryDir dir;
+    AppWindows windows;
+    Session* session = nullptr;
+    SettingsWindow* settings = nullptr;
+    ModePage* page = nullptr;
+    ZoneGrid* zones = nullptr;
+    ReachSettingWindow* reach = nullptr;
+};
+
+} // namespace luva::test
