@@ -372,7 +372,7 @@ int LoadChartEditor::editChart(QTableWidget& pageGrid, int modeIndex, const Capa
     };
     const std::optional<double> channel1 = loadchart::readGroupedNumber(capacities.channel1);
     if (!channel1) {
-        ui().showError(QStringLiteral("«%1» не является числом.").arg(capacities.channel1));
+        ui().showError(QStringLiteral("Грузоподъёмность канала 1: «%1» не является числом.").arg(capacities.channel1));
         return Rejected;
     }
     if (*channel1 == 0) {
