@@ -35,7 +35,7 @@ QGroupBox* portGroup(QWidget* parent, const QString& title, const char* prefix)
     auto* on = new QCheckBox(QStringLiteral("Вкл/Выкл порта"), group);
     on->setObjectName(QStringLiteral("cb") + QString::fromLatin1(prefix));
     layout->addWidget(on);
-    auto* form = new QFormLayout;
+    auto* form = compactForm();
     auto* speed = new OptionList(group);
     speed->setObjectName(name("BoundRate"));
     speed->addItems(kPortSpeeds);

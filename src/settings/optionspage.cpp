@@ -170,6 +170,13 @@ void ChoiceGroup::setIndex(int index)
     buttons_->setExclusive(true);
 }
 
+QFormLayout* compactForm()
+{
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return form;
+}
+
 OptionSpin* makeIntervalSpin(QWidget* parent, const char* objectName)
 {
     auto* s = makeSpin(parent, objectName, 100, 5000, 100);
@@ -181,7 +188,7 @@ OptionSpin* makeIntervalSpin(QWidget* parent, const char* objectName)
 void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build)
 {
     const bool narrowFilters = build == Build::Zudu4;
-    auto* form = new QFormLayout;
+    auto* form = compactForm();
     form->addRow(QStringLiteral("Интервал опроса датчиков, мсек"),
                  makeSpin(parent, "Interval_Oprosa", 5, 1000000, 5));
     form->addRow(QStringLiteral("Длительность предварительного останова, сек"),
@@ -366,7 +373,7 @@ QWidget* OptionsPage::buildMechanismGroup(QWidget* parent)
         auto* pl = new QVBoxLayout(panel);
         pl->addWidget(named(new QCheckBox(QStringLiteral("Контроль Механизма %1").arg(n), panel),
                             QStringLiteral("bMeh%1").arg(n)));
-        auto* form = new QFormLayout;
+        auto* form = compactForm();
         form->addRow(QStringLiteral("Вес \"Механизма %1\" в тоннах").arg(n),
                      makeNumberEdit(panel, QStringLiteral("vesMeh%1").arg(n)));
         form->addRow(QStringLiteral("Грузоподъёмность, т"), makeNumberEdit(panel, QStringLiteral("gruzMeh%1").arg(n)));
@@ -437,7 +444,7 @@ QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
     auto* rl = new QVBoxLayout(rs232);
     rs232_ = named(new QCheckBox(QStringLiteral("Вывод информации по RS-232"), rs232), "cbRS232");
     rl->addWidget(rs232_);
-    auto* rf = new QFormLayout;
+    auto* rf = compactForm();
     auto* speed = named(new OptionList(rs232), "BoundRate");
     speed->addItems(kRs232Speeds);
     speed->setCurrentIndex(-1);
@@ -456,7 +463,7 @@ QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
     auto* tl = new QVBoxLayout(rtu);
     modbusRtu_ = named(new QCheckBox(QStringLiteral("Вывод информации по ModBus RTU"), rtu), "cbModBusRTU");
     tl->addWidget(modbusRtu_);
-    auto* tf = new QFormLayout;
+    auto* tf = compactForm();
     auto* rtuSpeed = named(new OptionList(rtu), "BoundRate_RTU");
     rtuSpeed->addItems(kPortSpeeds);
     tf->addRow(QStringLiteral("Задать скорость"), rtuSpeed);
@@ -510,6 +517,8 @@ void OptionsPage::build(QWidget* sheet)
         break;
     case Build::Norda:
         // neither sheet has a tab: the page shows only its write button
+        tabs_->setTabVisible(0, false);
+        tabs_->setTabVisible(ioIndex, false);
         tabs_->hide();
         break;
     case Build::Zudu4:

@@ -18,6 +18,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -64,6 +65,8 @@ private:
     QButtonGroup* buttons_;
 };
 
+// A form whose edits keep their own width.
+QFormLayout* compactForm();
 // The interval edits: 100 to 5000 ms in steps of 100, no typed text.
 OptionSpin* makeIntervalSpin(QWidget* parent, const char* objectName);
 // The speed lists of the ports ("4800" .. "115200").

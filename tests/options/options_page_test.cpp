@@ -6,11 +6,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "bytes.h"
 #include "../settings/frame_fixture.h"
@@ -211,20 +213,29 @@ TEST_F(OptionsPageTest, ApplyFlagsAreSetByTheApplyButtonsAndClearedByReadsAndWri
     settings->writeButton()->click();
     EXPECT_EQ(writes(), 0);
 
-    // A refused acknowledgement keeps the flag, so the write can be repeated.
+    // A refused acknowledgement or a lost link keeps the flag, so the write can be repeated.
+    const struct {
+        sim::FaultKind fault;
+        const char* told;
+    } failures[] = {{sim::FaultKind::RefuseAck, "не принял"}, {sim::FaultKind::CloseBefore, "не записаны"}};
     settings->applyButton()->click();
-    sim->addFault({2, 5, -1}, {sim::FaultKind::RefuseAck});
-    ui.expectError();
+    for (const auto& f : failures) {
+        sim->addFault({2, 5, -1}, {f.fault});
+        ui.expectError();
+        page->writeButton()->click();
+        EXPECT_TRUE(ui.shown().back().text.contains(QString::fromUtf8(f.told))) << f.told;
+        EXPECT_TRUE(flags().settingsSheet);
+        if (!session->link.isOpen())
+            session->link.connectTo(kLoopback, sim->port());
+    }
+    sim->clearRecord();
     page->writeButton()->click();
-    EXPECT_TRUE(ui.shown().back().text.contains(QStringLiteral("не принял")));
-    EXPECT_TRUE(flags().settingsSheet);
-    page->writeButton()->click();
-    EXPECT_EQ(writes(), 2);
+    EXPECT_EQ(writes(), 1);
     EXPECT_FALSE(flags().any());
     // The second press after one apply is refused.
     ui.expectMessage(kApplyFirst);
     page->writeButton()->click();
-    EXPECT_EQ(writes(), 2);
+    EXPECT_EQ(writes(), 1);
     EXPECT_EQ(ui.pending(), 0);
 }
 
@@ -414,6 +425,92 @@ TEST_F(OptionsPageTest, TheSheetReadsWhenChosenNotWhenTheWindowIsShownAgain)
     emit window->calibrationPageShown();
     EXPECT_EQ(blockReads(), 2);
     window->hide();
+}
+
+// What the page shows of its controls in each build, and their captions.
+TEST_F(OptionsPageTest, ControlsPerBuild)
+{
+    const struct {
+        Build build;
+        const char* shown;  // visible with the global sheet chosen
+        const char* hidden; // existing but never shown
+        const char* absent;
+        const char* apply;
+        const char* write;
+        bool inputOutputTab;
+    } cases[] = {
+        {Build::Zudu4, "cbRS232 BoundRate seComInterval rgCOMProtokol cbModBus cbModBusRTU BoundRate_RTU RTU_Addr",
+         "GbCheckMeh CheckMehanizm NameMeh1 M4Cfg5 chbCheckLebs sCheckLeb4", "", "ПРИМЕНИТЬ",
+         "ЗАПИСАТЬ НАСТРОЙКИ В ЛУВА", true},
+        {Build::Zudu2w, "GbCheckMeh CheckMehanizm", "cbRS232 cbModBusRTU chbCheckLebs sCheckLeb1", "", "Применить",
+         "Записать настройки в ЛУВА", true},
+        {Build::Zudu5, "sBitBtn12", "GbCheckMeh NameMeh2", "cbRS232 cbModBusRTU RTU_Addr", "Применить",
+         "Записать настройки в ЛУВА", false},
+        {Build::Zudu1a, "Interval_Oprosa sePredvarTime FirstFiltr SecondFiltr cbRS232 cbModBusRTU", "GbCheckMeh",
+         "LINAddr LSB", "Применить", "Записать настройки в ЛУВА", false},
+        {Build::Zudu1b, "Interval_Oprosa cbRS232 RTU_Addr", "GbCheckMeh", "COMAddr", "Применить",
+         "Записать настройки в ЛУВА", false},
+        {Build::Norda, "sBitBtn15", "sPageControl2 sBitBtn12", "", "ПРИМЕНИТЬ", "ЗАПИСАТЬ НАСТРОЙКИ В ЛУВА", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        readByPageButton();
+        page->sheets()->setCurrentIndex(0);
+        for (const QByteArray& name : QByteArray(c.shown).split(' '))
+            if (!name.isEmpty())
+                EXPECT_TRUE(control<QWidget>(name.constData())->isVisibleTo(window.get())) << name.constData();
+        for (const QByteArray& name : QByteArray(c.hidden).split(' '))
+            if (!name.isEmpty())
+                EXPECT_FALSE(control<QWidget>(name.constData())->isVisibleTo(window.get())) << name.constData();
+        for (const QByteArray& name : QByteArray(c.absent).split(' '))
+            if (!name.isEmpty())
+                EXPECT_EQ(window->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name.constData();
+        EXPECT_EQ(page->applyButton()->text(), QString::fromUtf8(c.apply));
+        EXPECT_EQ(page->writeButton()->text(), QString::fromUtf8(c.write));
+        EXPECT_EQ(page->sheets()->isTabVisible(1), c.inputOutputTab);
+    }
+}
+
+TEST_F(OptionsPageTest, MechanismGroupOfTheTwoWinchCrane)
+{
+    openPage(Build::Zudu2w);
+    ScriptedUi ui;
+    EXPECT_EQ(page->sheets()->currentWidget(), page->inputOutputSheet()); // shown first
+    readByPageButton();
+    page->sheets()->setCurrentIndex(0);
+    auto visible = [this](const char* name) { return control<QWidget>(name)->isVisibleTo(window.get()); };
+    EXPECT_TRUE(visible("CheckMehanizm"));
+    EXPECT_TRUE(visible("NameMeh1")); // the sample block has mechanism control on
+    EXPECT_TRUE(visible("M3Cfg5"));
+    EXPECT_FALSE(visible("NameMeh4")); // mechanism 4's panel is hidden
+    EXPECT_EQ(control<QLineEdit>("NameMeh2")->text(), QStringLiteral("Тележка1"));
+    QByteArray b = sim->block(5);
+    b[35] = char(0x00);
+    sim->setBlock(5, b);
+    readByPageButton();
+    page->sheets()->setCurrentIndex(0);
+    EXPECT_FALSE(visible("NameMeh1"));
+}
+
+TEST_F(OptionsPageTest, UnfocusedEditorsIgnoreTheWheel)
+{
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    for (const char* name : {"RTU_Addr", "BoundRate_RTU"}) {
+        QWidget* w = control<QWidget>(name);
+        const auto value = [w] {
+            if (auto* s = qobject_cast<QSpinBox*>(w))
+                return s->value();
+            return qobject_cast<QComboBox*>(w)->currentIndex();
+        };
+        const int before = value();
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &wheel);
+        EXPECT_EQ(value(), before) << name;
+    }
 }
 
 TEST_F(OptionsPageTest, EveryGoodReadIsAnnouncedToTheAssignmentSheet)
