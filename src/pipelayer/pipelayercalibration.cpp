@@ -130,12 +130,8 @@ public:
                                                    Qt::TextWordWrap | Qt::AlignCenter, text());
         return r.height() + 2 * kMargin;
     }
-    QSize sizeHint() const override
-    {
-        const int width = 240;
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {120, heightForWidth(120)}; }
+    QSize sizeHint() const override { return {kWidth, heightForWidth(kWidth)}; }
+    QSize minimumSizeHint() const override { return {kWidth - 60, heightForWidth(kWidth)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -150,7 +146,8 @@ protected:
     }
 
 private:
-    static constexpr int kMargin = 6;
+    static constexpr int kMargin = 4;
+    static constexpr int kWidth = 300;
 };
 
 class PipelayerCalibration : public CalibrationVariant {
