@@ -606,6 +606,8 @@ bool CalibrationWindow::readBlock(int block)
 
 void CalibrationWindow::leaveServiceMode()
 {
+    // Out of service mode the cycle has nothing to keep up (the restart's leave).
+    stopCycle();
     luva::serviceCommand(session_.link, 1, 0, 0, 0, false);
     pollPause_.reset();
 }

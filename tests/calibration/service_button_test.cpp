@@ -1,0 +1,123 @@
+// The main window's calibration button: the entry first, the window only after a good
+// one; its close locks the main panel and leaves service mode.
+#include <QTimer>
+
+#include "../shell/mainwindow_fixture.h"
+
+#include "calibrationwindow.h"
+#include "wait.h"
+
+namespace luva::test {
+namespace {
+
+const QByteArray kLeave = QByteArray::fromHex("0B0501000000005C0D0A");
+
+class CalibrationButton : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        setLongWaiter([](int) { delay(1); });
+    }
+    void TearDown() override
+    {
+        setLongWaiter({});
+        MainWindowTest::TearDown();
+    }
+    void deviceInMode1()
+    {
+        QByteArray block = sim->block(1);
+        block[6] = 0;
+        block[7] = 0;
+        block[8] = char(0xA0);
+        block[9] = char(0x40); // 5.0f
+        block[51] = char(std::uint8_t(block[51]) | 0x80);
+        sim->setBlock(1, block);
+        sim->setStatus(QByteArray(64, '\0'));
+    }
+    CalibrationWindow* calibration()
+    {
+        return dynamic_cast<CalibrationWindow*>(session().window(WindowKind::Calibration));
+    }
+};
+
+TEST_F(CalibrationButton, OpensAfterTheEntryAndItsCloseLocksThePanel)
+{
+    MainWindow& f = loggedIn(Build::Zudu4);
+    deviceInMode1();
+    ASSERT_NE(calibration(), nullptr);
+    EXPECT_EQ(session().serviceMode, calibration());
+    calibration()->cycleTimer()->setInterval(20);
+    bool shown = false;
+    // Closed from inside its modal loop once a few ticks went by.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (calibration()->isVisible() && sim->requestCount(0x03) >= 3) {
+            shown = true;
+            calibration()->close();
+        }
+    });
+    closer.start(10);
+    f.calibrationButton->click();
+    closer.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(calibration()->objectName(), QStringLiteral("FormNormir"));
+    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_FALSE(sim->serviceMode());
+    EXPECT_FALSE(f.mainPanel->isEnabled());
+    EXPECT_TRUE(f.panelLockTimer->isActive());
+}
+
+TEST_F(CalibrationButton, FailedEntryOpensNothing)
+{
+    MainWindow& f = loggedIn(Build::Zudu4);
+    deviceInMode1();
+    session().link.setReadTimeout(100);
+    sim->addFault(sim::Match{0x03}, sim::Fault{sim::FaultKind::NoReply});
+    ui.expectMessage(CalibrationWindow::entryFailedText());
+    f.calibrationButton->click();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_FALSE(calibration()->isVisible());
+    EXPECT_TRUE(calibration()->entryFailed());
+    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_FALSE(sim->serviceMode());
+    EXPECT_TRUE(f.mainPanel->isEnabled());
+}
+
+TEST_F(CalibrationButton, ReentryThatFailsClosesTheWindowWithoutASecondLeave)
+{
+    MainWindow& f = loggedIn(Build::Zudu4);
+    deviceInMode1();
+    session().link.setReadTimeout(100);
+    calibration()->cycleTimer()->setInterval(20);
+    bool changed = false;
+    QTimer changer;
+    QObject::connect(&changer, &QTimer::timeout, [&] {
+        if (!changed && calibration()->isVisible() && sim->requestCount(0x03) >= 3) {
+            changed = true;
+            // The operator switches to mode 2; the entry's read of its block goes unanswered.
+            sim->addFault(sim::Match{0x01, 2}, sim::Fault{sim::FaultKind::NoReply}, 1);
+            QByteArray status(64, '\0');
+            status[8] = 1;
+            sim->setStatus(status);
+            ui.expectMessage(CalibrationWindow::entryFailedText());
+        }
+    });
+    changer.start(10);
+    sim->clearRecord();
+    f.calibrationButton->click(); // returns when the failed entry has closed the window
+    changer.stop();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_FALSE(calibration()->isVisible());
+    EXPECT_FALSE(f.mainPanel->isEnabled());
+    int leaves = 0;
+    for (const auto& r : sim->requests())
+        leaves += r.bytes == kLeave;
+    EXPECT_EQ(leaves, 1); // the failed entry's own
+    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_FALSE(sim->serviceMode());
+}
+
+} // namespace
+} // namespace luva::test
