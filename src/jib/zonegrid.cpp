@@ -249,8 +249,11 @@ void ZoneGrid::build()
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setMinimumSectionSize(grid_->fontMetrics().horizontalAdvance(QStringLiteral("6553,5")) + 16);
-    const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
-    grid_->setFixedHeight(grid_->horizontalHeader()->sizeHint().height() + rowHeight * 8 + 2 * grid_->frameWidth());
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    const int rowHeight = grid_->fontMetrics().height() + 8;
+    grid_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid_->setFixedHeight(grid_->horizontalHeader()->sizeHint().height() + rowHeight * kReachZones
+                          + 2 * grid_->frameWidth());
     int width = 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
     for (const QString& h : headers)
         width += std::max(grid_->fontMetrics().horizontalAdvance(h), grid_->fontMetrics().horizontalAdvance(QStringLiteral("6553,5"))) + 24;

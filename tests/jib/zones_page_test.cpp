@@ -197,5 +197,18 @@ TEST_F(ZonesPageTest, ARefusedZoneKeepsTheBlockAndTheWriteButton)
     EXPECT_TRUE(page->writeButton()->isEnabled());
 }
 
+TEST_F(ZonesPageTest, TheEditorButtonOpensTheEditorOfTheSelectedMode)
+{
+    open(Build::Zudu5);
+    showMode(3);
+    // A channel-1 capacity of 0: the editor refuses before it opens, so no dialog runs.
+    auto* channel1 = settings->findChild<QLineEdit*>(QStringLiteral("eGruz1"));
+    channel1->setText(QStringLiteral("0,0"));
+    ScriptedUi ui;
+    ui.expectError(QStringLiteral("Грузоподъёмность лебёдки не может быть нулевой!!!"));
+    zones->editorButton()->click();
+    EXPECT_EQ(ui.pending(), 0);
+}
+
 } // namespace
 } // namespace luva::test
