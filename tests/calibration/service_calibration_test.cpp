@@ -113,6 +113,29 @@ TEST_F(ServiceCalibration, RecountOutsideTheCodesIsRefusedAndNothingWritten)
         << ui.shown().back().text.toStdString();
 }
 
+TEST_F(ServiceCalibration, RefusedRecountWriteSaysSoAndTheTableIsReadAgain)
+{
+    open(Build::Zudu4);
+    QByteArray table = sim->block(0);
+    putU16(table, 2, 1000);
+    putU16(table, 10, 21000);
+    sim->setBlock(0, table);
+    setModeBlock(1, {0.0f, 10.0f, 0.0f, 0.0f});
+    enterAndShow(0, {0, 1000, 0, 0});
+    ASSERT_TRUE(waitUntil([&] { return edit("eNominal")->text() == QStringLiteral("21000"); }));
+    sim->addFault(sim::Match{0x02}, sim::Fault{sim::FaultKind::RefuseAck});
+    spin("eFakt")->setValue(8.0);
+    ui.expectMessage();
+    QTest::mouseClick(button("bPeres4et"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return ui.pending() == 0; }));
+    EXPECT_EQ(u16At(sim->block(0), 10), 21000);
+    // The device's table is shown again, not the code it refused.
+    const int reads = sim->requestCount(0x01);
+    ASSERT_TRUE(waitUntil([&] { return sim->requestCount(0x01) > reads; }));
+    ASSERT_TRUE(waitUntil([&] { return edit("eNominal")->text() == QStringLiteral("21000"); }));
+    window->close();
+}
+
 TEST_F(ServiceCalibration, EmptyOrZeroRealLoadRequestsNoRecount)
 {
     open(Build::Zudu4);

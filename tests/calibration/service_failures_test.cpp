@@ -165,6 +165,30 @@ TEST_F(ServiceFailures, RelayClickInsideTheTableWriteGoesOutAfterIt)
     window->close();
 }
 
+TEST_F(ServiceFailures, UnansweredRelayExchangePerBuild)
+{
+    // luva-zudu-2w shows it as the caption and clears it after a good exchange; the
+    // others leave it to the error box.
+    for (Build build : {Build::Zudu4, Build::Zudu2w}) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        calibrating(build);
+        window->cycleTimer()->stop();
+        session->link.setReadTimeout(50);
+        sim->addFault(sim::Match{0x05, 0}, sim::Fault{sim::FaultKind::NoReply});
+        const bool caption = build == Build::Zudu2w;
+        if (!caption)
+            ui.expectError();
+        QTest::mouseClick(relayBox(4), Qt::LeftButton);
+        EXPECT_EQ(ui.pending(), 0);
+        if (caption) {
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Нет ответа!"));
+            QTest::mouseClick(relayBox(4), Qt::LeftButton);
+            EXPECT_EQ(window->windowTitle(), QString());
+        }
+        window->close();
+    }
+}
+
 TEST_F(ServiceFailures, LostLinkDuringAWaitEndsTheCycle)
 {
     calibrating();
