@@ -170,10 +170,14 @@ public:
         editor_ = editor;
         return editor;
     }
+    // What is typed goes into the cell and the editor closes, so that it cannot later
+    // put its text over what a button writes into the cell.
     void commitOpen()
     {
-        if (editor_)
-            emit const_cast<ZoneCellDelegate*>(this)->commitData(editor_);
+        if (QWidget* editor = editor_) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
     }
 
 private:

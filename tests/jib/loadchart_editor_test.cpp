@@ -380,6 +380,39 @@ TEST_F(LoadChartEditorTest, TypedKeysAreFilteredAndTheDecimalPointIsTheLocales)
     EXPECT_EQ(column(page, 1).mid(0, 2), QStringList({"2", "12,7"}));
 }
 
+// A button takes what is being typed into a cell, and the cell then keeps what the
+// button wrote into it.
+TEST_F(LoadChartEditorTest, TextBeingTypedCountsWhenAButtonIsPressed)
+{
+    open(Build::Zudu5);
+    setSensorCodes(0, 1000, 3000);
+    QTableWidget page;
+    fillPage(page, {{"2", "1", "5"}, {"6", "2", "4"}});
+    edit(page, 0, [&] {
+        QTableWidget* grid = editor->grid();
+        grid->setCurrentCell(2, 1);
+        auto* reachEditor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(reachEditor, nullptr);
+        reachEditor->selectAll();
+        QTest::keyClicks(reachEditor, "10");
+        button("bbCalc")->click();
+        EXPECT_EQ(editor->zoneCountEdit()->value(), 3);
+        EXPECT_EQ(dialogColumn(2).mid(0, 3), QStringList({"1000", "2000", "3000"}));
+        // an editor open on a code cell does not put its text back over the code
+        grid->setCurrentCell(1, 2);
+        auto* codeEditor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(codeEditor, nullptr);
+        codeEditor->selectAll();
+        QTest::keyClicks(codeEditor, "5");
+        button("bbCalc")->click();
+        grid->setCurrentCell(0, 0);
+        EXPECT_EQ(dialogColumn(2).mid(0, 3), QStringList({"1000", "2000", "3000"}));
+        button("bbOk")->click();
+    });
+    EXPECT_EQ(column(page, 1).mid(0, 4), QStringList({"2", "6", "10", "0"}));
+    EXPECT_EQ(column(page, 2).mid(0, 4), QStringList({"1000", "2000", "3000", "0"}));
+}
+
 // The builds that keep the load in percent show tonnes of the reference capacity.
 TEST_F(LoadChartEditorTest, PercentLoadsAreShownAsTonnesAndKeptWhenNotEdited)
 {
