@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -139,6 +140,29 @@ TEST_F(LoadChartEditorTest, NamesAndCaptions)
     for (int c = 0; c < 4; ++c)
         headers << editor->grid()->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, QStringList({"№ зоны", "Вылет, м", "Код датчика", "Нагрузка, т"}));
+}
+
+TEST_F(LoadChartEditorTest, TheZoneCountTakesTheWheelOnlyWhenFocused)
+{
+    open(Build::Zudu5);
+    QTableWidget page;
+    fillPage(page, {{"2", "1", "5"}, {"4", "2", "4"}});
+    edit(page, 0, [&] {
+        QSpinBox* count = editor->zoneCountEdit();
+        auto wheel = [&] {
+            QWheelEvent e(QPointF(5, 5), count->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(count, &e);
+        };
+        editor->grid()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return editor->grid()->hasFocus(); }, 1000));
+        wheel();
+        EXPECT_EQ(count->value(), 2);
+        count->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return count->hasFocus(); }, 1000));
+        wheel();
+        EXPECT_EQ(count->value(), 3);
+    });
 }
 
 // Page grid -> dialog -> "Вычислить" -> OK -> page grid, in the mode tab's codes.
