@@ -11,8 +11,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <cstring>
 
 #include "bytes.h"
 #include "../settings/frame_fixture.h"
@@ -510,6 +514,75 @@ TEST_F(OptionsPageTest, UnfocusedEditorsIgnoreTheWheel)
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(w, &wheel);
         EXPECT_EQ(value(), before) << name;
+    }
+}
+
+// luva-zudu-5, -1a and -1b: the global sheet's apply raises no flag and moves the text
+// colour of the calibration button on instead.
+TEST_F(OptionsPageTest, JibApplyRecoloursTheCalibrationButton)
+{
+    for (Build build : {Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        openPage(build);
+        ScriptedUi ui;
+        readByPageButton();
+        QPushButton* norm = window->pageButton(QStringLiteral("tsNormir"));
+        const QColor before = norm->palette().color(QPalette::ButtonText);
+        page->applyButton()->click();
+        const QColor once = norm->palette().color(QPalette::ButtonText);
+        page->applyButton()->click();
+        EXPECT_NE(once, before);
+        EXPECT_NE(norm->palette().color(QPalette::ButtonText), once);
+        EXPECT_FALSE(flags().any());
+    }
+}
+
+// The words to the test tool: the sheet's read, its defaults and apply, and the write.
+TEST_F(OptionsPageTest, WordsPerBuild)
+{
+    const struct {
+        Build build;
+        const char* stream;
+    } cases[] = {
+        {Build::Zudu4, "ZuDuOptionsShowZuDuFilterDefZuDuOptionsSetZuDuOptionsWhrite"},
+        {Build::Zudu2w, "ZuDuOptionsShowZuDuFilterDefZuDuOptionsSetZuDuOptionsWhrite"},
+        {Build::Norda, "ZuDuOptionsShowZuDuFilterDefZuDuOptionsSetZuDuOptionsWhrite"},
+        {Build::Zudu1a, "ZuDuOptionsWhrite"},
+        {Build::Zudu5, ""},
+        {Build::Zudu1b, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        QByteArray bytes;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket* peer = server.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::readyRead, [&bytes, peer] { bytes += peer->readAll(); });
+        });
+        session->notifier.setToolAddress(kLoopback, server.serverPort());
+        session->notifier.setWindowFinder([](const QString&) { return true; });
+        const bool tool = session->profile.hasNotifier;
+        session->announce(QStringLiteral("ZuDuStart")); // opens the connection
+        if (tool) {
+            ASSERT_TRUE(waitUntil([&] { return bytes == "ZuDuStart"; }));
+        }
+        bytes.clear();
+
+        readByPageButton();
+        if (globalSheetReachable())
+            page->applyButton()->click();
+        if (settings) {
+            chooseSettingsSheet();
+            settings->defaultsButton()->click();
+            settings->applyButton()->click();
+        }
+        page->writeButton()->click();
+        EXPECT_EQ(writes(), 1);
+        waitUntil([&] { return bytes.size() >= qsizetype(std::strlen(c.stream)); }, tool ? 2000 : 200);
+        EXPECT_EQ(bytes, QByteArray(c.stream));
     }
 }
 
