@@ -103,6 +103,10 @@ public:
     int modes() const;
     int sensors() const;
     bool signedCodes() const;
+    // The codes the build's table holds: -32768..32767 or 0..65535.
+    int lowestCode() const { return signedCodes() ? -32768 : 0; }
+    int highestCode() const { return signedCodes() ? 32767 : 65535; }
+    bool holdsCode(long long code) const { return code >= lowestCode() && code <= highestCode(); }
 
     // Mode and sensor count from 1. Throws std::out_of_range outside the build's table.
     int zeroCode(int mode, int sensor) const;

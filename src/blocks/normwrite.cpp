@@ -2,6 +2,11 @@
 
 namespace luva {
 
+QString normNotReadMessage()
+{
+    return QStringLiteral("Нормировки не загружены! Сначала прочитайте нормировки из прибора.");
+}
+
 NormWriteResult writeNormTable(BlockStore& store,
                                const std::function<void(NormTableView&, BlockEdit&)>& change,
                                const WriteOptions& options)
@@ -10,12 +15,13 @@ NormWriteResult writeNormTable(BlockStore& store,
     if (!store.canWrite(BlockId::NormTable)) {
         // Without a good read the cache holds zeros: they would wipe every code.
         result.outcome.status = WriteStatus::NotReadWell;
-        result.message = QStringLiteral("Нормировки не загружены! Сначала прочитайте нормировки из прибора.");
+        result.message = normNotReadMessage();
         return result;
     }
     const SetResult edited = store.edit(BlockId::NormTable, [&](BlockView& view, BlockEdit& edit) {
         NormTableView table(edit.view().bytes(), store.profile());
-        change(table, edit);
+        if (change)
+            change(table, edit);
         table.markForWrite();
         (void)view;
     });

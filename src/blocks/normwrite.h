@@ -15,6 +15,9 @@ struct NormWriteResult {
     bool sent = false;     // the write went out to the device
 };
 
+// The refusal of a table write (or edit) while the cache holds no good read of block 0.
+QString normNotReadMessage();
+
 NormWriteResult writeNormTable(BlockStore& store,
                                const std::function<void(NormTableView&, BlockEdit&)>& change,
                                const WriteOptions& options = {});

@@ -8,6 +8,7 @@
 #include "boardwindow.h"
 #include "calibrationwindow.h"
 #include "jibwindows.h"
+#include "loadsetting.h"
 #include "mainwindow.h"
 #include "monitoring.h"
 #include "pipelayerwindows.h"
@@ -51,6 +52,12 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
         case WindowKind::Calibration: {
             auto form = std::make_unique<CalibrationWindow>(s);
             s.serviceMode = form.get();
+            s.windows[kind] = form.get();
+            w.others.push_back(std::move(form));
+            break;
+        }
+        case WindowKind::LoadSetting: {
+            auto form = std::make_unique<LoadSettingWindow>(s);
             s.windows[kind] = form.get();
             w.others.push_back(std::move(form));
             break;

@@ -71,6 +71,7 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
     installClockPage();
     installIdentPage();
     installOnOffLog();
+    installNormPage();
     installOptionsPage();
     installInputOutputSheet();
     installNormSettings();
@@ -138,7 +139,8 @@ void SettingsWindow::buildFrame()
         if (name == QLatin1String(kSheetNone))
             connect(it.value(), &QPushButton::clicked, this, guard([this] { onJournalClicked(); }));
         else if (name != QLatin1String(kSheetMode) && name != QLatin1String(kSheetIdent)
-                 && name != QLatin1String(kSheetOnOff) && name != QLatin1String(kSheetOptions))
+                 && name != QLatin1String(kSheetOnOff) && name != QLatin1String(kSheetNorm)
+                 && name != QLatin1String(kSheetOptions))
             // pages still to come show their empty sheet
             connect(it.value(), &QPushButton::clicked, this, [this, name] { showSheet(name); });
     }

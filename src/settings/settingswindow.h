@@ -110,6 +110,8 @@ private:
     void installIdentPage();
     // The on/off log on tsOnOff (defined with the page).
     void installOnOffLog();
+    // The calibration table page on tsNormir and its left button (defined with the page).
+    void installNormPage();
     // The global settings page on tsOptions and its left button (defined with the page).
     void installOptionsPage();
     // The sheet "Настройки" inside tsNormir, where the build has it (defined with it).

@@ -1,0 +1,145 @@
+#pragma once
+// The load-setting window (Form2, "Настройка груза"): the calibration of the load
+// sensors winch by winch while the crane works. The current mode comes from a status
+// tick of its own, the winches from that mode's block, the codes from the shared
+// calibration table; each accepted sensor writes the whole table. The plain rules
+// (the winch list, the recount of a full-scale code) are free functions below.
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "profile.h"
+
+class QButtonGroup;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace luva {
+
+class Session;
+
+// One item of the winch list.
+struct WinchEntry {
+    int number = 0;        // the winch number shown
+    float nominal = 0.0f;  // tonnes
+    unsigned sensors = 0;  // bit s-1 for sensor s
+    bool operator==(const WinchEntry&) const = default;
+};
+
+// The winches of a mode block, in list order, by bits 5 and 6 of byte 51 and the
+// channels in use (bytes 54..57). Sensors beyond the build's table (sensorCount) are
+// left out of their winch.
+std::vector<WinchEntry> winchList(const QByteArray& modeBlock, const Profile& profile);
+// "Лебёдка 2 - 12,5т": the nominal load with at most one decimal in the user's locale.
+QString winchItemText(const WinchEntry& winch);
+
+// The recount's new difference of full-scale and zero code: floor(delta * nominal / real
+// + 0.5) in extended precision, halves going up. nullopt when real is 0 or a value is
+// not finite.
+std::optional<long long> recountedDelta(long long delta, double nominal, double real);
+
+class LoadSettingWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit LoadSettingWindow(Session& session, QWidget* parent = nullptr);
+
+    // Timer1: the status tick.
+    void onStatusTick();
+    // sBitBtn1: one status tick, the mode's block read, the winch list built.
+    void onLoadModeClicked();
+    // sRadioGroup1: the chosen winch's sensors filled from a fresh read of the table.
+    void onWinchChosen();
+    // bbD1..bbD4: the sensor's codes into the table and the table to the device.
+    enum class Accepted { Written, NotWritten, LinkFailed };
+    Accepted acceptSensor(int sensor);
+    // bbCalc: each shown sensor's full-scale code recounted from the real load, accepted.
+    void onRecountClicked();
+
+    QTimer* statusTimer() const { return statusTimer_; }
+    // The mode of the last good status (1..4); 0 before the first one, and after a
+    // status whose mode byte is outside 0..3. Whether the build has that mode is
+    // checked where it is used.
+    int currentMode() const { return currentMode_; }
+    // The mode whose block and codes the window shows; 0: none.
+    int filledMode() const { return filledMode_; }
+    const std::vector<WinchEntry>& winches() const { return winches_; }
+    QButtonGroup* winchButtons() const { return winchButtons_; }
+    QGroupBox* winchGroup() const { return winchGroup_; }
+    QPushButton* loadButton() const { return loadButton_; }
+    QPushButton* recountButton() const { return recountButton_; }
+    QDoubleSpinBox* nominalEdit() const { return nominal_; }
+    QDoubleSpinBox* realEdit() const { return real_; }
+    struct SensorPanel {
+        QGroupBox* panel = nullptr;     // PDat1
+        QSpinBox* zero = nullptr;       // seD1_0
+        QSpinBox* fullScale = nullptr;  // seD1_100
+        QDoubleSpinBox* perTonne = nullptr; // D1AT
+        QSpinBox* delta = nullptr;      // seDelta1
+        QPushButton* accept = nullptr;  // bbD1
+    };
+    const SensorPanel& sensorPanel(int sensor) const { return panels_.at(std::size_t(sensor - 1)); }
+
+    static constexpr QSize kSmallSize{280, 166};
+    static constexpr QSize kFullSize{646, 557};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void setFull(bool full);
+    void selectNoWinch();
+    void onClosing();
+    void fillSensor(int sensor);
+    void setPerTonne(int sensor);
+    float sensorNominal(int sensor) const;
+    // A mode the window may use: a good status named it and the build has its block.
+    bool modeKnown(int mode) const;
+    // A write of the table may go out: a good read of it, a known mode, the one filled.
+    // Says why not.
+    bool mayWrite() const;
+    bool tableCodeFits(long long code) const;
+    QString codeRangeText() const;
+    int checkedWinch() const;
+
+    Session& session_;
+    QTimer* statusTimer_ = nullptr;
+    QPushButton* loadButton_ = nullptr;     // sBitBtn1
+    QComboBox* modeList_ = nullptr;         // sComboBox1
+    QGroupBox* winchGroup_ = nullptr;       // sRadioGroup1
+    QButtonGroup* winchButtons_ = nullptr;
+    QWidget* rightColumn_ = nullptr;
+    QGroupBox* correctionGroup_ = nullptr;
+    QDoubleSpinBox* nominal_ = nullptr;     // deNominal
+    QDoubleSpinBox* real_ = nullptr;        // deReal
+    QPushButton* recountButton_ = nullptr;  // bbCalc
+    QGroupBox* indicatorGroup_ = nullptr;
+    QDoubleSpinBox* indicator1_ = nullptr;  // deIndicator
+    QDoubleSpinBox* indicator2_ = nullptr;  // deIndicator2
+    QLabel* indicator2Label_ = nullptr;
+    QLineEdit* modeShown_ = nullptr;        // iRegim
+    QLabel* modeLabel_ = nullptr;
+    QWidget* panelArea_ = nullptr;
+    std::array<SensorPanel, 4> panels_;
+
+    std::vector<WinchEntry> winches_;
+    int currentMode_ = 0;
+    int filledMode_ = 0;
+    bool full_ = false;
+};
+
+} // namespace luva
