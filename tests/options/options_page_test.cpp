@@ -122,8 +122,11 @@ TEST_F(OptionsPageTest, BlockFiveIsReadAndWrittenWithItsFrames)
     EXPECT_EQ(held(), device);
 
     page->applyButton()->click();
+    auto* modeWrite = control<QPushButton>("sBitBtn7");
+    modeWrite->setEnabled(true);
     sim->clearRecord();
     page->writeButton()->click();
+    EXPECT_FALSE(modeWrite->isEnabled()); // a mode is applied again before its write
     ASSERT_EQ(sim->requests().size(), 1u);
     const sim::ReceivedRequest w = sim->requests()[0];
     EXPECT_EQ(w.bytes, kWriteHeader);
@@ -490,7 +493,27 @@ TEST_F(OptionsPageTest, MechanismGroupOfTheTwoWinchCrane)
     EXPECT_TRUE(visible("M3Cfg5"));
     EXPECT_FALSE(visible("NameMeh4")); // mechanism 4's panel is hidden
     EXPECT_EQ(control<QLineEdit>("NameMeh2")->text(), QStringLiteral("Тележка1"));
+
+    // Floats shown by a read come back exactly; a typed one takes a point or a comma.
     QByteArray b = sim->block(5);
+    const QByteArray floats = hex("CD CC CC 3D"   // 36: 0.1
+                                  "25 52 9A 44"   // 40: 1234.567
+                                  "F6 3F 1C 46"   // 44: 9999.99
+                                  "01 00 00 00"); // 48: the smallest single
+    b.replace(36, floats.size(), floats);
+    sim->setBlock(5, b);
+    readByPageButton();
+    page->applyButton()->click();
+    EXPECT_EQ(held().mid(36, 16).toHex(' '), floats.toHex(' '));
+    control<QLineEdit>("gruzMeh2")->setText(QStringLiteral("2.5"));
+    control<QLineEdit>("gruzMeh3")->setText(QStringLiteral("7,25"));
+    page->applyButton()->click();
+    EXPECT_EQ(held().mid(56, 8).toHex(' '), "00 00 20 40 00 00 e8 40");
+    control<QLineEdit>("gruzMeh3")->setText(QStringLiteral("7;25"));
+    ui.expectMessage();
+    page->applyButton()->click();
+    EXPECT_TRUE(ui.shown().back().text.contains(QStringLiteral("gruzMeh3")));
+
     b[35] = char(0x00);
     sim->setBlock(5, b);
     readByPageButton();
