@@ -176,7 +176,8 @@ bool PipelayerModePage::eventFilter(QObject* watched, QEvent* event)
 QLineEdit* PipelayerModePage::edit(const char* name, int typedLength)
 {
     auto* e = named(new QLineEdit, name);
-    e->setValidator(new TypedLength(typedLength, e));
+    if (typedLength > 0)
+        e->setValidator(new TypedLength(typedLength, e));
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-0000,0000")) + 12);
     return e;
 }
@@ -234,7 +235,7 @@ QWidget* PipelayerModePage::buildTopRow(QWidget* parent)
 
     auto* capacity = new QGroupBox(QStringLiteral(" Грузоподъёмность, т "), row);
     auto* capacityLayout = new QHBoxLayout(capacity);
-    capacity_ = edit("eSumGruz", kChartLength);
+    capacity_ = edit("eSumGruz", 0);
     capacityLayout->addWidget(new QLabel(QStringLiteral("Кран"), capacity));
     capacityLayout->addWidget(capacity_);
     layout->addWidget(capacity);
@@ -248,8 +249,11 @@ QWidget* PipelayerModePage::buildTopRow(QWidget* parent)
     relay_ = named(new QComboBox(device), "cbRelayCnt");
     relay_->addItems({QStringLiteral("Своим реле"), QStringLiteral("Всеми реле")});
     relay_->setEnabled(false);
-    for (QComboBox* c : {equipment_, relay_})
+    for (QComboBox* c : {equipment_, relay_}) {
         guardWheel(c);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(12);
+    }
     deviceLayout->addWidget(new QLabel(QStringLiteral("Грузозахватный орган"), device), 0, 0);
     deviceLayout->addWidget(equipment_, 0, 1);
     deviceLayout->addWidget(new QLabel(QStringLiteral("Управление"), device), 1, 0);
@@ -384,7 +388,12 @@ QWidget* PipelayerModePage::buildChartSheets(QWidget* parent)
     correctionsLayout->addWidget(correctionGrid_);
     correctionsLayout->addStretch(1);
     chartSheets_->addTab(corrections, QStringLiteral("Поправка на вылет"));
-    chartSheets_->setMinimumHeight(loadGrid_->verticalHeader()->defaultSectionSize() * 17 + 40);
+    // All 16 points in view without scrolling.
+    const int rows = loadGrid_->horizontalHeader()->sizeHint().height()
+                     + loadGrid_->verticalHeader()->defaultSectionSize() * kChartPoints + 2 * loadGrid_->frameWidth() + 2;
+    loadGrid_->setMinimumHeight(rows);
+    loadGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chartSheets_->setMinimumHeight(rows + chartSheets_->tabBar()->sizeHint().height() + 30);
     return chartSheets_;
 }
 

@@ -81,6 +81,7 @@ private:
     QWidget* buildChartSheets(QWidget* parent);
     QWidget* buildThresholds(QWidget* parent);
     QWidget* buildFunctions(QWidget* parent);
+    // typedLength: characters the technician may type; 0 for no limit.
     QLineEdit* edit(const char* name, int typedLength);
     void guardWheel(QWidget* editor);
 
