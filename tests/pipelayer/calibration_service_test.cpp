@@ -20,10 +20,12 @@
 #include <cstring>
 #include <limits>
 
+#include "app.h"
 #include "bytes.h"
 #include "calibrationwindow.h"
 #include "fixtures.h"
 #include "frame.h"
+#include "mainwindow.h"
 #include "pipelayercalibration.h"
 #include "scriptedui.h"
 #include "session.h"
@@ -514,6 +516,36 @@ TEST_F(PipelayerCalibrationTest, NothingFollowsTheLeave)
     QTest::qWait(50);
     EXPECT_EQ(frames(), (std::vector<QByteArray>{QByteArray::fromHex("0B05020000E44CAD0D0A"), kLeave}));
     EXPECT_FALSE(window->cycleTimer()->isActive());
+}
+
+// The program of each build: only the pipelayer's calibration window has the reach panel.
+TEST(PipelayerCalibrationProgram, OnlyThePipelayerBuildCalibratesWithItsVariant)
+{
+    std::vector<Build> checked;
+    for (Build build : kAllBuilds) {
+        const Profile& profile = profileFor(build);
+        if (!profile.has(WindowKind::Calibration))
+            continue;
+        checked.push_back(build);
+        SCOPED_TRACE(profile.id.toStdString());
+        QTemporaryDir dir;
+        AppWindows windows = createWindows(profile, dir.filePath("LUVA_ZUDU"));
+        auto* calibration = qobject_cast<CalibrationWindow*>(windows.session->window(WindowKind::Calibration));
+        ASSERT_NE(calibration, nullptr);
+        const bool pipelayer = build == Build::Norda;
+        EXPECT_EQ(calibration->control("pD1") != nullptr, pipelayer);
+        EXPECT_EQ(calibration->control("pD4") != nullptr, pipelayer);
+        EXPECT_EQ(calibration->control("UVilet") != nullptr, pipelayer);
+        EXPECT_NE(calibration->control("eFakt"), nullptr);
+        EXPECT_NE(calibration->control("bPeres4et"), nullptr);
+        if (pipelayer)
+            EXPECT_FALSE(calibration->variant().recountClickDisables());
+        windows.others.clear();
+        windows.main.reset();
+    }
+    // the pipelayer and at least one crane build
+    EXPECT_NE(std::find(checked.begin(), checked.end(), Build::Norda), checked.end());
+    EXPECT_GE(checked.size(), 2u);
 }
 
 TEST(PipelayerCalibrationRules, PanelsAndLiveText)
