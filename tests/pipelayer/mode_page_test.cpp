@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cmath>
@@ -513,6 +515,37 @@ TEST_F(PipelayerPageTest, ACoefficientThatIsNotANumberReachesTheErrorBox)
     EXPECT_EQ(text("eKGMa"), QStringLiteral("-"));
     EXPECT_EQ(page->chart()->curve().line.size(), before);
     apply(kApplyFailed + QStringLiteral("\nПоле «eKGMa»: «-» не число."));
+}
+
+TEST_F(PipelayerPageTest, TheReadAndTheWriteAnnounceTheirWords)
+{
+    struct Tool {
+        QTcpServer server;
+        QByteArray bytes;
+        QTcpSocket* peer = nullptr;
+    } tool;
+    ASSERT_TRUE(tool.server.listen(QHostAddress::LocalHost));
+    QObject::connect(&tool.server, &QTcpServer::newConnection, [&] {
+        tool.peer = tool.server.nextPendingConnection();
+        QObject::connect(tool.peer, &QTcpSocket::readyRead, [&] { tool.bytes += tool.peer->readAll(); });
+    });
+    session->notifier.setToolAddress(kLoopback, tool.server.serverPort());
+    session->notifier.setWindowFinder([](const QString&) { return true; });
+    // The first word opens the tool's connection and is not delivered.
+    session->announce(QStringLiteral("AllWork"));
+    ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
+    read();
+    // Neither the apply, the set switch, the correction nor the editor says a word.
+    page->coefficientTabs()->setCurrentIndex(1);
+    page->correctionButton()->setEnabled(true);
+    page->correctionButton()->click();
+    page->setEditorRunner([](FitEditor& e) { return e.result(); });
+    page->editorButton()->click();
+    apply();
+    page->writeButton()->click();
+    const QByteArray expected = "ZuDuStartZuDuRegim -1ZuDuWriteRegim";
+    waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 2000);
+    EXPECT_EQ(tool.bytes, expected);
 }
 
 TEST(FitEditorKeys, CoefficientEditsTakeDigitsMinusAndEitherSeparator)
