@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <cmath>
 #include <optional>
@@ -208,7 +208,7 @@ void PipelayerCalibration::enter(CalibrationWindow& w)
     st.activeMode = 0;
     st.relays = outputs;
     for (int k = 1; k <= 8; ++k)
-        if (auto* box = w.control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k).toLatin1().constData()))
+        if (auto* box = w.control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k)))
             box->setChecked(outputs & (1u << (k - 1))); // the boxes' rule runs on clicks only
     st.reloadTable = true;
     w.startCycle();
