@@ -68,8 +68,9 @@ TEST(JibTail, EachBuildDecodesItsBytes)
         for (int i = 0; i < 6; ++i) {
             const auto [limit, value] = kLimitValues[i];
             ASSERT_EQ(view.hasLimit(limit), i < limitCount) << limitControl(limit);
-            if (i < limitCount)
+            if (i < limitCount) {
                 EXPECT_EQ(view.limit(limit), value) << limitControl(limit);
+            }
         }
     }
 }

@@ -69,8 +69,9 @@ TEST_F(ZonesPageTest, EachBuildHasItsOwnParts)
         }
         ASSERT_EQ(zones != nullptr, c.loadHeader != nullptr);
         if (!zones) {
-            if (settings)
+            if (settings) {
                 EXPECT_EQ(settings->findChild<ZoneGrid*>(), nullptr);
+            }
             continue;
         }
         EXPECT_NE(session->window(WindowKind::LoadChart), nullptr);
@@ -132,8 +133,9 @@ TEST_F(ZonesPageTest, EveryModeShowsItsZonesAndComesBackUnchanged)
                 EXPECT_EQ(cell(0, 3), QStringLiteral("100"));
                 EXPECT_EQ(cell(11, 3), QStringLiteral("34"));
             }
-            if (build != Build::Zudu1a)
+            if (build != Build::Zudu1a) {
                 EXPECT_EQ(zones->limitEdit(JibLimit::QL2)->value(), 18.0);
+            }
             page->refreshCaptions();
             apply();
             EXPECT_EQ(cached(mode).toHex(' '), device.toHex(' '));
