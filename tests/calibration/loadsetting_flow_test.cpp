@@ -9,12 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QComboBox>
 #include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "bytes.h"
 #include "frame.h"
 #include "../settings/frame_fixture.h"
+#include "app.h"
+#include "mainwindow.h"
 #include "loadsetting.h"
 #include "normwrite.h"
 #include "scriptedui.h"
@@ -74,7 +79,7 @@ protected:
         FrameTest::TearDown();
     }
 
-    void openWindow(Build build)
+    void openWindow(Build build, bool show = true)
     {
         load.reset();
         open(build);
@@ -82,7 +87,8 @@ protected:
         session->windows[WindowKind::Settings] = window.get();
         load = std::make_unique<LoadSettingWindow>(*session);
         session->windows[WindowKind::LoadSetting] = load.get();
-        load->show();
+        if (show)
+            load->show();
     }
 
     // The mode loaded from a good status of mode index modeByte.
@@ -474,6 +480,101 @@ TEST_F(LoadSettingTest, RefusedAcknowledgementIsReportedAndTheTableStaysAsItWas)
     // Repeated, it is written.
     load->sensorPanel(1).accept->click();
     EXPECT_EQ(sim->block(0).mid(24, 2), hex("5046"));
+}
+
+// ---- Names, words and where the window lives --------------------------------------------------
+
+TEST_F(LoadSettingTest, ControlsKeepTheirNamesAndCaptions)
+{
+    openWindow(Build::Zudu4);
+    EXPECT_EQ(load->objectName(), QStringLiteral("Form2"));
+    EXPECT_EQ(load->windowTitle(), QStringLiteral("Настройка груза"));
+    const std::pair<const char*, const char*> buttons[] = {
+        {"sBitBtn1", "Загрузить режим"}, {"bbCalc", "Пересчитать и записать"},
+        {"bbD1", "Принять"}, {"bbD2", "Принять"}, {"bbD3", "Принять"}, {"bbD4", "Принять"},
+    };
+    for (const auto& [name, text] : buttons)
+        EXPECT_EQ(control<QPushButton>(QString::fromLatin1(name))->text(), QString::fromUtf8(text)) << name;
+    EXPECT_EQ(control<QGroupBox>("sRadioGroup1")->title(), QStringLiteral("Выбор лебёдки для настройки"));
+    auto* modes = control<QComboBox>("sComboBox1");
+    ASSERT_EQ(modes->count(), 4);
+    EXPECT_EQ(modes->itemText(3), QStringLiteral("Режим 4"));
+    EXPECT_TRUE(modes->isHidden());
+    for (int s = 1; s <= 4; ++s) {
+        EXPECT_EQ(control<QGroupBox>(QStringLiteral("PDat%1").arg(s))->title(), QStringLiteral("Датчик №%1").arg(s));
+        for (const QString& name : {QStringLiteral("seD%1_0"), QStringLiteral("seD%1_100"), QStringLiteral("seDelta%1")})
+            EXPECT_NE(control<QSpinBox>(name.arg(s)), nullptr);
+        EXPECT_EQ(control<QDoubleSpinBox>(QStringLiteral("D%1AT").arg(s))->decimals(), 1);
+    }
+    auto* real = control<QDoubleSpinBox>("deReal");
+    EXPECT_EQ(real->decimals(), 1);
+    EXPECT_DOUBLE_EQ(real->singleStep(), 0.1);
+    EXPECT_DOUBLE_EQ(real->maximum(), 999.0);
+    EXPECT_EQ(control<QDoubleSpinBox>("deNominal")->decimals(), 1);
+    for (const char* name : {"deIndicator", "deIndicator2"})
+        EXPECT_TRUE(control<QDoubleSpinBox>(QString::fromLatin1(name))->isReadOnly()) << name;
+    EXPECT_TRUE(control<QLineEdit>("iRegim")->isReadOnly());
+    auto* timer = control<QTimer>("Timer1");
+    EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(control<QPushButton>("bbCalc")->isEnabled());
+    EXPECT_FALSE(control<QGroupBox>("sRadioGroup1")->isEnabled());
+}
+
+TEST_F(LoadSettingTest, WordsToTheTestTool)
+{
+    const std::pair<Build, const char*> cases[] = {
+        {Build::Zudu4, "ZuDuTuningMassZuDuNormirLoadZuDuPereschet2"},
+        {Build::Zudu2w, "ZuDuTuningMassZuDuNormirLoadZuDuPereschet2"},
+        {Build::Zudu1b, ""},
+    };
+    for (const auto& [build, words] : cases) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        openWindow(build, false);
+        QTcpServer tool;
+        ASSERT_TRUE(tool.listen(QHostAddress::LocalHost));
+        QByteArray heard;
+        QTcpSocket* peer = nullptr;
+        QObject::connect(&tool, &QTcpServer::newConnection, [&] {
+            peer = tool.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::readyRead, [&] { heard += peer->readAll(); });
+        });
+        session->notifier.setToolAddress(kLoopback, tool.serverPort());
+        session->notifier.setWindowFinder([](const QString&) { return true; });
+        if (session->profile.hasNotifier) {
+            session->announce(QStringLiteral("ZuDuStart")); // opens the connection
+            ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }));
+        }
+        sim->setBlock(0, deviceTable());
+        load->show();
+        loadMode(1);
+        chooseWinch(0);
+        load->realEdit()->setValue(8.0);
+        load->recountButton()->click();
+        load->statusTimer()->stop();
+        if (*words)
+            EXPECT_TRUE(waitUntil([&] { return heard == QByteArray("ZuDuStart") + words; }))
+                << heard.toStdString();
+        else
+            EXPECT_FALSE(waitUntil([&] { return !heard.isEmpty(); }, 200));
+        load->close();
+    }
+}
+
+TEST(LoadSettingWindows, EveryBuildThatListsTheWindowCreatesIt)
+{
+    QTemporaryDir dir;
+    for (Build build : kAllBuilds) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        AppWindows windows = createWindows(profileFor(build), dir.filePath(QStringLiteral("LUVA_ZUDU")));
+        QDialog* form = windows.session->window(WindowKind::LoadSetting);
+        EXPECT_EQ(form != nullptr, profileFor(build).has(WindowKind::LoadSetting));
+        if (form) {
+            EXPECT_NE(qobject_cast<LoadSettingWindow*>(form), nullptr);
+        }
+        windows.others.clear();
+        windows.main.reset();
+    }
 }
 
 // ---- Closing ---------------------------------------------------------------------------------

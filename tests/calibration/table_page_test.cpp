@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -159,6 +161,63 @@ TEST_F(NormPageTest, PageShownIsAnnouncedOnlyWhileTheWindowIsOpen)
     EXPECT_TRUE(window->readCalibrationTable().ok());
     EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNormir"));
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(NormPageTest, ControlsKeepTheirNamesAndCaptions)
+{
+    for (Build b : kAllBuilds) {
+        SCOPED_TRACE(profileFor(b).id.toStdString());
+        openPage(b);
+        const std::pair<const char*, const char*> buttons[] = {
+            {"sBitBtn5", "Записать нормировки в ЛУВА"}, {"sBitBtn6", "Применить"}, {"sBitBtn16", "Отмена"}};
+        for (const auto& [name, text] : buttons) {
+            QPushButton* pb = button(name);
+            ASSERT_NE(pb, nullptr) << name;
+            EXPECT_EQ(pb->text(), QString::fromUtf8(text));
+        }
+        QWidget* sheet = window->sheet(QStringLiteral("tsNormir"));
+        for (const char* name : {"lvCalibr", "sPanel8", "sLabel8", "Q0", "Q100"})
+            EXPECT_NE(sheet->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+        const bool inner = b != Build::Zudu1a && b != Build::Zudu1b;
+        for (const char* name : {"sPageControl3", "sTabSheet1", "sTabSheet2"})
+            EXPECT_EQ(sheet->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr, inner) << name;
+        EXPECT_TRUE(page->editor()->isHidden());
+        EXPECT_TRUE(page->writeButton()->isEnabled());
+    }
+}
+
+TEST_F(NormPageTest, WordsOfTheReadAndTheWrite)
+{
+    const std::pair<Build, const char*> cases[] = {
+        {Build::Zudu4, "ZuDuNormirLoadZuDuNormirWrite"}, {Build::Zudu2w, "ZuDuNormirLoadZuDuNormirWrite"},
+        {Build::Zudu1a, "ZuDuNormirLoadZuDuNormirWrite"}, {Build::Norda, "ZuDuNormirLoadZuDuNormirWrite"},
+        {Build::Zudu5, ""}, {Build::Zudu1b, ""},
+    };
+    for (const auto& [build, words] : cases) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        openPage(build);
+        QTcpServer tool;
+        ASSERT_TRUE(tool.listen(QHostAddress::LocalHost));
+        QByteArray heard;
+        QTcpSocket* peer = nullptr;
+        QObject::connect(&tool, &QTcpServer::newConnection, [&] {
+            peer = tool.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::readyRead, [&] { heard += peer->readAll(); });
+        });
+        session->notifier.setToolAddress(kLoopback, tool.serverPort());
+        session->notifier.setWindowFinder([](const QString&) { return true; });
+        if (session->profile.hasNotifier) {
+            session->announce(QStringLiteral("ZuDuStart")); // opens the connection
+            ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }));
+        }
+        readTable();
+        page->writeButton()->click();
+        if (*words)
+            EXPECT_TRUE(waitUntil([&] { return heard == QByteArray("ZuDuStart") + words; }))
+                << heard.toStdString();
+        else
+            EXPECT_FALSE(waitUntil([&] { return !heard.isEmpty(); }, 200));
+    }
 }
 
 // ---- The list from a fixture table --------------------------------------------------------
