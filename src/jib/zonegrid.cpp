@@ -155,12 +155,23 @@ QString packJibTail(const JibPageState& shown, const JibPageState& page, Build b
                 return refusal;
             zones[std::size_t(r)] = {*code, *load, *reach};
         }
-        // A reach of 0 marks an unused zone; the zones in use go outwards.
+        // A reach of 0 marks an unused zone, after the last one in use; the zones in use
+        // go outwards.
         int previous = 0;
+        int unused = 0;
         for (int k = 1; k <= kReachZones; ++k) {
             const ReachZone& z = zones[std::size_t(k - 1)];
-            if (z.reach == 0)
+            if (z.reach == 0) {
+                if (!unused)
+                    unused = k;
                 continue;
+            }
+            if (unused)
+                return QStringLiteral("Зона %1: вылет %2 м задан после зоны %3 с вылетом 0. "
+                                      "Зоны с вылетом 0 могут стоять только после последней зоны.")
+                    .arg(k)
+                    .arg(loadchart::tenfoldText(z.reach))
+                    .arg(unused);
             if (previous > 0 && z.reach <= zones[std::size_t(previous - 1)].reach)
                 return QStringLiteral("Зона %1: вылет %2 м не больше вылета зоны %3 (%4 м). "
                                       "Вылеты зон должны возрастать.")

@@ -48,8 +48,9 @@ std::map<JibLimit, double> initialLimits(Build build);
 // The apply's part for the zones and limits, on the packed copy in `edit`. The zones
 // are packed only when a cell differs from what the fill showed; then every row with
 // a reach text is checked (reach and load with one decimal at most and under 6553,6,
-// codes 0 to 65535, percents 0 to 255) and the nonzero reaches must rise from zone to
-// zone; a row whose reach cell is empty keeps its zone's bytes. Limits are stored
+// codes 0 to 65535, percents 0 to 255), the nonzero reaches must rise from zone to
+// zone and the unused zones (reach 0) come after the last one in use; a row whose
+// reach cell is empty keeps its zone's bytes. Limits are stored
 // only when touched. Returns the refusal's text, empty when everything was packed; a
 // refusal changes nothing in `edit`.
 QString packJibTail(const JibPageState& shown, const JibPageState& page, Build build, BlockEdit& edit);
