@@ -140,6 +140,7 @@ void ReachSettingWindow::build()
     grid_ = named(new QTableWidget(kReachZones, 2, sensorGroup_), "StringGrid1");
     grid_->setHorizontalHeaderLabels({QStringLiteral("Вылет, m"), QStringLiteral("Показания АЦП")});
     grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 10);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
     for (int r = 0; r < kReachZones; ++r) {
