@@ -468,8 +468,14 @@ void LoadSettingWindow::onWinchChosen()
             nominal += double(sensorNominal(s));
     nominal_->setValue(nominal);
     real_->setValue(double(winch.nominal));
-    for (int s = 1; s <= 4; ++s)
-        panels_[std::size_t(s - 1)].panel->setVisible(winch.sensors & sensorBit(s));
+    for (int s = 1; s <= 4; ++s) {
+        const SensorPanel& p = panels_[std::size_t(s - 1)];
+        p.panel->setVisible(winch.sensors & sensorBit(s));
+        // Nothing of an earlier choice stays on show.
+        for (QSpinBox* code : {p.zero, p.fullScale, p.delta})
+            code->setValue(0);
+        p.perTonne->setValue(0.0);
+    }
 
     // The codes shown belong to the mode whose block gave the winch list.
     if (!modeKnown(currentMode_)) {

@@ -333,6 +333,19 @@ TEST_F(LoadSettingTest, ModeChangedAfterTheChoiceRefusesTheWrite)
     }
     EXPECT_TRUE(blockRequests().empty());
     EXPECT_EQ(sim->block(0), device);
+
+    // Chosen again, the winch shows no codes of the other mode and reads nothing.
+    ASSERT_EQ(load->sensorPanel(1).zero->value(), 1000);
+    {
+        ScriptedUi ui;
+        ui.expectMessage(kModeChanged);
+        chooseWinch(0);
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    EXPECT_TRUE(blockRequests().empty());
+    EXPECT_EQ(load->sensorPanel(1).zero->value(), 0);
+    EXPECT_EQ(load->sensorPanel(1).fullScale->value(), 0);
+    EXPECT_FALSE(load->recountButton()->isEnabled());
 }
 
 // ---- Refusals of the write ------------------------------------------------------------------
