@@ -616,6 +616,9 @@ void CalibrationWindow::enterServiceMode()
 {
     if (!pollPause_)
         pollPause_.emplace(session_.poller);
+    // Only this entry's own failure counts: an entry that put the device into service
+    // mode and ended on a CRC mismatch still lets the window open, so its close leaves.
+    state_.entryFailed = false;
     QScopedValueRollback running(running_, true);
     try {
         variant_->enter(*this);

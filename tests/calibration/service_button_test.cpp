@@ -84,6 +84,37 @@ TEST_F(CalibrationButton, FailedEntryOpensNothing)
     EXPECT_TRUE(f.mainPanel->isEnabled());
 }
 
+TEST_F(CalibrationButton, EntryEndingOnACrcMismatchAfterAFailedOneStillLeavesAtTheClose)
+{
+    MainWindow& f = loggedIn(Build::Zudu4);
+    deviceInMode1();
+    session().link.setReadTimeout(100);
+    sim->addFault(sim::Match{0x03}, sim::Fault{sim::FaultKind::NoReply});
+    ui.expectMessage(CalibrationWindow::entryFailedText());
+    f.calibrationButton->click();
+    ASSERT_TRUE(calibration()->entryFailed());
+    // This time the device is put into service mode and its status comes back spoilt.
+    sim->addFault(sim::Match{0x03}, sim::Fault{sim::FaultKind::WrongCrc});
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (calibration()->isVisible()) {
+            shown = true;
+            EXPECT_EQ(calibration()->windowTitle(), QStringLiteral("Ошибка CRC!"));
+            EXPECT_FALSE(calibration()->cycleTimer()->isActive());
+            calibration()->close();
+        }
+    });
+    closer.start(10);
+    sim->clearRecord();
+    f.calibrationButton->click();
+    closer.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(calibration()->entryFailed());
+    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_FALSE(sim->serviceMode());
+}
+
 TEST_F(CalibrationButton, ReentryThatFailsClosesTheWindowWithoutASecondLeave)
 {
     MainWindow& f = loggedIn(Build::Zudu4);
