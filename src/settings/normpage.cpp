@@ -86,7 +86,7 @@ void NormPage::build(QWidget* sheet)
         tabs_->setCurrentIndex(style_.opensOnSettings ? 1 : 0);
         root->addWidget(tabs_);
     } else {
-        auto* group = named(new QGroupBox(QStringLiteral("Нормировки"), sheet), "sGroupBox5");
+        auto* group = new QGroupBox(QStringLiteral("Нормировки"), sheet);
         auto* groupLayout = new QVBoxLayout(group);
         groupLayout->addWidget(buildTable(group));
         root->addWidget(group);
