@@ -465,15 +465,17 @@ TEST_F(OptionsPageTest, ControlsPerBuild)
         ScriptedUi ui;
         readByPageButton();
         page->sheets()->setCurrentIndex(0);
-        for (const QByteArray& name : QByteArray(c.shown).split(' '))
-            if (!name.isEmpty())
-                EXPECT_TRUE(control<QWidget>(name.constData())->isVisibleTo(window.get())) << name.constData();
-        for (const QByteArray& name : QByteArray(c.hidden).split(' '))
-            if (!name.isEmpty())
-                EXPECT_FALSE(control<QWidget>(name.constData())->isVisibleTo(window.get())) << name.constData();
-        for (const QByteArray& name : QByteArray(c.absent).split(' '))
-            if (!name.isEmpty())
-                EXPECT_EQ(window->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name.constData();
+        auto names = [](const char* list) {
+            QList<QByteArray> n = QByteArray(list).split(' ');
+            n.removeAll(QByteArray());
+            return n;
+        };
+        for (const QByteArray& name : names(c.shown))
+            EXPECT_TRUE(control<QWidget>(name.constData())->isVisibleTo(window.get())) << name.constData();
+        for (const QByteArray& name : names(c.hidden))
+            EXPECT_FALSE(control<QWidget>(name.constData())->isVisibleTo(window.get())) << name.constData();
+        for (const QByteArray& name : names(c.absent))
+            EXPECT_EQ(window->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name.constData();
         EXPECT_EQ(page->applyButton()->text(), QString::fromUtf8(c.apply));
         EXPECT_EQ(page->writeButton()->text(), QString::fromUtf8(c.write));
         EXPECT_EQ(page->sheets()->isTabVisible(1), c.inputOutputTab);
