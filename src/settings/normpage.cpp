@@ -231,10 +231,9 @@ void NormPage::openEditor()
     const auto [mode, sensor] = rowCell(editedRow_);
     editor_->setVisible(true);
     editorCaption_->setText(modeCaption(mode) + QStringLiteral("   ") + sensorCaption(sensor));
-    QByteArray bytes = session_.store->bytes(BlockId::NormTable);
-    const NormTableView table(bytes, session_.profile);
-    zeroEdit_->setValue(table.zeroCode(mode, sensor));
-    fullScaleEdit_->setValue(table.fullScaleCode(mode, sensor));
+    // What the row shows (after a failed read that is the last good read's).
+    zeroEdit_->setValue(item->text(ZeroColumn).toInt());
+    fullScaleEdit_->setValue(item->text(FullScaleColumn).toInt());
     writeButton_->setEnabled(true);
 }
 

@@ -464,6 +464,7 @@ TEST_P(NormFailedReadTest, WriteAfterAFailedReadIsRefusedAndSendsNothing)
 
     // Nor do codes typed into the editor go into that cache.
     editRow(0);
+    EXPECT_EQ(QString::number(page->zeroEdit()->value()), shown[2]); // the row, not the zeros
     {
         ScriptedUi ui;
         ui.expectError(kNotRead);
