@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -50,7 +51,7 @@ const QString kZeroCapacity = QStringLiteral("Грузоподъёмность �
 QString hexByte(std::uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 
 // Lets through what a cell may hold: digits, the decimal separator (typed as "." or
-// ",") and control keys; drops every other character.
+// ",") and control keys. True when the key was dropped or sent on as the separator.
 bool filterCellKey(QObject* target, QKeyEvent* key)
 {
     const QString text = key->text();
@@ -195,14 +196,6 @@ void LoadChartPlot::setPoints(std::vector<Point> points)
     std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.reach < b.reach; });
     points_ = std::move(points);
     update();
-}
-
-QImage LoadChartPlot::picture(const QSize& size) const
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    paintLoadChart(points_, size, painter);
-    return image;
 }
 
 void LoadChartPlot::paintEvent(QPaintEvent*)
@@ -482,7 +475,8 @@ void LoadChartEditor::onCalcClicked()
     if (zones == 0)
         return;
     int zero = 0, fullScale = 0;
-    sensorCodes(zero, fullScale);
+    if (!sensorCodes(zero, fullScale))
+        return;
     setCellText(0, kCodeColumn, QString::number(zero));
     setCellText(zones - 1, kCodeColumn, QString::number(fullScale));
 

@@ -10,8 +10,6 @@
 // Created once at start (src/jib/jibwindows.cpp) and kept; the mode page's button
 // bbMakeGruz calls editChart() and does nothing else.
 #include <QDialog>
-#include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -44,7 +42,6 @@ public:
     // Kept in ascending reach (points of equal reach in the order given).
     void setPoints(std::vector<Point> points);
     const std::vector<Point>& points() const { return points_; }
-    QImage picture(const QSize& size) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
