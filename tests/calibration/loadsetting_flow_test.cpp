@@ -3,6 +3,7 @@
 // writes with the simulator's table checked afterwards, and every refusal.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "bytes.h"
 #include "frame.h"
@@ -532,6 +534,32 @@ TEST_F(LoadSettingTest, ControlsKeepTheirNamesAndCaptions)
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(control<QPushButton>("bbCalc")->isEnabled());
     EXPECT_FALSE(control<QGroupBox>("sRadioGroup1")->isEnabled());
+}
+
+TEST_F(LoadSettingTest, WheelOverAnUnfocusedEditChangesNothing)
+{
+    openWindow(Build::Zudu4);
+    sim->setBlock(0, deviceTable());
+    loadMode(1);
+    chooseWinch(0);
+    load->statusTimer()->stop();
+    const auto wheel = [](QAbstractSpinBox* s) {
+        QWheelEvent e(QPointF(5, 5), s->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &e);
+    };
+    for (const char* name : {"seD1_0", "seD1_100", "seD2_0", "seD2_100"}) {
+        auto* s = control<QSpinBox>(QString::fromLatin1(name));
+        const int before = s->value();
+        wheel(s);
+        EXPECT_EQ(s->value(), before) << name;
+    }
+    for (const char* name : {"deNominal", "deReal"}) {
+        auto* s = control<QDoubleSpinBox>(QString::fromLatin1(name));
+        const double before = s->value();
+        wheel(s);
+        EXPECT_EQ(s->value(), before) << name;
+    }
 }
 
 TEST_F(LoadSettingTest, WordsToTheTestTool)

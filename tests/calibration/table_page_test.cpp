@@ -3,6 +3,9 @@
 // refusals, the list following the shared cache, and the write's refusals and button.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -10,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QTreeWidget>
 
 #include "bytes.h"
@@ -218,6 +222,62 @@ TEST_F(NormPageTest, WordsOfTheReadAndTheWrite)
         else
             EXPECT_FALSE(waitUntil([&] { return !heard.isEmpty(); }, 200));
     }
+}
+
+struct RefreshCase {
+    const char* name;
+    std::optional<sim::FaultKind> fault;
+    const char* sheetAfter;
+    bool pollRunsAfter;
+    bool message;
+};
+
+TEST_F(NormPageTest, RefreshFromAnotherWindowPausesThePollAndEndsAsTheButtonDoes)
+{
+    const RefreshCase cases[] = {
+        {"good", std::nullopt, "tsNormir", true, false},
+        {"crc", sim::FaultKind::WrongCrc, "tsNone", false, false},
+        {"error", sim::FaultKind::NoReply, "tsTime", true, true},
+    };
+    for (const RefreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPage(Build::Zudu4);
+        window->showSheet(QStringLiteral("tsTime"));
+        switchPollOn();
+        int pauses = 0;
+        QObject::connect(&session->poller, &StatusPoller::paused, [&] { ++pauses; });
+        if (c.fault)
+            sim->addFault({CMD_READ_BLOCK, 0}, {*c.fault});
+        ReadOutcome outcome;
+        {
+            ScriptedUi ui;
+            if (c.message)
+                ui.expectMessage(kReadError);
+            outcome = window->readCalibrationTable();
+            EXPECT_EQ(ui.pending(), 0);
+        }
+        EXPECT_EQ(outcome.ok(), !c.fault);
+        EXPECT_EQ(pauses, 1);
+        EXPECT_EQ(pollRunning(), c.pollRunsAfter);
+        EXPECT_EQ(window->currentSheet(), QString::fromLatin1(c.sheetAfter));
+        EXPECT_EQ(session->store->canWrite(BlockId::NormTable), !c.fault);
+    }
+}
+
+TEST_F(NormPageTest, WheelOverAnUnfocusedCodeEditChangesNothing)
+{
+    openPage(Build::Zudu4);
+    window->show();
+    readTable();
+    editRow(0);
+    for (QSpinBox* s : {page->zeroEdit(), page->fullScaleEdit()}) {
+        const int before = s->value();
+        QWheelEvent e(QPointF(5, 5), s->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &e);
+        EXPECT_EQ(s->value(), before) << s->objectName().toStdString();
+    }
+    window->close();
 }
 
 // ---- The list from a fixture table --------------------------------------------------------
