@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
