@@ -28,6 +28,7 @@
 #include "session.h"
 #include "settingswindow.h"
 #include "ui.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -251,8 +252,7 @@ void LoadChartEditor::buildUi()
     zoneCount_ = named(new QSpinBox(this), "cseZoneCount");
     zoneCount_->setRange(0, 12);
     // scrolling over the dialog never changes the count
-    zoneCount_->setFocusPolicy(Qt::StrongFocus);
-    zoneCount_->installEventFilter(this);
+    wheelOnlyWhenFocused(zoneCount_);
     countRow->addWidget(zoneCount_);
     countRow->addStretch(1);
     right->addLayout(countRow);
@@ -284,10 +284,6 @@ void LoadChartEditor::buildUi()
 
 bool LoadChartEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == zoneCount_ && event->type() == QEvent::Wheel && !zoneCount_->hasFocus()) {
-        event->ignore();
-        return true;
-    }
     if (watched != zoneCount_ && event->type() == QEvent::KeyPress)
         return filterCellKey(watched, static_cast<QKeyEvent*>(event));
     return QDialog::eventFilter(watched, event);

@@ -16,6 +16,7 @@
 #include "loadcharteditor.h"
 #include "loadchartmath.h"
 #include "session.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -216,8 +217,7 @@ QDoubleSpinBox* ZoneGrid::limitSpin(JibLimit limit)
     s->setRange(0.0, kMaxLimit);
     s->setLocale(QLocale());
     // Scrolling the page never edits a device parameter.
-    s->setFocusPolicy(Qt::StrongFocus);
-    s->installEventFilter(this);
+    wheelOnlyWhenFocused(s);
     connect(s, &QDoubleSpinBox::valueChanged, this, [this, limit] {
         if (!filling_)
             touched_.insert(limit);
@@ -232,17 +232,6 @@ QDoubleSpinBox* ZoneGrid::limitEdit(JibLimit limit) const
     return it == limits_.end() ? nullptr : it->second;
 }
 
-bool ZoneGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && !w->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void ZoneGrid::build()
 {

@@ -74,7 +74,6 @@ public:
     QDoubleSpinBox* limitEdit(JibLimit limit) const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();

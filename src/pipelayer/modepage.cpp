@@ -32,6 +32,7 @@
 #include "settingswindow.h"
 #include "trim.h"
 #include "ui.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -157,20 +158,7 @@ PipelayerModePage::PipelayerModePage(SettingsWindow& window, Session& session, Q
 void PipelayerModePage::guardWheel(QWidget* editor)
 {
     // Scrolling the page never edits a device parameter.
-    editor->setFocusPolicy(Qt::StrongFocus);
-    editor->installEventFilter(this);
-}
-
-bool PipelayerModePage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && !w->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    wheelOnlyWhenFocused(editor);
 }
 
 QLineEdit* PipelayerModePage::edit(const char* name, int typedLength)

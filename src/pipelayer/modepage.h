@@ -72,7 +72,6 @@ public:
     void setEditorRunner(std::function<int(FitEditor&)> run) { runEditor_ = std::move(run); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build(QWidget* sheet);

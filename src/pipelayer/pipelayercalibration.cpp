@@ -27,6 +27,7 @@
 #include "servicecycle.h"
 #include "session.h"
 #include "ui.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -70,27 +71,9 @@ const QString kGeometryNotRead =
 constexpr double kCapacityTop = 9999.9;
 constexpr double kSensitivityTop = 999999.0;
 
-// Spin boxes take the wheel only while focused.
-class FocusedWheelOnly : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Wheel) {
-            auto* w = qobject_cast<QWidget*>(watched);
-            if (w && !w->hasFocus()) {
-                event->ignore();
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
 template <class Box> Box* guardWheel(Box* box)
 {
-    box->setFocusPolicy(Qt::StrongFocus);
-    box->installEventFilter(new FocusedWheelOnly(box));
+    wheelOnlyWhenFocused(box);
     return box;
 }
 

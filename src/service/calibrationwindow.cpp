@@ -29,6 +29,7 @@
 #include "session.h"
 #include "ui.h"
 #include "wait.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -39,23 +40,6 @@ constexpr int kHeight = 488;
 constexpr int kCycleMs = 1000;
 
 const QString kCrcCaption = QStringLiteral("Ошибка CRC!");
-
-// Spin boxes take the wheel only while focused.
-class WheelGuard : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Wheel) {
-            auto* w = qobject_cast<QWidget*>(watched);
-            if (w && !w->hasFocus()) {
-                event->ignore();
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 // The value of a decimal field as its text reads; nothing when empty or unreadable.
 std::optional<double> fieldValue(const QDoubleSpinBox* box)
@@ -81,8 +65,7 @@ QDoubleSpinBox* makeDecimalField(QWidget* parent, const char* name, int decimals
     box->setDecimals(decimals);
     box->setRange(0.0, 9999.9);
     box->setSingleStep(1.0);
-    box->setFocusPolicy(Qt::StrongFocus);
-    box->installEventFilter(new WheelGuard(box));
+    wheelOnlyWhenFocused(box);
     return box;
 }
 

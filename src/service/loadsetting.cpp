@@ -33,6 +33,7 @@
 #include "settingsframe.h"
 #include "settingswindow.h"
 #include "ui.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -140,11 +141,8 @@ LoadSettingWindow::LoadSettingWindow(Session& session, QWidget* parent)
 
 void LoadSettingWindow::buildControls()
 {
-    const auto guardWheel = [this](QWidget* w) {
-        // Scrolling over the window never changes a code or a load.
-        w->setFocusPolicy(Qt::StrongFocus);
-        w->installEventFilter(this);
-    };
+    // Scrolling over the window never changes a code or a load.
+    const auto guardWheel = [](QWidget* w) { wheelOnlyWhenFocused(w); };
     auto* root = new QGridLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
 
@@ -290,17 +288,6 @@ void LoadSettingWindow::buildControls()
     connect(recountButton_, &QPushButton::clicked, this, guard([this] { onRecountClicked(); }));
 }
 
-bool LoadSettingWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && !w->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void LoadSettingWindow::setFull(bool full)
 {

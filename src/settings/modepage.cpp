@@ -23,6 +23,7 @@
 #include "session.h"
 #include "settingswindow.h"
 #include "ui.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -172,19 +173,11 @@ QGroupBox* ModePage::radioGroup(QWidget* parent, const char* control, const QStr
 void ModePage::guardWheel(QWidget* editor)
 {
     // Scrolling the page never edits a device parameter.
-    editor->setFocusPolicy(Qt::StrongFocus);
-    editor->installEventFilter(this);
+    wheelOnlyWhenFocused(editor);
 }
 
 bool ModePage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Wheel) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && !w->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-    }
     if (event->type() == QEvent::MouseButtonRelease && watched == boxes_.value(QStringLiteral("chbChannel4"))
         && style_ != CaptionStyle::TwoWinch) {
         // Channel 4 announces itself when the mouse button is released over it.

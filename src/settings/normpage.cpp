@@ -21,6 +21,7 @@
 #include "session.h"
 #include "settingswindow.h"
 #include "ui.h"
+#include "wheelguard.h"
 
 namespace luva {
 
@@ -138,8 +139,7 @@ QWidget* NormPage::buildTable(QWidget* parent)
         // No limits of its own: a code that does not fit the table is refused on apply.
         s->setRange(std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max());
         s->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("-8888888")) + 40);
-        s->setFocusPolicy(Qt::StrongFocus);
-        s->installEventFilter(this);
+        wheelOnlyWhenFocused(s);
         return s;
     };
     zeroEdit_ = codeEdit("Q0");
@@ -167,19 +167,6 @@ QWidget* NormPage::buildTable(QWidget* parent)
     connect(cancelButton_, &QPushButton::clicked, this, guard([this] { onCancelClicked(); }));
     connect(writeButton_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));
     return area;
-}
-
-bool NormPage::eventFilter(QObject* watched, QEvent* event)
-{
-    // Scrolling over an unfocused code edit never changes it.
-    if (event->type() == QEvent::Wheel) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && !w->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 std::pair<int, int> NormPage::rowCell(int row) const

@@ -55,7 +55,6 @@ public:
     QTabWidget* tabs() const { return tabs_; } // nullptr without the sheet "Настройки"
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build(QWidget* sheet);
