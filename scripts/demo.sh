@@ -23,6 +23,7 @@ case "$deliverable" in
   luva-zudu-2w) modes=two-winch ;;
   luva-zudu-5) modes=jib6 ;;
   luva-zudu-1a|luva-zudu-1b) modes=jib5 ;;
+  luva-zudu-norda) modes=pipelayer ;;
 esac
 
 # The settings file points at the simulator on every run; its other keys stay.

@@ -1,5 +1,5 @@
 // luva-devsim: the simulated limiter as a program, on 127.0.0.1 only, until killed.
-//   luva-devsim --port N [--status-size 32|64] [--blocks N] [--modes crane|two-winch|jib6|jib5]
+//   luva-devsim --port N [--status-size 32|64] [--blocks N] [--modes crane|two-winch|jib6|jib5|pipelayer]
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
