@@ -756,21 +756,6 @@ void MainWindow::openModal(int kind)
         w->exec();
 }
 
-bool MainWindow::windowAvailable(WindowKind kind, const QString& missingText)
-{
-    if (session_.window(kind))
-        return true;
-    ui().showMessage(missingText);
-    return false;
-}
-
-namespace {
-QString notYet(const char* what)
-{
-    return QString::fromUtf8(what) + QStringLiteral(" ещё не поддерживается этой версией программы.");
-}
-} // namespace
-
 void MainWindow::onMonitoringClicked()
 {
     if (session_.accessGranted)
@@ -779,17 +764,13 @@ void MainWindow::onMonitoringClicked()
 
 void MainWindow::onSettingsClicked()
 {
-    const QString missing = notYet("Окно изменения параметров");
     if (profile().changingWordAfterHandling) {
-        if (session_.accessGranted) {
-            if (!windowAvailable(WindowKind::Settings, missing))
-                return;
+        if (session_.accessGranted)
             openModal(int(WindowKind::Settings));
-        }
         announce(QStringLiteral("ZuDuChanging"));
         return;
     }
-    if (!session_.accessGranted || !windowAvailable(WindowKind::Settings, missing))
+    if (!session_.accessGranted)
         return;
     announce(QStringLiteral("ZuDuChanging"));
     openModal(int(WindowKind::Settings));
@@ -800,26 +781,19 @@ void MainWindow::onLoadSettingClicked()
     if (!session_.accessGranted)
         return;
     const bool reach = profile().has(WindowKind::ReachSetting);
-    const WindowKind kind = reach ? WindowKind::ReachSetting : WindowKind::LoadSetting;
-    if (!windowAvailable(kind, notYet(reach ? "Окно настройки вылета" : "Окно настройки груза")))
-        return;
-    openModal(int(kind));
+    openModal(int(reach ? WindowKind::ReachSetting : WindowKind::LoadSetting));
 }
 
 void MainWindow::onBoardClicked()
 {
-    if (session_.accessGranted) {
-        if (!windowAvailable(WindowKind::Board, notYet("Табло")))
-            return;
+    if (session_.accessGranted)
         openModal(int(WindowKind::Board));
-    }
     announce(QStringLiteral("Tablo"));
 }
 
 void MainWindow::onCalibrationClicked()
 {
-    if (!session_.accessGranted
-        || !windowAvailable(WindowKind::Calibration, notYet("Окно нормировки датчиков")))
+    if (!session_.accessGranted || !session_.window(WindowKind::Calibration))
         return;
     if (ServiceModeControl* service = session_.serviceMode) {
         service->enterServiceMode();
@@ -843,10 +817,8 @@ void MainWindow::onRestartClicked()
     if (!session_.accessGranted)
         return;
     ServiceModeControl* service = session_.serviceMode;
-    if (!service) {
-        ui().showMessage(notYet("Перезапуск прибора"));
+    if (!service)
         return;
-    }
     if (!ui().askYesNo(QStringLiteral("Внимание!"),
                        QStringLiteral("Произойдёт перезапуск прибора. Подтверждаете? ")))
         return;

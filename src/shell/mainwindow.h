@@ -136,8 +136,6 @@ private:
     void applySkin();
     void disconnectPath();
     void openModal(int kind);
-    // False, after saying so, when this program has no such window yet.
-    bool windowAvailable(WindowKind kind, const QString& missingText);
     void announce(const QString& word);
     void placeOnScreen();
 

@@ -150,73 +150,43 @@ TEST_F(LinkStateTest, DeviceClosingInsteadOfTheFirmwareReplyEndsTheConnect)
     expectLinkDown(f, "ПОДКЛЮЧИТЬСЯ К ", 87);
 }
 
-TEST_F(LinkStateTest, ButtonsOfWindowsNotThereYetSaySoAndSendNothing)
+TEST_F(LinkStateTest, EveryButtonShownHasItsWindow)
 {
     struct Press {
         QPushButton* MainWindow::*button;
-        const char* text;
         WindowKind window; // the window the button opens (the restart: its service-mode steps)
     };
     using W = WindowKind;
-    const char* settings = "Окно изменения параметров ещё не поддерживается этой версией программы.";
-    const char* calibration = "Окно нормировки датчиков ещё не поддерживается этой версией программы.";
-    const char* load = "Окно настройки груза ещё не поддерживается этой версией программы.";
-    const char* reach = "Окно настройки вылета ещё не поддерживается этой версией программы.";
-    const char* board = "Табло ещё не поддерживается этой версией программы.";
-    const char* restart = "Перезапуск прибора ещё не поддерживается этой версией программы.";
     const struct {
         Build build;
         std::vector<Press> presses;
     } cases[] = {
-        {Build::Zudu4, {{&MainWindow::settingsButton, settings, W::Settings}, {&MainWindow::calibrationButton, calibration, W::Calibration},
-                        {&MainWindow::loadSettingButton, load, W::LoadSetting}, {&MainWindow::boardButton, board, W::Board},
-                        {&MainWindow::restartButton, restart, W::Calibration}}},
-        {Build::Zudu2w, {{&MainWindow::settingsButton, settings, W::Settings}, {&MainWindow::calibrationButton, calibration, W::Calibration},
-                         {&MainWindow::loadSettingButton, load, W::LoadSetting}, {&MainWindow::boardButton, board, W::Board},
-                         {&MainWindow::restartButton, restart, W::Calibration}}},
-        {Build::Zudu5, {{&MainWindow::settingsButton, settings, W::Settings}, {&MainWindow::calibrationButton, calibration, W::Calibration},
-                        {&MainWindow::loadSettingButton, reach, W::ReachSetting}, {&MainWindow::restartButton, restart, W::Calibration}}},
-        {Build::Zudu1a, {{&MainWindow::settingsButton, settings, W::Settings}, {&MainWindow::calibrationButton, calibration, W::Calibration},
-                         {&MainWindow::loadSettingButton, reach, W::ReachSetting}}},
-        {Build::Zudu1b, {{&MainWindow::settingsButton, settings, W::Settings}, {&MainWindow::calibrationButton, calibration, W::Calibration},
-                         {&MainWindow::loadSettingButton, load, W::LoadSetting}}},
-        {Build::Norda, {{&MainWindow::settingsButton, settings, W::Settings}, {&MainWindow::calibrationButton, calibration, W::Calibration}}},
+        {Build::Zudu4, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
+                        {&MainWindow::loadSettingButton, W::LoadSetting}, {&MainWindow::boardButton, W::Board},
+                        {&MainWindow::restartButton, W::Calibration}}},
+        {Build::Zudu2w, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
+                         {&MainWindow::loadSettingButton, W::LoadSetting}, {&MainWindow::boardButton, W::Board},
+                         {&MainWindow::restartButton, W::Calibration}}},
+        {Build::Zudu5, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
+                        {&MainWindow::loadSettingButton, W::ReachSetting}, {&MainWindow::restartButton, W::Calibration}}},
+        {Build::Zudu1a, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
+                         {&MainWindow::loadSettingButton, W::ReachSetting}}},
+        {Build::Zudu1b, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
+                         {&MainWindow::loadSettingButton, W::LoadSetting}}},
+        {Build::Norda, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         freshFolder();
-        // A stand-in for the test tool: only what the login said may reach it.
-        QTcpServer tool;
-        ASSERT_TRUE(tool.listen(QHostAddress::LocalHost));
-        QByteArray heard;
-        QObject::connect(&tool, &QTcpServer::newConnection, [&] {
-            QTcpSocket* s = tool.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, [&heard, s] { heard += s->readAll(); });
-        });
-        writeSettings(QStringLiteral("Иванов"));
-        setAccessCode();
         MainWindow& f = open(c.build);
-        session().notifier.setToolAddress(kLoopback, tool.serverPort());
-        session().notifier.setWindowFinder([](const QString&) { return true; });
         f.show();
-        login();
-        ASSERT_TRUE(session().accessGranted);
-        waitUntil([] { return false; }, 200);
-        const QByteArray before = heard;
-        sim->clearRecord();
         for (const Press& p : c.presses) {
-            if (session().window(p.window))
-                continue; // that window is there now: the button opens it
             QPushButton* b = f.*p.button;
-            EXPECT_TRUE(b->isVisibleTo(&f)) << p.text;
-            ui.expectMessage(QString::fromUtf8(p.text));
-            b->click();
-            EXPECT_EQ(ui.pending(), 0) << p.text;
+            SCOPED_TRACE(b->objectName().toStdString());
+            EXPECT_TRUE(b->isVisibleTo(&f));
+            EXPECT_NE(session().window(p.window), nullptr);
         }
-        waitUntil([] { return false; }, 200);
-        EXPECT_EQ(heard, before); // no "ZuDuChanging", no "Tablo"
-        EXPECT_EQ(sim->requestCount(), 0);
-        f.onConnectClicked();
+        EXPECT_NE(session().serviceMode, nullptr);
     }
 }
 
