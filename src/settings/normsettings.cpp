@@ -145,8 +145,8 @@ void NormSettings::onDefaultsClicked()
                     {"SecondFiltr", layout_.secondaryFilter},
                     {"sePredvarTime", layout_.preStop}};
     for (const auto& d : defaults)
-        if (auto* spin = sheet_->findChild<QSpinBox*>(QString::fromLatin1(d.name)))
-            spin->setValue(d.value);
+        if (auto* spin = sheet_->findChild<OptionSpin*>(QString::fromLatin1(d.name)))
+            spin->setEditedValue(d.value);
     if (layout_.defaultsWord)
         session_.announce(QStringLiteral("ZuDuFilterDef"));
 }

@@ -121,9 +121,33 @@ OptionSpin* makeSpin(QWidget* parent, const char* objectName, int min, int max, 
 
 // Controls
 
-OptionSpin::OptionSpin(QWidget* parent) : QSpinBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+OptionSpin::OptionSpin(QWidget* parent) : QSpinBox(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QSpinBox::valueChanged, this, [this] { keepsStored_ = false; });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { keepsStored_ = false; });
+}
 
 void OptionSpin::refuseTyping() { lineEdit()->setReadOnly(true); }
+
+void OptionSpin::showStored(qint64 value)
+{
+    const int shown = int(std::clamp<qint64>(value, minimum(), maximum()));
+    setValue(shown);
+    keepsStored_ = shown != value;
+}
+
+void OptionSpin::setEditedValue(int value)
+{
+    keepsStored_ = false;
+    setValue(value);
+}
+
+void OptionSpin::stepBy(int steps)
+{
+    keepsStored_ = false;
+    QSpinBox::stepBy(steps);
+}
 
 void OptionSpin::wheelEvent(QWheelEvent* event)
 {
@@ -188,12 +212,20 @@ OptionSpin* makeIntervalSpin(QWidget* parent, const char* objectName)
     return s;
 }
 
-void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build)
+void addPollIntervalRow(QWidget* parent, QVBoxLayout* into)
 {
-    const bool narrowFilters = build == Build::Zudu4;
     auto* form = compactForm();
     form->addRow(QStringLiteral("Интервал опроса датчиков, мсек"),
                  makeSpin(parent, "Interval_Oprosa", 5, 1000000, 5));
+    into->addLayout(form);
+}
+
+void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build, bool withPollInterval)
+{
+    const bool narrowFilters = build == Build::Zudu4;
+    if (withPollInterval)
+        addPollIntervalRow(parent, into);
+    auto* form = compactForm();
     form->addRow(QStringLiteral("Длительность предварительного останова, сек"),
                  makeSpin(parent, "sePredvarTime", 1, 255, 2));
     form->addRow(QStringLiteral("Первичный фильтр"),
@@ -218,11 +250,11 @@ void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArra
             group->setIndex(int(reader.integer(*f)));
         } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
             box->setChecked(reader.isSet(*f));
-        } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        } else if (auto* spin = qobject_cast<OptionSpin*>(w)) {
             qint64 v = reader.integer(*f);
             if (f->shown == Shown::Hundreds)
                 v *= 100;
-            spin->setValue(int(std::clamp<qint64>(v, spin->minimum(), spin->maximum())));
+            spin->showStored(v);
         } else if (auto* list = qobject_cast<QComboBox*>(w)) {
             const qint64 i = reader.integer(*f);
             list->setCurrentIndex(i >= 0 && i < list->count() ? int(i) : -1);
@@ -247,7 +279,9 @@ ControlValues optionControlValues(QWidget* root, Build build, OptionsSheet sheet
                 out.values.insert(name, qint64(group->index()));
         } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
             out.values.insert(name, box->isChecked());
-        } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        } else if (auto* spin = qobject_cast<OptionSpin*>(w)) {
+            if (spin->keepsStored()) // untouched since a read it could not show: the byte stays
+                continue;
             const qint64 v = spin->value();
             out.values.insert(name, f->shown == Shown::Hundreds ? v / 100 : v);
         } else if (auto* list = qobject_cast<QComboBox*>(w)) {
@@ -439,8 +473,9 @@ QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
         layout->addStretch(1);
         return group; // empty in this build
     }
-    if (b == Build::Zudu1a || b == Build::Zudu1b)
-        addDeviceSettingsRows(group, layout, b);
+    const bool deviceSettings = b == Build::Zudu1a || b == Build::Zudu1b;
+    if (deviceSettings)
+        addDeviceSettingsRows(group, layout, b, false);
 
     auto* rs232 = new QFrame(group);
     rs232->setFrameShape(QFrame::StyledPanel);
@@ -473,11 +508,14 @@ QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
     tf->addRow(QStringLiteral("Адрес"), makeSpin(rtu, "RTU_Addr", 1, 254, 1));
     tl->addLayout(tf);
     layout->addWidget(rtu);
+    if (deviceSettings)
+        addPollIntervalRow(group, layout);
     layout->addStretch(1);
 
     if (b == Build::Zudu2w) {
         rs232->hide();
         rtu->hide();
+        group->hide(); // nothing of it is shown
     }
     if (b != Build::Zudu5) {
         // The two outputs exclude each other when the technician ticks one.
@@ -491,6 +529,7 @@ void OptionsPage::build(QWidget* sheet)
 {
     const Build b = window_.build();
     auto* root = new QVBoxLayout(sheet);
+    root->setContentsMargins(0, 0, 0, 0);
     tabs_ = named(new QTabWidget(sheet), "sPageControl2");
     auto* global = named(new QWidget, "sTabSheet3");
     auto* gl = new QVBoxLayout(global);

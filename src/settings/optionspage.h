@@ -30,16 +30,28 @@ namespace luva {
 class Session;
 class SettingsWindow;
 
-// Spin edit of a device number: the wheel only while focused.
+// Spin edit of a device number: the wheel only while focused. A device value outside
+// the range is shown at the nearest bound and kept as read until the edit is changed.
 class OptionSpin : public QSpinBox {
     Q_OBJECT
 public:
     explicit OptionSpin(QWidget* parent = nullptr);
     // Arrows only: no typed text.
     void refuseTyping();
+    // A value read from the device.
+    void showStored(qint64 value);
+    // A value set for the technician (defaults): stored by the next apply.
+    void setEditedValue(int value);
+    // The edit shows a bound in place of a device value it cannot hold.
+    bool keepsStored() const { return keepsStored_; }
+
+    void stepBy(int steps) override;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool keepsStored_ = false;
 };
 
 // Drop-down list of fixed items: no typed text, the wheel only while focused.
@@ -73,7 +85,8 @@ OptionSpin* makeIntervalSpin(QWidget* parent, const char* objectName);
 extern const QStringList kPortSpeeds;
 
 // The poll interval, pre-stop and filter edits of a build, in a form on parent.
-void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build);
+void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build, bool withPollInterval = true);
+void addPollIntervalRow(QWidget* parent, QVBoxLayout* into);
 
 // The sheet's fields into the controls found under root (hidden ones included).
 void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArray& block);

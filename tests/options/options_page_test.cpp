@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -198,6 +199,71 @@ TEST_F(OptionsPageTest, HiddenGroupsPassThroughAndTheShownOnesPackAsTheyShow)
         EXPECT_EQ(sim->block(5), expected) << differences(sim->block(5), expected);
         EXPECT_EQ(ui.shown().size(), 0u);
     }
+}
+
+// Device values an edit cannot hold are shown at its nearest bound; the apply keeps the
+// byte as read until the technician changes the edit.
+TEST_F(OptionsPageTest, AnEditThatCannotShowTheDevicesValueKeepsItsByteUntilChanged)
+{
+    const struct {
+        Build build;
+        const char* device; // "offset:bytes" over the fixture
+        const char* forced; // what the apply changes all the same
+        const char* shown;  // "control=value" of the edits at a bound
+    } cases[] = {
+        {Build::Zudu4, "31:0000 72:00 105:00 108:ff 109:c8 110:00 111:00 113:00 115:33 117:ff",
+         "33:05 107:09 114:03",
+         "Interval_Oprosa=5 sePredvarTime=1 seComInterval=100 RTU_Addr=254 FirstFiltr=32 SecondFiltr=1 "
+         "COMInterval=100 COMAddr=1 LINInterval=5000 LINAddr=254"},
+        {Build::Zudu1a, "31:0400 72:00 105:ff 108:00 109:00 110:00", "33:05 107:09",
+         "Interval_Oprosa=5 sePredvarTime=1 seComInterval=5000 RTU_Addr=1 FirstFiltr=1 SecondFiltr=1"},
+        {Build::Zudu5, "31:0000 109:00 113:ff 115:00", "114:03",
+         "Interval_Oprosa=5 FirstFiltr=1 COMAddr=254 LINInterval=100"},
+    };
+    auto overlay = [](QByteArray b, const char* chunks) {
+        for (const QByteArray& chunk : QByteArray(chunks).split(' ')) {
+            const QList<QByteArray> parts = chunk.split(':');
+            const QByteArray bytes = QByteArray::fromHex(parts[1]);
+            b.replace(parts[0].toInt(), bytes.size(), bytes);
+        }
+        return b;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        openPage(c.build);
+        ScriptedUi ui;
+        const QByteArray device = overlay(fixture(), c.device);
+        sim->setBlock(5, device);
+        readByPageButton();
+        if (settings)
+            chooseSettingsSheet();
+        for (const QByteArray& pair : QByteArray(c.shown).split(' ')) {
+            const QList<QByteArray> kv = pair.split('=');
+            EXPECT_EQ(control<QSpinBox>(kv[0].constData())->value(), kv[1].toInt()) << kv[0].constData();
+        }
+        page->applyButton()->click();
+        if (settings)
+            settings->applyButton()->click();
+        EXPECT_EQ(held(), overlay(device, c.forced)) << differences(held(), overlay(device, c.forced));
+        EXPECT_EQ(ui.shown().size(), 0u);
+    }
+
+    // Changed by an arrow, by the defaults or by typing, the edit's value is stored.
+    openPage(Build::Zudu4);
+    ScriptedUi ui;
+    sim->setBlock(5, overlay(fixture(), "31:0000 109:c8 111:00 113:00"));
+    readByPageButton();
+    chooseSettingsSheet();
+    control<QSpinBox>("FirstFiltr")->stepBy(-1);
+    control<QSpinBox>("COMInterval")->stepBy(1);
+    settings->defaultsButton()->click();
+    auto* typed = control<QSpinBox>("COMAddr")->findChild<QLineEdit*>();
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("1")); // the edit showed 1 already
+    settings->applyButton()->click();
+    EXPECT_EQ(held().mid(31, 2).toHex(' '), "07 00");
+    EXPECT_EQ(held().mid(109, 1).toHex(), "08"); // the default after the arrow
+    EXPECT_EQ(held().mid(111, 3).toHex(' '), "02 02 01");
 }
 
 TEST_F(OptionsPageTest, ApplyFlagsAreSetByTheApplyButtonsAndClearedByReadsAndWrites)
