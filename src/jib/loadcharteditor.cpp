@@ -47,6 +47,7 @@ constexpr int kReachSensor = 4; // the fourth channel of the calibration table
 const QString kUnfilled = QStringLiteral("?");
 const QString kCaption = QStringLiteral("Задание грузовой характеристики");
 const QString kCheckValues = QStringLiteral("Проверьте правильность введённых значений");
+const QString kNoZones = QStringLiteral("Нет ни одной зоны с вылетом: коды не вычислены.");
 const QString kZeroCapacity = QStringLiteral("Грузоподъёмность лебёдки не может быть нулевой!!!");
 
 QString hexByte(std::uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
@@ -228,7 +229,7 @@ void LoadChartEditor::buildUi()
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     delegate_ = new ZoneCellDelegate(this, grid_);
     grid_->setItemDelegate(delegate_);
@@ -236,11 +237,19 @@ void LoadChartEditor::buildUi()
     const QFontMetrics fm = grid_->fontMetrics();
     for (int c = 0; c < 4; ++c)
         grid_->setColumnWidth(c, fm.horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 14);
-    int gridWidth = grid_->frameWidth() * 2 + grid_->verticalScrollBar()->sizeHint().width();
+    int gridWidth = grid_->frameWidth() * 2;
     for (int c = 0; c < 4; ++c)
         gridWidth += grid_->columnWidth(c);
     grid_->setFixedWidth(gridWidth);
-    root->addWidget(grid_);
+    // the twelve zones and the header without scrolling
+    grid_->setMinimumHeight(grid_->frameWidth() * 2 + grid_->horizontalHeader()->sizeHint().height()
+                            + 12 * grid_->verticalHeader()->defaultSectionSize());
+    auto* left = new QVBoxLayout;
+    left->setSpacing(6);
+    left->addWidget(grid_, 1);
+    auto* tableButtons = new QHBoxLayout;
+    left->addLayout(tableButtons);
+    root->addLayout(left);
 
     auto* right = new QVBoxLayout;
     right->setSpacing(6);
@@ -258,6 +267,7 @@ void LoadChartEditor::buildUi()
     right->addLayout(countRow);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     calcButton_ = named(new QPushButton(QStringLiteral("Вычислить"), this), "bbCalc");
     clearButton_ = named(new QPushButton(QStringLiteral("Очистить"), this), "bbClear");
     okButton_ = named(new QPushButton(QStringLiteral("OK"), this), "bbOk");
@@ -265,7 +275,7 @@ void LoadChartEditor::buildUi()
     okButton_->setDefault(true);
     for (QPushButton* b : {calcButton_, clearButton_, okButton_, cancelButton_}) {
         b->setAutoDefault(false);
-        buttons->addWidget(b);
+        (b == calcButton_ || b == clearButton_ ? tableButtons : buttons)->addWidget(b);
     }
     okButton_->setDefault(true);
     right->addLayout(buttons);
@@ -279,7 +289,7 @@ void LoadChartEditor::buildUi()
     });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(std::max(531, gridWidth + 12 + 300), 298);
+    setFixedSize(531, 298);
 }
 
 bool LoadChartEditor::eventFilter(QObject* watched, QEvent* event)
@@ -468,8 +478,11 @@ void LoadChartEditor::onCalcClicked()
 
     const int zones = countZones();
     zoneCount_->setValue(zones);
-    if (zones == 0)
+    if (zones == 0) {
+        // no zone row to take the codes
+        ui().showMessage(kNoZones);
         return;
+    }
     int zero = 0, fullScale = 0;
     if (!sensorCodes(zero, fullScale))
         return;

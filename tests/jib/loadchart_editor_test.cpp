@@ -126,6 +126,8 @@ TEST_F(LoadChartEditorTest, NamesAndCaptions)
     open(Build::Zudu5);
     EXPECT_EQ(editor->objectName(), "fMakeGruz");
     EXPECT_EQ(editor->windowTitle(), kCaption);
+    EXPECT_EQ(editor->size(), QSize(531, 298));
+    EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
     const std::pair<const char*, const char*> buttons[] = {
         {"bbCalc", "Вычислить"}, {"bbClear", "Очистить"}, {"bbOk", "OK"}, {"bbCancel", "Отмена"}};
     for (const auto& [name, text] : buttons) {
@@ -247,8 +249,9 @@ TEST_F(LoadChartEditorTest, AFailedTableReadStopsTheCalculation)
             EXPECT_EQ(editor->plot()->points().size(), 3u);
         });
         EXPECT_EQ(ui.pending(), 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(ui.shown().at(0).text.contains("Нормировки не прочитаны"));
+        }
         EXPECT_NE(session->store->state(BlockId::NormTable), BlockState::Read);
         if (!session->link.isOpen())
             session->link.connectTo(kLoopback, sim->port());
@@ -304,6 +307,7 @@ TEST_F(LoadChartEditorTest, ClearLaysOutTheZonesWithTheCodesOfATableReadWell)
     fillPage(page, {{"2", "1", "5"}, {"4", "2", "4"}, {"6", "3", "3"}});
     ScriptedUi ui;
     ui.expectMessage(kCheckValues);
+    ui.expectMessage(QStringLiteral("Нет ни одной зоны с вылетом: коды не вычислены."));
     edit(page, 3, [&] {
         // no good read of the table yet: the codes are left to be computed
         editor->zoneCountEdit()->setValue(2);
@@ -331,9 +335,12 @@ TEST_F(LoadChartEditorTest, ClearLaysOutTheZonesWithTheCodesOfATableReadWell)
         button("bbClear")->click();
         EXPECT_EQ(dialogColumn(1), QStringList(12, "0"));
         EXPECT_EQ(editor->grid()->horizontalHeaderItem(1)->text(), "Вылет, м");
+        // and "Вычислить" has no zone to give the codes: it says so and changes nothing
+        button("bbCalc")->click();
+        EXPECT_EQ(dialogColumn(2), QStringList(12, "0"));
     });
     EXPECT_EQ(ui.pending(), 0);
-    EXPECT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(ui.shown().size(), 2u);
 }
 
 TEST_F(LoadChartEditorTest, OkWithACellLeftToFillCopiesNothing)

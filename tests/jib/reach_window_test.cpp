@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "bytes.h"
+#include "devicelink.h"
 #include "frame.h"
 #include "scriptedui.h"
 #include "zones_fixture.h"
@@ -180,6 +181,101 @@ TEST_F(ReachWindowTest, LoadEditApplyWritesTheLoadedModeWithItsFrames)
         EXPECT_EQ(sim->block(2).toHex(' '), expected.toHex(' '));
         EXPECT_FALSE(reach->modified());
     }
+}
+
+TEST_F(ReachWindowTest, ALoadThatFailsLeavesNothingToRecomputeOrApply)
+{
+    openReach();
+    const QByteArray device = sim->block(1);
+    const std::uint8_t crc = referenceCrc8(device);
+    auto hexByte = [](std::uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); };
+    QByteArray undefined = device;
+    undefined[51] = char(std::uint8_t(undefined[51]) & 0x7F);
+
+    enum Failure { BadCrc, NoReply, NotDefined };
+    const struct {
+        Failure failure;
+        bool error; // an error box, else a message box
+        const char* text;
+        QString title; // empty: the caption is not checked
+    } cases[] = {
+        {BadCrc, false, "Режим не загружен!",
+         QStringLiteral("Ошибка прямой связи! Перезапустите прибор ЛУВА!   ") + hexByte(crc) + QStringLiteral(" и ")
+             + hexByte(std::uint8_t(~crc))},
+        {NoReply, true, nullptr, {}},
+        {NotDefined, false, "Выбранный режим не задан", QStringLiteral("Изменение параметров")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.failure));
+        sim->setBlock(1, device);
+        load(1); // a good load first: the failed one takes it back
+        if (c.failure == BadCrc)
+            sim->addFault({CMD_READ_BLOCK, 1, -1}, {sim::FaultKind::WrongCrc});
+        else if (c.failure == NoReply)
+            sim->addFault({CMD_READ_BLOCK, 1, -1}, {sim::FaultKind::NoReply});
+        else
+            sim->setBlock(1, undefined);
+        {
+            ScriptedUi ui;
+            if (c.error)
+                ui.expectError();
+            else
+                ui.expectMessage(QString::fromUtf8(c.text));
+            reach->loadButton()->click();
+            EXPECT_EQ(ui.pending(), 0);
+            if (c.error && !ui.shown().empty()) {
+                EXPECT_TRUE(ui.shown()[0].text.endsWith(QStringLiteral("Режим не загружен!")));
+            }
+        }
+        if (!c.title.isEmpty()) {
+            EXPECT_EQ(reach->windowTitle(), c.title);
+        }
+        EXPECT_FALSE(reach->sensorGroup()->isEnabled());
+        EXPECT_EQ(reach->loadedMode(), 0);
+
+        // Neither a recompute nor an apply reaches the device.
+        sim->clearRecord();
+        for (QPushButton* b : {reach->recomputeButton(), reach->applyButton()}) {
+            ScriptedUi ui;
+            ui.expectError(QStringLiteral("Режим не загружен! Загрузите режим кнопкой «ЗАГРУЗИТЬ РЕЖИМ»."));
+            if (b == reach->recomputeButton())
+                reach->recomputeCodes();
+            else
+                reach->applyAndWrite();
+            EXPECT_EQ(ui.pending(), 0);
+        }
+        EXPECT_EQ(sim->requestCount(), 0);
+        EXPECT_EQ(sim->block(1), c.failure == NotDefined ? undefined : device);
+    }
+}
+
+TEST_F(ReachWindowTest, RecomputeWithoutAZoneOrWhileAnotherExchangeRunsChangesNothing)
+{
+    openReach();
+    load(1);
+    // No row holds a reach: no row takes the full-scale code.
+    for (int r = 0; r < 12; ++r)
+        setCell(r, 0, r % 2 ? QStringLiteral(" 0 ") : QString());
+    const QString before = cell(0, 1);
+    {
+        ScriptedUi ui;
+        ui.expectError(QStringLiteral("Нет ни одной зоны с вылетом: коды не вычислены."));
+        reach->recomputeButton()->click();
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    EXPECT_EQ(cell(0, 1), before);
+
+    // A poll tick while another exchange holds the link is skipped without a word.
+    pollMode(2);
+    sim->clearRecord();
+    const QString title = reach->windowTitle();
+    {
+        const Exchange held(session->link);
+        reach->pollStatus();
+    }
+    EXPECT_EQ(sim->requestCount(), 0);
+    EXPECT_EQ(reach->windowTitle(), title);
+    EXPECT_EQ(reach->reportedMode(), 2);
 }
 
 TEST_F(ReachWindowTest, RecomputeTakesTheLoadedModesRecordFromAFreshTable)

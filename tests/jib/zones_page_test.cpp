@@ -66,6 +66,7 @@ TEST_F(ZonesPageTest, EachBuildHasItsOwnParts)
         if (reach) {
             EXPECT_EQ(reach->objectName(), QStringLiteral("Form2"));
             EXPECT_EQ(reach->windowTitle(), QStringLiteral("Настройка вылета"));
+            EXPECT_EQ(reach->size(), QSize(695, 535));
         }
         ASSERT_EQ(zones != nullptr, c.loadHeader != nullptr);
         if (!zones) {
