@@ -179,22 +179,19 @@ void PipelayerModePage::build(QWidget* sheet)
     modeTabs_->setShape(QTabBar::RoundedWest);
     modeLayout->addWidget(modeTabs_, 0, Qt::AlignTop);
 
+    // One column, the thresholds and the apply below the chart, so that the page keeps
+    // to the width of the settings window's page area and scrolls only downwards.
     content_ = new QWidget(mode);
-    auto* columns = new QHBoxLayout(content_);
-    columns->setContentsMargins(4, 0, 0, 0);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 0);
-    left->addWidget(buildTopRow(content_));
-    left->addWidget(buildCoefficients(content_));
-    left->addWidget(buildChartSheets(content_), 1);
-    right->addWidget(buildThresholds(content_));
-    right->addWidget(buildFunctions(content_));
+    auto* rows = new QVBoxLayout(content_);
+    rows->setContentsMargins(4, 0, 0, 0);
+    rows->addWidget(buildTopRow(content_));
+    rows->addWidget(buildCoefficients(content_));
+    rows->addWidget(buildChartSheets(content_), 1);
+    rows->addWidget(buildThresholds(content_), 0, Qt::AlignLeft);
+    rows->addWidget(buildFunctions(content_), 0, Qt::AlignLeft);
     applyButton_ = named(new QPushButton(QStringLiteral("Применить"), content_), "bbRegSet");
     applyButton_->setDefault(true);
-    right->addWidget(applyButton_, 0, Qt::AlignLeft);
-    right->addStretch(1);
+    rows->addWidget(applyButton_, 0, Qt::AlignLeft);
     modeLayout->addWidget(content_, 1);
     root->addWidget(mode);
 
@@ -242,10 +239,11 @@ QWidget* PipelayerModePage::buildTopRow(QWidget* parent)
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(12);
     }
+    // each caption above its list, to keep the row narrow
     deviceLayout->addWidget(new QLabel(QStringLiteral("Грузозахватный орган"), device), 0, 0);
-    deviceLayout->addWidget(equipment_, 0, 1);
-    deviceLayout->addWidget(new QLabel(QStringLiteral("Управление"), device), 1, 0);
-    deviceLayout->addWidget(relay_, 1, 1);
+    deviceLayout->addWidget(equipment_, 1, 0);
+    deviceLayout->addWidget(new QLabel(QStringLiteral("Управление"), device), 2, 0);
+    deviceLayout->addWidget(relay_, 3, 0);
     layout->addWidget(device);
 
     auto* boom = named(new QGroupBox(QStringLiteral("Стрела, м"), row), "a");
@@ -389,6 +387,8 @@ QWidget* PipelayerModePage::buildThresholds(QWidget* parent)
 {
     auto* group = new QGroupBox(QStringLiteral(" Пороги, % "), parent);
     auto* grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(12);
+    constexpr int kThresholdRows = 6;
     for (int i = 0; i < kThresholdCount; ++i) {
         const Field& f = kThresholds[std::size_t(i)];
         auto* s = named(new QSpinBox(group), f.control);
@@ -397,8 +397,11 @@ QWidget* PipelayerModePage::buildThresholds(QWidget* parent)
         s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("-125")) + 34);
         guardWheel(s);
         thresholds_[std::size_t(i)] = s;
-        grid->addWidget(new QLabel(QString::fromUtf8(kThresholdControls[i].caption), group), i, 0);
-        grid->addWidget(s, i, 1);
+        // two columns of six and five, in the order of their bytes
+        const int row = i % kThresholdRows;
+        const int column = 2 * (i / kThresholdRows);
+        grid->addWidget(new QLabel(QString::fromUtf8(kThresholdControls[i].caption), group), row, column);
+        grid->addWidget(s, row, column + 1);
     }
     return group;
 }

@@ -127,17 +127,32 @@ TEST_F(PipelayerMonitoring, MovingRecordThenSpoiltCrcThenSilence)
     EXPECT_EQ(form().valueText(2, 3), hundredthsOf(spoilt, 24));
     EXPECT_EQ(form().chart().pointCount(), 1);
 
-    // silence: the record stays on display and the next point is black
-    pollAndDecode();
-    const QByteArray held = rig->poller().replyBuffer;
-    sim->addFault({CMD_READ_STATUS, -1, -1}, {sim::FaultKind::NoReply});
-    pollAndDecode();
-    EXPECT_TRUE(rig->poller().lastPollFailed);
-    EXPECT_EQ(rig->poller().replyBuffer, held);
-    EXPECT_EQ(form().valueText(2, 3), hundredthsOf(held, 24));
-    ASSERT_EQ(form().chart().pointCount(), 3);
-    EXPECT_TRUE(form().chart().series(0).data.black(2));
-    EXPECT_EQ(form().chart().series(3).data.value(2), PipelayerStatusRecord(held).Adc(3));
+    // silence, or a reply short of its 32 bytes (the read times out): the record stays
+    // on display, the caption claims no link and the next point is black
+    const sim::Fault failures[] = {{sim::FaultKind::NoReply}, {sim::FaultKind::Short, 1}};
+    int points = 1;
+    for (const sim::Fault& failure : failures) {
+        SCOPED_TRACE(failure.kind == sim::FaultKind::NoReply ? "no reply" : "short reply");
+        pollAndDecode();
+        ++points;
+        const QByteArray held = rig->poller().replyBuffer;
+        ASSERT_EQ(held.size(), 32);
+        sim->addFault({CMD_READ_STATUS, -1, -1}, failure);
+        pollAndDecode();
+        ++points;
+        EXPECT_TRUE(rig->poller().lastPollFailed);
+        EXPECT_EQ(rig->poller().replyBuffer, held);
+        EXPECT_EQ(form().windowTitle(), QStringLiteral("Нет связи с прибором"));
+        EXPECT_EQ(form().valueText(2, 3), hundredthsOf(held, 24));
+        EXPECT_EQ(form().valueText(1, 1), QString::number(PipelayerStatusRecord(held).Adc(0)));
+        ASSERT_EQ(form().chart().pointCount(), points);
+        EXPECT_TRUE(form().chart().series(0).data.black(points - 1));
+        EXPECT_EQ(form().chart().series(3).data.value(points - 1), PipelayerStatusRecord(held).Adc(3));
+        // the link comes back for the next case
+        rig->session.link.disconnect();
+        rig->session.link.connectTo(test::kLoopback, sim->port());
+        ASSERT_TRUE(rig->session.link.isOpen());
+    }
 }
 
 TEST_F(PipelayerMonitoring, BoomAngleReadsTheCodeJustSet)

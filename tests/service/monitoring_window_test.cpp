@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
@@ -480,6 +481,14 @@ TEST(MonitoringWindow, LampsTakeTheirColours)
     EXPECT_EQ(f.sendLamp->colour(), kBlack);
 }
 
+// A press that an earlier test of this program left without its release keeps the
+// button down for the window system, and the next click would not be one.
+void releaseHeldButtons(QWindow* w, QPoint at)
+{
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseRelease(w, b, {}, at);
+}
+
 TEST(MonitoringWindow, TextLogStaysUsableWhileTheWindowIsModal)
 {
     MonitoringRig rig(Build::Zudu4);
@@ -489,21 +498,28 @@ TEST(MonitoringWindow, TextLogStaysUsableWhileTheWindowIsModal)
     log.appendLine("old line");
     bool clickedInside = false;
     QTimer::singleShot(0, [&] {
+        // the modal loop ends whatever the checks below find
+        const auto closeAfter = qScopeGuard([&] { f.close(); });
         f.textLogButton->click();
         EXPECT_TRUE(log.isVisible());
         EXPECT_FALSE(log.isModal());
-        // a real click through the window system, which modality filters
+        // a real click through the window system, which modality filters, once the
+        // window system has shown the window where the click goes
         QWindow* w = log.windowHandle();
         ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        releaseHeldButtons(w, log.logView->mapTo(&log, log.logView->rect().center()));
         const QPoint at = log.clearButton->mapTo(&log, log.clearButton->rect().center());
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
         clickedInside = log.logView->toPlainText().isEmpty();
-        f.close();
     });
+    // a loop that did not end by itself fails below instead of hanging the run
+    QTimer::singleShot(10000, &f, [&] { f.close(); });
     f.exec();
     EXPECT_TRUE(clickedInside);
     // after the close it stays open and takes input
     EXPECT_TRUE(log.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(log.windowHandle()));
     log.appendLine("after");
     QTest::mouseClick(log.windowHandle(), Qt::LeftButton, {},
                       log.clearButton->mapTo(&log, log.clearButton->rect().center()));
