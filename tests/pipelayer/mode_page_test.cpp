@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -546,6 +547,29 @@ TEST_F(PipelayerPageTest, TheReadAndTheWriteAnnounceTheirWords)
     const QByteArray expected = "ZuDuStartZuDuRegim -1ZuDuWriteRegim";
     waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 2000);
     EXPECT_EQ(tool.bytes, expected);
+}
+
+TEST_F(PipelayerPageTest, ThePageFitsTheWindowsWidthAndScrollsOnlyDownwards)
+{
+    sim->setBlock(1, writtenOutBlock());
+    {
+        ScriptedUi ui;
+        window->show();
+        window->pageButton(QStringLiteral("tsRegim"))->click();
+    }
+    QTest::qWait(50); // the layouts settle
+    // What the window takes beside its page area does not depend on its width, so at
+    // the designed 1180 px the area is this wide.
+    auto* area = control<QScrollArea>("sScrollBox2");
+    const int designedArea = 1180 - (window->width() - area->viewport()->width());
+    QWidget* sheet = window->sheet(QStringLiteral("tsRegim"));
+    EXPECT_LE(sheet->minimumSizeHint().width(), designedArea);
+    EXPECT_GT(sheet->minimumSizeHint().height(), area->viewport()->height()); // it scrolls downwards
+    // the apply and the thresholds lie below the chart
+    const int chartBottom = page->chart()->mapTo(sheet, QPoint(0, page->chart()->height())).y();
+    EXPECT_GT(page->applyButton()->mapTo(sheet, QPoint(0, 0)).y(), chartBottom);
+    EXPECT_GT(control<QSpinBox>("PrevStop")->mapTo(sheet, QPoint(0, 0)).y(), chartBottom);
+    window->hide();
 }
 
 TEST(FitEditorKeys, CoefficientEditsTakeDigitsMinusAndEitherSeparator)
