@@ -5,7 +5,7 @@
 #include "calibrationwindow.h"
 #include "fiteditor.h"
 #include "guard.h"
-#include "modepage.h"
+#include "pipelayermodepage.h"
 #include "pipelayercalibration.h"
 #include "session.h"
 #include "settingsframe.h"

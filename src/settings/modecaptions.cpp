@@ -150,4 +150,20 @@ QStringList clickCapacityBox(CapacityPicture& picture, CapacityBox box, CaptionS
     return words;
 }
 
+const QStringList& craneEquipmentItems()
+{
+    static const QStringList items{
+        QStringLiteral("0 - Специальный"),
+        QStringLiteral("1 - Крюк"),
+        QStringLiteral("2 - Грейфер одноканатный, захват, магнит"),
+        QStringLiteral("3 - Грейфер двухканатный"),
+        QStringLiteral("4 - Траверса"),
+        QStringLiteral("5 - Траверса сменная"),
+        QStringLiteral("6 - Спредер"),
+        QStringLiteral("7 - Вилы крана-штабелёра"),
+        QStringLiteral("8 - Штанга штыревого крана"),
+    };
+    return items;
+}
+
 } // namespace luva

@@ -43,4 +43,7 @@ enum class CapacityBox { Channel1, Channel2, Channel3, Channel4, Winch1, Winch2 
 // the test tool in the order they are announced.
 QStringList clickCapacityBox(CapacityPicture& picture, CapacityBox box, CaptionStyle style);
 
+// The equipment list of the crane builds ("0 - Специальный" .. "8 - Штанга штыревого крана").
+const QStringList& craneEquipmentItems();
+
 } // namespace luva

@@ -53,17 +53,6 @@ private:
 constexpr int kTypedCapacityLength = 6; // "9999,9"
 constexpr int kSpreaderItem = 6;
 
-const QStringList kCraneEquipment{
-    QStringLiteral("0 - Специальный"),
-    QStringLiteral("1 - Крюк"),
-    QStringLiteral("2 - Грейфер одноканатный, захват, магнит"),
-    QStringLiteral("3 - Грейфер двухканатный"),
-    QStringLiteral("4 - Траверса"),
-    QStringLiteral("5 - Траверса сменная"),
-    QStringLiteral("6 - Спредер"),
-    QStringLiteral("7 - Вилы крана-штабелёра"),
-    QStringLiteral("8 - Штанга штыревого крана"),
-};
 const QStringList kTwoWinchEquipment{
     QStringLiteral("0 - Специальный"),
     QStringLiteral("1 - Крюк"),
@@ -213,7 +202,7 @@ void ModePage::build(QWidget* sheet)
     auto* equipmentRow = new QHBoxLayout;
     auto* equipmentLabel = new QLabel(QStringLiteral("Грузозахватный орган"), content_);
     equipment_ = named(new QComboBox(content_), "chbEquipment");
-    equipment_->addItems(kind_.equipmentItems == 4 ? kTwoWinchEquipment : kCraneEquipment);
+    equipment_->addItems(kind_.equipmentItems == 4 ? kTwoWinchEquipment : craneEquipmentItems());
     guardWheel(equipment_);
     lists_.insert(QStringLiteral("chbEquipment"), equipment_);
     labels_.insert(QStringLiteral("chbEquipment"), equipmentLabel);

@@ -24,7 +24,7 @@
 #include "fiteditor.h"
 #include "fixtures.h"
 #include "frame.h"
-#include "modepage.h"
+#include "pipelayermodepage.h"
 #include "pipelayerwindows.h"
 #include "scriptedui.h"
 #include "session.h"

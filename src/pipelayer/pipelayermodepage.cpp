@@ -1,4 +1,6 @@
-#include "modepage.h"
+#include "pipelayermodepage.h"
+
+#include "modecaptions.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -65,17 +67,6 @@ const QString kBlankValues =
     QStringLiteral("В приборе не заданы некоторые значения режима (прибор не настраивался). Они оставлены "
                    "пустыми: задайте их перед применением режима.");
 
-const QStringList kEquipmentItems{
-    QStringLiteral("0 - Специальный"),
-    QStringLiteral("1 - Крюк"),
-    QStringLiteral("2 - Грейфер одноканатный, захват, магнит"),
-    QStringLiteral("3 - Грейфер двухканатный"),
-    QStringLiteral("4 - Траверса"),
-    QStringLiteral("5 - Траверса сменная"),
-    QStringLiteral("6 - Спредер"),
-    QStringLiteral("7 - Вилы крана-штабелёра"),
-    QStringLiteral("8 - Штанга штыревого крана"),
-};
 constexpr int kHook = 1;
 constexpr int kEditLength = 6;  // boom and coefficient edits
 constexpr int kChartLength = 7; // eKGMa.., eLmin, eLmax
@@ -228,7 +219,7 @@ QWidget* PipelayerModePage::buildTopRow(QWidget* parent)
     auto* device = new QGroupBox(row);
     auto* deviceLayout = new QGridLayout(device);
     equipment_ = named(new QComboBox(device), "chbEquipment");
-    equipment_->addItems(kEquipmentItems);
+    equipment_->addItems(craneEquipmentItems());
     equipment_->setCurrentIndex(kHook);
     equipment_->setEnabled(false);
     relay_ = named(new QComboBox(device), "cbRelayCnt");
