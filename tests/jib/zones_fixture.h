@@ -18,21 +18,6 @@
 
 namespace luva::test {
 
-inline sim::ModeContent modeContentOf(Build build)
-{
-    switch (build) {
-    case Build::Zudu2w:
-        return sim::ModeContent::TwoWinch;
-    case Build::Zudu5:
-        return sim::ModeContent::JibZones6;
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return sim::ModeContent::JibZones5;
-    default:
-        return sim::ModeContent::Crane;
-    }
-}
-
 class JibWindowsTest : public SimulatorTest {
 protected:
     void TearDown() override
@@ -58,7 +43,7 @@ protected:
     {
         closeWindows();
         sim::DeviceSimulator::Options options;
-        options.modes = modeContentOf(build);
+        options.modes = simulatedModesOf(build);
         restartSimulator(options);
         windows = createWindows(profileFor(build), dir.path() + QStringLiteral("/LUVA_ZUDU"));
         windows.main->keepAliveTimer->stop();

@@ -38,30 +38,12 @@ const QByteArray kNameField = hex("CB E0 EF EA E8 ED") + QByteArray(26, '\0');
 const QByteArray kReadFrame = hex("0B 01 05 00 00 10 02 22 0D 0A");
 const QByteArray kWriteHeader = hex("0B 02 05 00 02 31 02 7F 0D 0A");
 
-sim::ModeContent contentOf(Build build)
-{
-    switch (build) {
-    case Build::Zudu2w:
-        return sim::ModeContent::TwoWinch;
-    case Build::Zudu5:
-        return sim::ModeContent::JibZones6;
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return sim::ModeContent::JibZones5;
-    case Build::Norda:
-        return sim::ModeContent::Pipelayer;
-    case Build::Zudu4:
-        break;
-    }
-    return sim::ModeContent::Crane;
-}
-
 class OptionsPageTest : public FrameTest {
 protected:
     void openPage(Build build)
     {
         sim::DeviceSimulator::Options options;
-        options.modes = contentOf(build);
+        options.modes = simulatedModesOf(build);
         restartSimulator(options);
         open(build);
         session->technicianName = QStringLiteral("Лапкин");

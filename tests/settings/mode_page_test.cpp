@@ -44,27 +44,12 @@ std::string firstDifference(const QByteArray& a, const QByteArray& b)
 // "Лапкин" in code page 1251, then zeros to 32 bytes.
 const QByteArray kNameField = hex("CB E0 EF EA E8 ED") + QByteArray(26, '\0');
 
-sim::ModeContent contentOf(Build build)
-{
-    switch (build) {
-    case Build::Zudu2w:
-        return sim::ModeContent::TwoWinch;
-    case Build::Zudu5:
-        return sim::ModeContent::JibZones6;
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return sim::ModeContent::JibZones5;
-    default:
-        return sim::ModeContent::Crane;
-    }
-}
-
 class ModePageTest : public FrameTest {
 protected:
     void openPage(Build build)
     {
         sim::DeviceSimulator::Options options;
-        options.modes = contentOf(build);
+        options.modes = simulatedModesOf(build);
         restartSimulator(options);
         open(build);
         session->technicianName = QStringLiteral("Лапкин");

@@ -10,10 +10,30 @@
 #include "devicelink.h"
 #include "qtprint.h"
 #include "devsim.h"
+#include "profile.h"
 
 namespace luva::test {
 
 inline const QString kLoopback = QStringLiteral("127.0.0.1");
+
+// The simulator's mode blocks for the limiter line of a build.
+inline sim::ModeContent simulatedModesOf(Build build)
+{
+    switch (build) {
+    case Build::Zudu2w:
+        return sim::ModeContent::TwoWinch;
+    case Build::Zudu5:
+        return sim::ModeContent::JibZones6;
+    case Build::Zudu1a:
+    case Build::Zudu1b:
+        return sim::ModeContent::JibZones5;
+    case Build::Norda:
+        return sim::ModeContent::Pipelayer;
+    case Build::Zudu4:
+        break;
+    }
+    return sim::ModeContent::Crane;
+}
 
 class SimulatorTest : public ::testing::Test {
 protected:
