@@ -222,8 +222,12 @@ TEST_F(BoardTest, PanelSwapSequences)
         board->show(); // both panels at each opening
         ASSERT_FALSE(board->upperPanel->isHidden());
         ASSERT_FALSE(board->lowerPanel->isHidden());
-        for (const Press& p : c.presses)
-            QTest::mousePress(p.upper ? board->upperIndicator : board->lowerIndicator, p.button);
+        for (const Press& p : c.presses) {
+            QWidget* indicator = p.upper ? board->upperIndicator : board->lowerIndicator;
+            QTest::mousePress(indicator, p.button);
+            // released outside the indicator: a press, not a click, and no button left held
+            QTest::mouseRelease(indicator, p.button, {}, QPoint(-1, -1));
+        }
         EXPECT_EQ(!board->upperPanel->isHidden(), c.upperShown) << c.name;
         EXPECT_EQ(!board->lowerPanel->isHidden(), c.lowerShown) << c.name;
     }
