@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -301,8 +302,19 @@ bool LoadChartEditor::eventFilter(QObject* watched, QEvent* event)
 
 void LoadChartEditor::showEvent(QShowEvent* event)
 {
-    if (QWidget* main = session_.mainWindow; main && main != this)
-        move(main->geometry().center() - rect().center());
+    if (QWidget* main = session_.mainWindow; main && main != this) {
+        QRect frame = rect();
+        frame.moveCenter(main->geometry().center());
+        // Over a main window at the screen's edge the centred editor would stick out of it.
+        if (const QScreen* screen = main->screen()) {
+            const QRect area = screen->availableGeometry();
+            frame.moveLeft(std::clamp(frame.left(), area.left(),
+                                      std::max(area.left(), area.right() + 1 - frame.width())));
+            frame.moveTop(std::clamp(frame.top(), area.top(),
+                                     std::max(area.top(), area.bottom() + 1 - frame.height())));
+        }
+        move(frame.topLeft());
+    }
     QDialog::showEvent(event);
 }
 

@@ -144,6 +144,43 @@ TEST_F(LoadChartEditorTest, NamesAndCaptions)
     EXPECT_EQ(headers, QStringList({"№ зоны", "Вылет, м", "Код датчика", "Нагрузка, т"}));
 }
 
+// Centred over the main window, but never partly off the screen when the main window
+// (a 560 x 260 strip) sits in a corner.
+TEST_F(LoadChartEditorTest, OpensCentredOverTheMainWindowAndInsideTheScreen)
+{
+    open(Build::Zudu5);
+    QWidget main;
+    main.setFixedSize(560, 260);
+    session->mainWindow = &main;
+    const QRect area = main.screen()->availableGeometry();
+    ASSERT_GE(area.width(), 531);
+    ASSERT_GE(area.height(), 298);
+    const struct {
+        const char* where;
+        QPoint mainAt;
+    } cases[] = {
+        {"top left", area.topLeft()},
+        {"bottom right", area.bottomRight() - QPoint(559, 259)},
+        {"middle", area.center() - QPoint(280, 130)},
+    };
+    QPushButton* cancel = button("bbCancel");
+    ASSERT_NE(cancel, nullptr);
+    for (const auto& c : cases) {
+        main.move(c.mainAt);
+        QTimer::singleShot(0, editor.get(), [&] {
+            const QRect shown(editor->pos(), editor->size());
+            EXPECT_TRUE(area.contains(shown)) << c.where;
+            if (QString::fromLatin1(c.where) == "middle") {
+                EXPECT_LE((shown.center() - main.geometry().center()).manhattanLength(), 2);
+            }
+            cancel->click();
+        });
+        QTableWidget page;
+        fillPage(page, {{"3", "1000", "25"}, {"5", "1300", "23,5"}});
+        editor->editChart(page, 0, {"25", "0", false});
+    }
+}
+
 TEST_F(LoadChartEditorTest, TheZoneCountTakesTheWheelOnlyWhenFocused)
 {
     open(Build::Zudu5);
