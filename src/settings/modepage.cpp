@@ -192,12 +192,10 @@ void ModePage::build(QWidget* sheet)
     modesLayout->addWidget(tabs_, 0, Qt::AlignTop);
 
     content_ = new QWidget(modes);
-    auto* columns = new QHBoxLayout(content_);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    columns->setContentsMargins(4, 0, 0, 0);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 0);
+    // One column: the capacity group sets the width; the functions stand beside the
+    // thresholds under it, so the page fits the window's page area.
+    auto* left = new QVBoxLayout(content_);
+    left->setContentsMargins(4, 0, 0, 0);
 
     auto* equipmentRow = new QHBoxLayout;
     auto* equipmentLabel = new QLabel(QStringLiteral("Грузозахватный орган"), content_);
@@ -212,7 +210,13 @@ void ModePage::build(QWidget* sheet)
     left->addWidget(buildCapacityGroup(content_));
     left->addWidget(buildWinchThresholds(content_));
     left->addWidget(buildModules(content_));
-    left->addWidget(buildFunctions(content_));
+    auto* lower = new QHBoxLayout;
+    auto* options = new QVBoxLayout;
+    options->addWidget(buildFunctions(content_));
+    options->addStretch(1);
+    lower->addLayout(options, 1);
+    lower->addWidget(buildThresholds(content_), 0, Qt::AlignTop);
+    left->addLayout(lower);
     extensionArea_ = new QVBoxLayout;
     extensionArea_->setContentsMargins(0, 0, 0, 0);
     left->addLayout(extensionArea_);
@@ -222,8 +226,6 @@ void ModePage::build(QWidget* sheet)
     applyButton_->setAutoDefault(false);
     left->addWidget(applyButton_, 0, Qt::AlignLeft);
     left->addStretch(1);
-    right->addWidget(buildThresholds(content_));
-    right->addStretch(1);
     modesLayout->addWidget(content_, 1);
     root->addWidget(modes);
 

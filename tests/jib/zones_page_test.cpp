@@ -8,8 +8,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include "bytes.h"
 #include "frame.h"
@@ -93,6 +95,25 @@ TEST_F(ZonesPageTest, EachBuildHasItsOwnParts)
             EXPECT_EQ(settings->findChild<QDoubleSpinBox*>(QString::fromLatin1(limits[i])) != nullptr,
                       i < c.limitCount)
                 << limits[i];
+    }
+}
+
+TEST_F(ZonesPageTest, ThePageWithItsZonesFitsTheWindowsDesignedWidth)
+{
+    for (Build build : {Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        open(build);
+        {
+            ScriptedUi ui;
+            settings->show();
+            settings->pageButton(QStringLiteral("tsRegim"))->click();
+        }
+        QTest::qWait(50); // the layouts settle
+        auto* area = settings->findChild<QScrollArea*>(QStringLiteral("sScrollBox2"));
+        ASSERT_NE(area, nullptr);
+        const int designedArea = 1180 - (settings->width() - area->viewport()->width());
+        EXPECT_LE(settings->sheet(QStringLiteral("tsRegim"))->minimumSizeHint().width(), designedArea);
+        settings->hide();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTcpServer>
@@ -548,6 +549,26 @@ TEST_F(ModePageTest, ControlsKeepTheirNamesAndEachBuildHidesItsOwn)
     }
 }
 
-// Pictures of each build's page for a look by eye: LUVA_SHOT_DIR=/tmp/shots.
+TEST_F(ModePageTest, ThePageFitsTheWindowsDesignedWidth)
+{
+    for (Build build : {Build::Zudu4, Build::Zudu2w, Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+        SCOPED_TRACE(profileFor(build).id.toStdString());
+        openPage(build);
+        {
+            ScriptedUi ui;
+            window->show();
+            window->pageButton(QStringLiteral("tsRegim"))->click();
+        }
+        QTest::qWait(50); // the layouts settle
+        // What the window takes beside its page area does not depend on its width, so at
+        // the designed 1180 px the area is this wide.
+        auto* area = window->findChild<QScrollArea*>(QStringLiteral("sScrollBox2"));
+        ASSERT_NE(area, nullptr);
+        const int designedArea = 1180 - (window->width() - area->viewport()->width());
+        EXPECT_LE(window->sheet(QStringLiteral("tsRegim"))->minimumSizeHint().width(), designedArea);
+        window->hide();
+    }
+}
+
 } // namespace
 } // namespace luva::test
