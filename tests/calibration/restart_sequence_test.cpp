@@ -1,6 +1,7 @@
 // The device restart from the main window: the confirmation, the panel's 10-s lock,
 // the service-mode entry, the wait and the leave, per build.
 #include "../shell/mainwindow_fixture.h"
+#include "service_fixture.h"
 
 #include "bytes.h"
 #include "wait.h"
@@ -8,8 +9,6 @@
 namespace luva::test {
 namespace {
 
-const QByteArray kLeave = QByteArray::fromHex("0B0501000000005C0D0A");
-const QByteArray kStatus = QByteArray::fromHex("0B0300000000004C0D0A");
 const QByteArray kControl = QByteArray::fromHex("0B050000000000" "8F" "0D0A");
 const QByteArray kBlock1 = QByteArray::fromHex("0B010100000000" "31" "0D0A");
 
@@ -25,19 +24,7 @@ protected:
         setLongWaiter({});
         MainWindowTest::TearDown();
     }
-    // Mode 1 configured with channel 1 of 5 t; the status in mode 0.
-    void deviceInMode1()
-    {
-        QByteArray block = sim->block(1);
-        block[6] = 0;
-        block[7] = 0;
-        block[8] = char(0xA0);
-        block[9] = char(0x40); // 5.0f
-        block[51] = char(std::uint8_t(block[51]) | 0x80);
-        sim->setBlock(1, block);
-        QByteArray status(64, '\0');
-        sim->setStatus(status);
-    }
+    void deviceInMode1() { luva::test::deviceInMode1(*sim); }
     std::vector<QByteArray> frames() const
     {
         std::vector<QByteArray> out;
@@ -57,9 +44,9 @@ struct RestartCase {
 TEST_F(RestartTest, ConfirmedRestartLocksThePanelAndRunsItsSteps)
 {
     const RestartCase cases[] = {
-        {Build::Zudu4, {kControl, kStatus, kBlock1, kLeave}, {2000, 2000}},
-        {Build::Zudu5, {kStatus, kBlock1, kControl, kLeave}, {2000, 2000}},
-        {Build::Zudu2w, {kLeave}, {}}, // the leave alone
+        {Build::Zudu4, {kControl, kStatusZero, kBlock1, kServiceLeave}, {2000, 2000}},
+        {Build::Zudu5, {kStatusZero, kBlock1, kControl, kServiceLeave}, {2000, 2000}},
+        {Build::Zudu2w, {kServiceLeave}, {}}, // the leave alone
     };
     for (const RestartCase& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());

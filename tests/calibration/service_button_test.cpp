@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "../shell/mainwindow_fixture.h"
+#include "service_fixture.h"
 
 #include "calibrationwindow.h"
 #include "wait.h"
@@ -10,7 +11,6 @@
 namespace luva::test {
 namespace {
 
-const QByteArray kLeave = QByteArray::fromHex("0B0501000000005C0D0A");
 
 class CalibrationButton : public MainWindowTest {
 protected:
@@ -24,17 +24,7 @@ protected:
         setLongWaiter({});
         MainWindowTest::TearDown();
     }
-    void deviceInMode1()
-    {
-        QByteArray block = sim->block(1);
-        block[6] = 0;
-        block[7] = 0;
-        block[8] = char(0xA0);
-        block[9] = char(0x40); // 5.0f
-        block[51] = char(std::uint8_t(block[51]) | 0x80);
-        sim->setBlock(1, block);
-        sim->setStatus(QByteArray(64, '\0'));
-    }
+    void deviceInMode1() { luva::test::deviceInMode1(*sim); }
     CalibrationWindow* calibration()
     {
         return dynamic_cast<CalibrationWindow*>(session().window(WindowKind::Calibration));
@@ -62,7 +52,7 @@ TEST_F(CalibrationButton, OpensAfterTheEntryAndItsCloseLocksThePanel)
     closer.stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(calibration()->objectName(), QStringLiteral("FormNormir"));
-    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_EQ(sim->requests().back().bytes, kServiceLeave);
     EXPECT_FALSE(sim->serviceMode());
     EXPECT_FALSE(f.mainPanel->isEnabled());
     EXPECT_TRUE(f.panelLockTimer->isActive());
@@ -79,7 +69,7 @@ TEST_F(CalibrationButton, FailedEntryOpensNothing)
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(calibration()->isVisible());
     EXPECT_TRUE(calibration()->entryFailed());
-    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_EQ(sim->requests().back().bytes, kServiceLeave);
     EXPECT_FALSE(sim->serviceMode());
     EXPECT_TRUE(f.mainPanel->isEnabled());
 }
@@ -111,7 +101,7 @@ TEST_F(CalibrationButton, EntryEndingOnACrcMismatchAfterAFailedOneStillLeavesAtT
     closer.stop();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(calibration()->entryFailed());
-    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_EQ(sim->requests().back().bytes, kServiceLeave);
     EXPECT_FALSE(sim->serviceMode());
 }
 
@@ -144,9 +134,9 @@ TEST_F(CalibrationButton, ReentryThatFailsClosesTheWindowWithoutASecondLeave)
     EXPECT_FALSE(f.mainPanel->isEnabled());
     int leaves = 0;
     for (const auto& r : sim->requests())
-        leaves += r.bytes == kLeave;
+        leaves += r.bytes == kServiceLeave;
     EXPECT_EQ(leaves, 1); // the failed entry's own
-    EXPECT_EQ(sim->requests().back().bytes, kLeave);
+    EXPECT_EQ(sim->requests().back().bytes, kServiceLeave);
     EXPECT_FALSE(sim->serviceMode());
 }
 

@@ -65,6 +65,16 @@ inline void putU16(QByteArray& b, int at, int v)
     b[at + 1] = char((v >> 8) & 0xFF);
 }
 
+// Mode block 1 configured with channel 1 of 5 t, and a status record of zeros (mode 0).
+inline void deviceInMode1(sim::DeviceSimulator& sim)
+{
+    QByteArray block = sim.block(1);
+    putFloat(block, 6, 5.0f);
+    block[51] = char(std::uint8_t(block[51]) | 0x80);
+    sim.setBlock(1, block);
+    sim.setStatus(QByteArray(64, '\0'));
+}
+
 inline const QByteArray kServiceLeave = QByteArray::fromHex("0B0501000000005C0D0A");
 inline const QByteArray kStatusZero = QByteArray::fromHex("0B0300000000004C0D0A");
 inline const QByteArray kTableRead = QByteArray::fromHex("0B010000000000E20D0A");
