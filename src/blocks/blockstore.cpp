@@ -85,9 +85,17 @@ std::uint16_t readByteCount(BlockKind kind)
     return kind == BlockKind::NormTable || kind == BlockKind::Mode ? 0 : std::uint16_t(kBlockSize);
 }
 
-const QString kBusyText = QStringLiteral("Идёт обмен с прибором. Повторите действие.");
+const QString kBusyText = linkErrorText(LinkError::Kind::Busy);
 
 } // namespace
+
+QString lostAcknowledgementText(const QString& what, const QString& readBack,
+                                const QString& linkText)
+{
+    return QStringLiteral("%1 переданы в прибор, но подтверждение записи не получено. %2 "
+                          "Неизвестно, записаны ли они: прибор мог их сохранить. %3")
+        .arg(what, linkText, readBack);
+}
 
 BlockStore::BlockStore(DeviceLink& link, const Profile& profile, BlockStoreHooks hooks,
                        QObject* parent)
@@ -247,6 +255,15 @@ WriteOutcome BlockStore::write(BlockId id, const WriteOptions& options)
             outcome.status = WriteStatus::Refused;
             outcome.message = QStringLiteral("Прибор не принял запись (ответ %1). Повторите запись.")
                                   .arg(QString::fromLatin1(hexBytes(refused.ack())));
+        } catch (const AckLost& lost) {
+            outcome.status = WriteStatus::Failed;
+            outcome.outcomeUnknown = true;
+            outcome.message = lostAcknowledgementText(
+                QStringLiteral("Данные блока %1").arg(blockNumber(id)),
+                QStringLiteral("Прочитайте блок %1 из прибора: чтение покажет, что в нём "
+                               "хранится.")
+                    .arg(blockNumber(id)),
+                lost.text());
         } catch (const LinkError& error) {
             outcome.status = WriteStatus::Failed;
             outcome.message = QStringLiteral("Данные не записаны в прибор: %1").arg(error.text());

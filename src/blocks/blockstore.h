@@ -91,7 +91,7 @@ struct ReadOutcome {
     ReadStatus status = ReadStatus::Failed;
     std::uint8_t computedCrc = 0;
     std::uint8_t receivedCrc = 0;
-    QString error; // the link's message after a failure
+    QString error; // the link's message after a failure, in Russian
     bool ok() const { return status == ReadStatus::Read; }
 };
 
@@ -106,8 +106,15 @@ enum class WriteStatus {
 struct WriteOutcome {
     WriteStatus status = WriteStatus::Failed;
     QString message; // for the technician; empty after a write or a cancel
+    // Failed after the whole packet went out: the device may have stored the block.
+    bool outcomeUnknown = false;
     bool ok() const { return status == WriteStatus::Written; }
 };
+
+// The message after a write whose acknowledgement was lost: what is named was sent
+// whole, the device may have stored it, and reading it back shows what it holds.
+QString lostAcknowledgementText(const QString& what, const QString& readBack,
+                                const QString& linkText);
 
 // The 32-byte TechnicianName: code page 1251, cut at 32 bytes, zero-padded.
 QByteArray technicianNameField(const QString& name);

@@ -9,10 +9,61 @@
 
 namespace luva {
 
+LinkError::LinkError(Kind kind) : LinkError(kind, linkErrorText(kind)) {}
+
 LinkError::LinkError(Kind kind, const QString& message)
     : std::runtime_error(message.toStdString()), kind_(kind)
 {
 }
+
+bool LinkError::connectFailure() const
+{
+    return kind_ == Kind::ConnectFailed || kind_ == Kind::ConnectRefused
+           || kind_ == Kind::HostNotFound;
+}
+
+QString linkErrorText(LinkError::Kind kind)
+{
+    using K = LinkError::Kind;
+    switch (kind) {
+    case K::NotConnected:
+        return QStringLiteral("Нет подключения к прибору.");
+    case K::ConnectFailed:
+        return QStringLiteral("Не удалось подключиться к прибору.");
+    case K::ConnectRefused:
+        return QStringLiteral("Прибор отклонил подключение.");
+    case K::HostNotFound:
+        return QStringLiteral("Адрес прибора не найден.");
+    case K::Timeout:
+        return QStringLiteral("Прибор не ответил вовремя.");
+    case K::Closed:
+        return QStringLiteral("Связь с прибором прервана: соединение закрыто.");
+    case K::BrokenReply:
+        return QStringLiteral("Ответ прибора пришёл не полностью.");
+    case K::WriteFailed:
+        return QStringLiteral("Не удалось передать данные в прибор.");
+    case K::Busy:
+        return QStringLiteral("Идёт обмен с прибором. Повторите действие.");
+    }
+    return QStringLiteral("Ошибка связи с прибором.");
+}
+
+namespace {
+
+// What the socket says about a connect that did not succeed.
+LinkError::Kind connectFailureKind(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return LinkError::Kind::ConnectRefused;
+    case QAbstractSocket::HostNotFoundError:
+        return LinkError::Kind::HostNotFound;
+    default:
+        return LinkError::Kind::ConnectFailed;
+    }
+}
+
+} // namespace
 
 DeviceLink::DeviceLink(QObject* parent) : QObject(parent) {}
 
@@ -80,10 +131,9 @@ void DeviceLink::openSocket(const QString& host, quint16 port, int timeoutMs)
     const bool ok = socket->waitForConnected(timeoutMs);
     connecting_ = false;
     if (!ok) {
-        const QString why = socket->errorString();
+        const LinkError::Kind kind = connectFailureKind(socket->error());
         closeSocket();
-        throw LinkError(LinkError::Kind::ConnectFailed,
-                        QStringLiteral("Connect to %1:%2 failed: %3").arg(host).arg(port).arg(why));
+        throw LinkError(kind);
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
@@ -136,17 +186,16 @@ void DeviceLink::onSocketGone(QTcpSocket* socket)
 void DeviceLink::write(const QByteArray& bytes)
 {
     if (!socket_)
-        throw LinkError(LinkError::Kind::NotConnected, QStringLiteral("Not connected."));
+        throw LinkError(LinkError::Kind::NotConnected);
     if (!socketConnected()) {
         lose();
-        throw LinkError(LinkError::Kind::Closed, QStringLiteral("Connection closed gracefully."));
+        throw LinkError(LinkError::Kind::Closed);
     }
     if (socket_->write(bytes) != bytes.size() || !socket_->flush()
         || (socket_->bytesToWrite() > 0 && !socket_->waitForBytesWritten(readTimeoutMs_))) {
-        const QString why = socket_->errorString();
         if (!socketConnected())
             lose();
-        throw LinkError(LinkError::Kind::WriteFailed, QStringLiteral("Write failed: %1").arg(why));
+        throw LinkError(LinkError::Kind::WriteFailed);
     }
     emit sent(bytes.size());
 }
@@ -154,7 +203,7 @@ void DeviceLink::write(const QByteArray& bytes)
 QByteArray DeviceLink::read(int n)
 {
     if (!socket_)
-        throw LinkError(LinkError::Kind::NotConnected, QStringLiteral("Not connected."));
+        throw LinkError(LinkError::Kind::NotConnected);
     while (socket_->bytesAvailable() < n) {
         if (socket_->state() == QAbstractSocket::ConnectedState
             && socket_->waitForReadyRead(readTimeoutMs_))
@@ -163,11 +212,13 @@ QByteArray DeviceLink::read(int n)
             break; // the rest came with the peer's close
         if (socket_->state() != QAbstractSocket::ConnectedState) {
             lose();
-            throw LinkError(LinkError::Kind::Closed, QStringLiteral("Connection closed gracefully."));
+            throw LinkError(LinkError::Kind::Closed);
         }
-        throw LinkError(LinkError::Kind::Timeout, QStringLiteral("Read timed out."));
+        const bool partly = readInExchange_ > 0 || socket_->bytesAvailable() > 0;
+        throw LinkError(partly ? LinkError::Kind::BrokenReply : LinkError::Kind::Timeout);
     }
     QByteArray bytes = socket_->read(n);
+    readInExchange_ += bytes.size();
     seenAvailable_ = socket_->bytesAvailable();
     return bytes;
 }
@@ -189,18 +240,17 @@ void DeviceLink::takeInPending()
 void DeviceLink::begin()
 {
     if (busy_)
-        throw LinkError(LinkError::Kind::Busy,
-                        QStringLiteral("Another exchange with the device is running."));
+        throw LinkError(LinkError::Kind::Busy);
     if (!isOpen())
-        throw LinkError(LinkError::Kind::NotConnected, QStringLiteral("Not connected."));
+        throw LinkError(LinkError::Kind::NotConnected);
     busy_ = true;
+    readInExchange_ = 0;
     try {
         if (pending_ == After::ClearInput || unreadReply_ > 0) {
             takeInPending();
             if (!socketConnected()) {
                 lose();
-                throw LinkError(LinkError::Kind::Closed,
-                                QStringLiteral("Connection closed gracefully."));
+                throw LinkError(LinkError::Kind::Closed);
             }
             if (socket_->bytesAvailable() < unreadReply_) {
                 // The answer left unread is not all in: it could still arrive.
@@ -215,10 +265,9 @@ void DeviceLink::begin()
         if (pending_ == After::NewConnection) {
             try {
                 openSocket(host_, port_, std::min(readTimeoutMs_, connectTimeoutMs_));
-            } catch (const LinkError& e) {
+            } catch (const LinkError&) {
                 lose();
-                throw LinkError(LinkError::Kind::Closed,
-                                QStringLiteral("Connection lost: %1").arg(e.text()));
+                throw LinkError(LinkError::Kind::Closed);
             }
             pending_ = After::Clean;
         }

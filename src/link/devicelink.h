@@ -25,13 +25,37 @@ namespace luva {
 
 class LinkError : public std::runtime_error {
 public:
-    enum class Kind { NotConnected, ConnectFailed, Timeout, Closed, WriteFailed, Busy };
+    enum class Kind {
+        NotConnected,   // no connection has been made
+        ConnectFailed,  // the connect did not succeed for another reason
+        ConnectRefused, // nothing accepts connections at the device's address
+        HostNotFound,   // the device's address cannot be resolved
+        Timeout,        // no reply in time
+        Closed,         // the device closed the link, or it could not be had again
+        BrokenReply,    // part of a reply came, the rest did not
+        WriteFailed,    // the request could not be sent
+        Busy,           // another exchange is running
+    };
+    // The message is the kind's words for the technician.
+    explicit LinkError(Kind kind);
     LinkError(Kind kind, const QString& message);
     Kind kind() const { return kind_; }
     QString text() const { return QString::fromStdString(what()); }
+    // The connect to the device failed (refused, address not found or otherwise).
+    bool connectFailure() const;
 
 private:
     Kind kind_;
+};
+
+// The words a window shows for a link error of this kind, in Russian.
+QString linkErrorText(LinkError::Kind kind);
+
+// The device may have stored a write: its whole packet went out, and the link failed
+// while waiting for the acknowledgement.
+class AckLost : public LinkError {
+public:
+    explicit AckLost(Kind kind) : LinkError(kind) {}
 };
 
 class DeviceLink : public QObject {
@@ -66,7 +90,8 @@ public:
     // Throws LinkError(WriteFailed), or LinkError(Closed) when the peer has gone.
     void write(const QByteArray& bytes);
     // Exactly n bytes; throws LinkError(Timeout) when a wait for further bytes
-    // passes the read time-out, LinkError(Closed) when the peer has closed.
+    // passes the read time-out (BrokenReply when part of the exchange's reply had come),
+    // LinkError(Closed) when the peer has closed.
     QByteArray read(int n);
     // Drops whatever has been received and not yet read.
     void clearInput();
@@ -106,6 +131,7 @@ private:
     // does not read its answer): dropped once it is in, else a fresh connection.
     int unreadReply_ = 0;
     qint64 seenAvailable_ = 0;
+    qint64 readInExchange_ = 0; // reply bytes the running exchange has read
 };
 
 // One exchange on the link, from its request to its last read. Construction

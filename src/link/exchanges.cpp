@@ -38,7 +38,9 @@ void checkWriteInputs(std::uint8_t op, const QByteArray& data, const QByteArray*
 } // namespace
 
 WriteRefused::WriteRefused(const QByteArray& ack)
-    : std::runtime_error("The device refused the write (" + hexBytes(ack).toStdString() + ")."),
+    : std::runtime_error(QStringLiteral("Прибор не принял запись (ответ %1).")
+                             .arg(QString::fromLatin1(hexBytes(ack)))
+                             .toStdString()),
       ack_(ack)
 {
 }
@@ -70,7 +72,13 @@ QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,
     delay(timing.beforeMs);
     link.write(packet);
     delay(timing.afterMs);
-    QByteArray ack = link.read(kAckSize);
+    QByteArray ack;
+    try {
+        ack = link.read(kAckSize);
+    } catch (const LinkError& e) {
+        // The device has the whole packet: whether it stored it is not known.
+        throw AckLost(e.kind());
+    }
     link.clearInput();
     if (!ackAccepted(ack))
         ex.replyRejected();

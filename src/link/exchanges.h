@@ -42,7 +42,8 @@ struct WriteTiming {
 
 // BlockWrite: header, packet (data, the name for OpByte 1..4, CRC, CR LF), the waits,
 // the 3-byte acknowledgement, input clear. Returns the acknowledgement; a refused one
-// marks the reply rejected. Throws std::invalid_argument, before anything is sent,
+// marks the reply rejected. A link error while waiting for the acknowledgement, after
+// the whole packet went out, is thrown as AckLost. Throws std::invalid_argument, before anything is sent,
 // unless data is 528 bytes (7 for the clock, OpByte 4) and the name is given, of
 // 32 bytes, exactly for OpByte 1..4.
 QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,

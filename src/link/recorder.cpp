@@ -20,8 +20,12 @@ bool stopRequested(const RecorderHooks& hooks)
     return hooks.stopRequested && hooks.stopRequested();
 }
 
-// A time-out is worth another try; a closed or unwritable link is not.
-bool worthRetry(const LinkError& e) { return e.kind() == LinkError::Kind::Timeout; }
+// A time-out or a reply cut short is worth another try; a closed or unwritable link
+// is not.
+bool worthRetry(const LinkError& e)
+{
+    return e.kind() == LinkError::Kind::Timeout || e.kind() == LinkError::Kind::BrokenReply;
+}
 
 // Runs one block of a transfer: tryOnce() returns true when the block is done. Retries
 // within the bound; fills r and returns false when the transfer has to end.

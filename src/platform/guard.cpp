@@ -4,6 +4,6 @@ namespace luva {
 
 void reportEscapedError(const std::exception& e) { ui().showError(QString::fromUtf8(e.what())); }
 
-void reportUnknownError() { ui().showError(QStringLiteral("Unknown error")); }
+void reportUnknownError() { ui().showError(QStringLiteral("Неизвестная ошибка.")); }
 
 } // namespace luva

@@ -241,6 +241,11 @@ void ClockPage::onSyncClicked()
     } catch (const WriteRefused& e) {
         failure = QStringLiteral("Прибор не принял запись часов (ответ %1). Повторите запись.")
                       .arg(QString::fromLatin1(hexBytes(e.ack())));
+    } catch (const AckLost& lost) {
+        failure = lostAcknowledgementText(
+            QStringLiteral("Данные часов"),
+            QStringLiteral("Прочитайте часы прибора: чтение покажет, что в них хранится."),
+            lost.text());
     } catch (const LinkError& e) {
         failure = QStringLiteral("Часы прибора не записаны: %1").arg(e.text());
     }

@@ -10,12 +10,9 @@ const QString kModeNotLoaded = QStringLiteral("Режим не загружен!
 namespace {
 
 const QString kRestartHint = QStringLiteral(" Если не поможет, то перезапустите прибор ЛУВА.");
-const QString kNormNotLoaded =
-    QStringLiteral("Нормировки не загружены! Повторите действие ещё раз.") + kRestartHint;
-const QString kIdentNotLoaded =
-    QStringLiteral("Информация не загружена! Повторите действие ещё раз.") + kRestartHint;
-const QString kOptionsNotLoaded =
-    QStringLiteral("Настройки не загружены! Повторите действие ещё раз.") + kRestartHint;
+const QString kNormNotLoaded = noDeviceDataText(BlockId::NormTable) + kRestartHint;
+const QString kIdentNotLoaded = noDeviceDataText(BlockId::Ident) + kRestartHint;
+const QString kOptionsNotLoaded = noDeviceDataText(BlockId::Options) + kRestartHint;
 
 constexpr std::size_t kKinds = 7;
 using RuleRow = std::array<ReadRule, kKinds>;
@@ -37,33 +34,18 @@ RuleRow rulesWithMessages()
     }};
 }
 
-// The builds that stay silent after a failed mode, calibration, identification or
-// global-settings read.
-RuleRow quietRules(bool quietOptionsSheet)
-{
-    RuleRow r = rulesWithMessages();
-    for (ReadKind k : {ReadKind::Mode, ReadKind::NormTable, ReadKind::Ident, ReadKind::Options})
-        r[std::size_t(k)].errorMessage.clear();
-    if (quietOptionsSheet)
-        r[std::size_t(ReadKind::OptionsSheet)].errorMessage.clear();
-    return r;
-}
-
+// Every build says a failed read in the same words.
 const RuleRow& rulesOf(Build build)
 {
-    static const RuleRow full = rulesWithMessages();
-    static const RuleRow quiet = quietRules(false);
-    static const RuleRow silent = quietRules(true);
+    static const RuleRow rules = rulesWithMessages();
     switch (build) {
     case Build::Zudu4:
     case Build::Norda:
-        return full;
     case Build::Zudu2w:
-        return silent;
     case Build::Zudu5:
     case Build::Zudu1a:
     case Build::Zudu1b:
-        return quiet;
+        return rules;
     }
     throw std::invalid_argument("unknown build");
 }
@@ -138,6 +120,22 @@ const ReadRule& readRule(Build build, ReadKind kind)
     if (k >= kKinds)
         throw std::out_of_range("no such read");
     return rulesOf(build)[k];
+}
+
+QString noDeviceDataText(BlockId id)
+{
+    switch (kindOf(id)) {
+    case BlockKind::Mode:
+        return kModeNotLoaded;
+    case BlockKind::NormTable:
+        return QStringLiteral("Нормировки не загружены! Повторите действие ещё раз.");
+    case BlockKind::Ident:
+        return QStringLiteral("Информация не загружена! Повторите действие ещё раз.");
+    case BlockKind::Options:
+        return QStringLiteral("Настройки не загружены! Повторите действие ещё раз.");
+    default:
+        return {};
+    }
 }
 
 ReadOptions readOptions(Build build, ReadKind kind)

@@ -41,6 +41,8 @@ struct ReadRule {
 };
 
 const ReadRule& readRule(Build build, ReadKind kind);
+// What a page says while its block holds no good read; empty for the journal.
+QString noDeviceDataText(BlockId id);
 // The store's options for the read: pause and resumption after a failure.
 ReadOptions readOptions(Build build, ReadKind kind);
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -11,6 +12,8 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -75,6 +78,16 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
     installOptionsPage();
     installInputOutputSheet();
     installNormSettings();
+
+    // The mark follows the shown page, the mode tab, the calibration page's sheet and
+    // every change of a cached block.
+    connect(pages_, &QStackedWidget::currentChanged, this, [this] { updateNoDeviceDataMark(); });
+    if (auto* modeTabs = findChild<QTabBar*>(QStringLiteral("TabControl1")))
+        connect(modeTabs, &QTabBar::currentChanged, this, [this] { updateNoDeviceDataMark(); });
+    if (auto* normTabs = findChild<QTabWidget*>(QStringLiteral("sPageControl3")))
+        connect(normTabs, &QTabWidget::currentChanged, this, [this] { updateNoDeviceDataMark(); });
+    connect(session_.store.get(), &BlockStore::changed, this, [this] { updateNoDeviceDataMark(); });
+    updateNoDeviceDataMark();
 }
 
 SettingsWindow::~SettingsWindow() { qApp->removeEventFilter(this); }
@@ -128,9 +141,17 @@ void SettingsWindow::buildFrame()
         pages_->adjustSize();
     });
 
+    noDataMark_ = named(new QLabel(this), "lNoDeviceData");
+    noDataMark_->setWordWrap(true);
+    noDataMark_->setStyleSheet(QStringLiteral("QLabel { color: #C00000; font-weight: bold; }"));
+    noDataMark_->hide();
+
     auto* root = new QHBoxLayout(this);
     root->addWidget(panel);
-    root->addWidget(scrollBox_, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(noDataMark_);
+    right->addWidget(scrollBox_, 1);
+    root->addLayout(right, 1);
 
     journal_ = new JournalPage(sheets_.value(QString::fromLatin1(kSheetNone)));
 
@@ -228,6 +249,42 @@ bool SettingsWindow::reportWrite(const WriteOutcome& outcome)
         return true;
     ui().showError(outcome.message);
     return false;
+}
+
+std::optional<BlockId> SettingsWindow::shownBlock() const
+{
+    const QString shown = currentSheet();
+    if (shown == QLatin1String(kSheetIdent))
+        return BlockId::Ident;
+    if (shown == QLatin1String(kSheetOptions))
+        return BlockId::Options;
+    if (shown == QLatin1String(kSheetNorm)) {
+        // the sheet "Настройки" shows the global settings block
+        const auto* tabs = findChild<QTabWidget*>(QStringLiteral("sPageControl3"));
+        const bool settings = tabs && tabs->currentWidget()
+                              && tabs->currentWidget()->objectName() == QLatin1String("sTabSheet2");
+        return settings ? BlockId::Options : BlockId::NormTable;
+    }
+    if (shown == QLatin1String(kSheetMode)) {
+        const auto* tabs = findChild<QTabBar*>(QStringLiteral("TabControl1"));
+        const int index = tabs ? tabs->currentIndex() : -1;
+        // the pipelayer's single mode has no tab
+        return modeBlockId(index < 0 ? 1 : index + 1);
+    }
+    return std::nullopt;
+}
+
+void SettingsWindow::updateNoDeviceDataMark()
+{
+    const BlockStore& store = *session_.store;
+    const std::optional<BlockId> id = shownBlock();
+    // A block never read yet claims nothing; one whose read failed, mismatched or was
+    // edited on such a read holds no device data.
+    const bool noData = id && store.holds(*id) && store.state(*id) != BlockState::Empty
+                        && !store.canWrite(*id);
+    if (noData)
+        noDataMark_->setText(noDeviceDataText(*id));
+    noDataMark_->setVisible(noData);
 }
 
 ReadOutcome SettingsWindow::readLastOperations()

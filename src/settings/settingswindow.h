@@ -6,9 +6,12 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 #include "blockstore.h"
 #include "settingsframe.h"
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -56,6 +59,13 @@ public:
     // A write that did not go through says so; true when written or cancelled.
     bool reportWrite(const WriteOutcome& outcome);
 
+    // Above the page area while the shown page's block holds no good read (after a
+    // failed or mismatched read, until a good one): the page's "not loaded" words, so
+    // that what its controls show is not taken for the device's values.
+    QLabel* noDeviceDataMark() const { return noDataMark_; }
+    // The block the shown page holds; nullopt for a page of no block.
+    std::optional<BlockId> shownBlock() const;
+
     // Timer1 (500 ms, on while the window is open; nullptr in the build without it)
     // and Timer2 (1000 ms, the clock page's; off when the window closes).
     QTimer* captionTimer() const { return captionTimer_; }
@@ -102,6 +112,7 @@ private:
     void onClosing();
     void onJournalClicked();
     void onWheel(int delta);
+    void updateNoDeviceDataMark();
     // Builds the mode page on tsRegim and wires its left button (defined with the page).
     void installModePage();
     // The device clock page on tsTime (defined with the page).
@@ -124,6 +135,7 @@ private:
     QStackedWidget* pages_ = nullptr;   // sPageControl1
     QScrollArea* scrollBox_ = nullptr;  // sScrollBox2
     QProgressBar* progress_ = nullptr;  // sProgressBar1
+    QLabel* noDataMark_ = nullptr;
     QTimer* captionTimer_ = nullptr;
     QTimer* clockTimer_ = nullptr;
     JournalPage* journal_ = nullptr;

@@ -273,6 +273,72 @@ TEST_F(StoreTest, WriteWithoutAcknowledgementFailsAndSaysSo)
     EXPECT_TRUE(store->canWrite(BlockId::Ident));
 }
 
+// How a write that did not end in AA BB is reported: an acknowledgement lost after the
+// whole packet went out leaves the outcome unknown and sends the technician to read the
+// block back; a complete refusal, or a link gone before the packet, did not write.
+struct AckCase {
+    const char* name;
+    std::optional<sim::Fault> ackFault; // nullopt: the link is down before the write
+    WriteStatus status;
+    bool outcomeUnknown;
+    const char* says; // a part of the message
+    std::optional<LinkError::Kind> linkKind; // its words end the message
+};
+
+void PrintTo(const AckCase& c, std::ostream* os) { *os << c.name; }
+
+const AckCase kAckCases[] = {
+    {"silence after the packet", sim::Fault{sim::FaultKind::NoReply}, WriteStatus::Failed, true,
+     "Неизвестно, записаны ли они: прибор мог их сохранить. Прочитайте блок 6 из прибора",
+     LinkError::Kind::Timeout},
+    {"drop after the packet", sim::Fault{sim::FaultKind::CloseBefore}, WriteStatus::Failed, true,
+     "Неизвестно, записаны ли они", LinkError::Kind::Closed},
+    {"acknowledgement cut short", sim::Fault{sim::FaultKind::Short, 1}, WriteStatus::Failed, true,
+     "подтверждение записи не получено", LinkError::Kind::BrokenReply},
+    {"refused", sim::Fault{sim::FaultKind::RefuseAck}, WriteStatus::Refused, false,
+     "Прибор не принял запись (ответ 00 00 00)", std::nullopt},
+    {"acknowledgement reversed", sim::Fault{sim::FaultKind::WrongCrc}, WriteStatus::Refused, false,
+     "Прибор не принял запись (ответ BB AA 00)", std::nullopt},
+    {"link down before the write", std::nullopt, WriteStatus::Failed, false,
+     "Данные не записаны в прибор: ", LinkError::Kind::NotConnected},
+};
+
+class StoreLostAck : public StoreTest, public ::testing::WithParamInterface<AckCase> {};
+
+TEST_P(StoreLostAck, TheMessageSaysWhatIsKnownOfTheWrite)
+{
+    const AckCase& c = GetParam();
+    ASSERT_TRUE(store->read(BlockId::Ident).ok());
+    if (c.ackFault)
+        sim->addFault({CMD_WRITE_BLOCK, 6, -1}, *c.ackFault);
+    else
+        link.disconnect();
+
+    const WriteOutcome w = store->write(BlockId::Ident);
+    EXPECT_EQ(w.status, c.status);
+    EXPECT_EQ(w.outcomeUnknown, c.outcomeUnknown);
+    EXPECT_TRUE(w.message.contains(QString::fromUtf8(c.says))) << w.message.toStdString();
+    if (c.linkKind)
+        EXPECT_TRUE(w.message.contains(linkErrorText(*c.linkKind))) << w.message.toStdString();
+    EXPECT_EQ(w.message.contains(QStringLiteral("Данные не записаны в прибор")), !c.outcomeUnknown
+                                                                                   && c.linkKind.has_value());
+    // nothing marks the block written: the write can be repeated
+    EXPECT_NE(store->state(BlockId::Ident), BlockState::Written);
+    EXPECT_TRUE(store->canWrite(BlockId::Ident));
+    if (!link.isOpen())
+        connectLink();
+    EXPECT_TRUE(store->write(BlockId::Ident).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Acknowledgements, StoreLostAck, ::testing::ValuesIn(kAckCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
+
 TEST_F(StoreTest, WriteSequenceWordConfirmPauseAndAnswerNo)
 {
     ASSERT_TRUE(store->read(BlockId::Mode1).ok());

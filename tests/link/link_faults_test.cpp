@@ -141,8 +141,8 @@ TEST_P(LinkFailedRead, EndsInLinkErrorAndTheNextExchangeIsClean)
 INSTANTIATE_TEST_SUITE_P(
     Faults, LinkFailedRead,
     ::testing::Values(FailCase{"NoReply", {FaultKind::NoReply}, {Kind::Timeout}, true},
-                      FailCase{"OneByteShort", {FaultKind::Short, 1}, {Kind::Timeout}, true},
-                      FailCase{"CrcByteAndMoreMissing", {FaultKind::Short, 100}, {Kind::Timeout}, true},
+                      FailCase{"OneByteShort", {FaultKind::Short, 1}, {Kind::BrokenReply}, true},
+                      FailCase{"CrcByteAndMoreMissing", {FaultKind::Short, 100}, {Kind::BrokenReply}, true},
                       FailCase{"CloseBefore", {FaultKind::CloseBefore}, {Kind::Closed, Kind::Timeout},
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -338,7 +338,7 @@ TEST_F(LinkTest, SlowReplyWithinTheTimeoutIsRead)
     EXPECT_EQ(sim->connectionCount(), 1);
 }
 
-TEST(LinkConnect, RefusedPortFailsAtOnceWithConnectFailed)
+TEST(LinkConnect, RefusedPortFailsAtOnceWithConnectRefused)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -351,7 +351,7 @@ TEST(LinkConnect, RefusedPortFailsAtOnceWithConnectFailed)
     QElapsedTimer t;
     t.start();
     const auto kind = linkErrorOf([&] { link.connectTo(kLoopback, port); });
-    EXPECT_EQ(kind, Kind::ConnectFailed);
+    EXPECT_EQ(kind, Kind::ConnectRefused);
     // Refused by the peer, not given up by the time-out.
     EXPECT_LT(t.elapsed(), limitMs);
     EXPECT_FALSE(link.isOpen());

@@ -229,7 +229,7 @@ TEST_F(MainWindowStateTest, ErrorEscapingAHandlerReachesTheErrorBox)
     MainWindow& f = open(Build::Zudu1a);
     writeSettings(QStringLiteral("Иванов"));
     session().accessGranted = true; // logged in without a link: the keep-alive fails
-    ui.expectError(QStringLiteral("Not connected."));
+    ui.expectError(QStringLiteral("Нет подключения к прибору."));
     f.keepAliveTimer->setSingleShot(true); // one tick through the connected, guarded slot
     f.keepAliveTimer->start(0);
     EXPECT_TRUE(waitUntil([&] { return ui.pending() == 0; }, 2000));
