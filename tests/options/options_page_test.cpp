@@ -341,7 +341,7 @@ TEST_F(OptionsPageTest, WriteAfterAFailedReadIsRefusedAndSendsNothing)
     const struct {
         Build build;
         bool message; // the read's failure is told
-    } cases[] = {{Build::Zudu4, true}, {Build::Zudu5, false}, {Build::Zudu1a, false}, {Build::Norda, true}};
+    } cases[] = {{Build::Zudu4, true}, {Build::Zudu5, true}, {Build::Zudu1a, true}, {Build::Norda, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         openPage(c.build);

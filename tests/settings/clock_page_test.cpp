@@ -152,11 +152,12 @@ TEST_F(ClockPageTest, ALinkErrorIsShownAndTheRefreshGoesOnOrEndsByBuild)
         sim->clearRecord();
         ScriptedUi ui;
         if (!c.goesOn)
-            ui.expectError(); // the link's own words
+            ui.expectError(linkErrorText(LinkError::Kind::Timeout));
         sim->addFault({CMD_READ_BLOCK, 0, int(Op::Clock)}, {sim::FaultKind::NoReply});
         pressPageButton();
         ASSERT_TRUE(waitUntil([&] { return clockReads() >= 1; }, 2500));
         ASSERT_TRUE(waitUntil([&] { return !page->linkState()->text().isEmpty(); }, 2500));
+        EXPECT_EQ(page->linkState()->text(), linkErrorText(LinkError::Kind::Timeout));
         if (c.goesOn) {
             // The next good read clears the report.
             ASSERT_TRUE(waitUntil([&] { return page->linkState()->text().isEmpty(); }, 4000));
@@ -195,12 +196,24 @@ TEST_F(ClockPageTest, AWriteThatFailsIsReportedAndARefusedYearSendsNothing)
     {
         ScriptedUi ui;
         ui.setNow(kMonday);
-        ui.expectError(); // "Часы прибора не записаны: " and the link's words
+        // the whole packet went out: the device may have set its clock
+        ui.expectError(QStringLiteral("Данные часов переданы в прибор, но подтверждение записи не "
+                                      "получено. Прибор не ответил вовремя. Неизвестно, записаны ли "
+                                      "они: прибор мог их сохранить. Прочитайте часы прибора: чтение "
+                                      "покажет, что в них хранится."));
         sim->addFault({CMD_WRITE_BLOCK, 0, int(Op::Clock)}, {sim::FaultKind::NoReply});
         page->syncButton()->click();
         EXPECT_EQ(ui.pending(), 0);
-        ASSERT_FALSE(ui.shown().empty());
-        EXPECT_TRUE(ui.shown().back().text.startsWith(QStringLiteral("Часы прибора не записаны: ")));
+    }
+    {
+        // a link gone before the write sent nothing
+        ScriptedUi ui;
+        ui.setNow(kMonday);
+        ui.expectError(QStringLiteral("Часы прибора не записаны: Нет подключения к прибору."));
+        window->clockTimer()->stop();
+        session->link.disconnect();
+        page->syncButton()->click();
+        EXPECT_EQ(ui.pending(), 0);
     }
 }
 

@@ -397,8 +397,8 @@ TEST_F(IdentPageTest, AFailedReadKeepsTheEditsAndSpeaksByBuild)
         Build build;
         bool message;
     };
-    for (const Case c : {Case{Build::Zudu4, true}, Case{Build::Norda, true}, Case{Build::Zudu2w, false},
-                         Case{Build::Zudu5, false}}) {
+    for (const Case c : {Case{Build::Zudu4, true}, Case{Build::Norda, true}, Case{Build::Zudu2w, true},
+                         Case{Build::Zudu5, true}}) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         openPage(c.build);
         ScriptedUi ui;
