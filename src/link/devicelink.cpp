@@ -2,14 +2,24 @@
 
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <exception>
 
+#include "exchanges.h"
+
 namespace luva {
 
 LinkError::LinkError(Kind kind) : LinkError(kind, linkErrorText(kind)) {}
+
+namespace {
+QString addressKey(const QString& host, quint16 port)
+{
+    return host + QLatin1Char(':') + QString::number(port);
+}
+} // namespace
 
 LinkError::LinkError(Kind kind, const QString& message)
     : std::runtime_error(message.toStdString()), kind_(kind)
@@ -79,6 +89,7 @@ void DeviceLink::connectTo(const QString& host, quint16 port)
 {
     if (isOpen())
         disconnect();
+    forgetServiceMode(); // a loss not yet reported
     host_ = host;
     port_ = port;
     pending_ = After::Clean;
@@ -90,11 +101,33 @@ void DeviceLink::connectTo(const QString& host, quint16 port)
 void DeviceLink::disconnect()
 {
     const bool wasOpen = isOpen() || (socket_ && socket_->state() != QAbstractSocket::UnconnectedState);
+    forgetServiceMode();
     closeSocket();
     pending_ = After::Clean;
     unreadReply_ = 0;
     if (wasOpen)
         emit socketClosed();
+}
+
+void DeviceLink::serviceEntrySent() { inServiceMode_ = true; }
+
+void DeviceLink::serviceLeaveAnswered()
+{
+    inServiceMode_ = false;
+    leftInServiceMode_.remove(addressKey(host_, port_));
+}
+
+bool DeviceLink::leftInServiceMode(const QString& host, quint16 port) const
+{
+    return leftInServiceMode_.contains(addressKey(host, port));
+}
+
+void DeviceLink::forgetServiceMode()
+{
+    if (!inServiceMode_)
+        return;
+    inServiceMode_ = false;
+    leftInServiceMode_.insert(addressKey(host_, port_));
 }
 
 bool DeviceLink::isOpen() const { return socketConnected() || pending_ == After::NewConnection; }
@@ -158,8 +191,10 @@ void DeviceLink::lose()
     closeSocket();
     pending_ = After::Clean;
     unreadReply_ = 0;
+    if (leavingAfterLoss_)
+        return; // the leave after a loss failed: reported by its caller
     if (!busy_) {
-        emit socketClosed();
+        reportLoss();
         return;
     }
     const int generation = generation_;
@@ -167,9 +202,37 @@ void DeviceLink::lose()
         this,
         [this, generation] {
             if (generation == generation_ && !isOpen())
-                emit socketClosed();
+                reportLoss();
         },
         Qt::QueuedConnection);
+}
+
+void DeviceLink::reportLoss()
+{
+    const bool leftOpen = inServiceMode_ && !leaveAfterLoss();
+    emit socketClosed();
+    if (leftOpen)
+        emit serviceModeLeftOpen();
+}
+
+// The ServiceLeave the device would have had from the window that put it into service
+// mode, on a fresh connection to the same address, bounded as any replacement
+// connection; the connection ends with it. False when it went unanswered.
+bool DeviceLink::leaveAfterLoss()
+{
+    const QScopedValueRollback<bool> leaving(leavingAfterLoss_, true);
+    bool answered = false;
+    try {
+        openSocket(host_, port_, std::min(readTimeoutMs_, connectTimeoutMs_));
+        serviceLeave(*this);
+        answered = true;
+    } catch (const std::exception&) {
+    }
+    closeSocket();
+    pending_ = After::Clean;
+    unreadReply_ = 0;
+    forgetServiceMode(); // still set when the leave went unanswered
+    return answered;
 }
 
 // Between exchanges the peer's close (or a reset) ends the link at once; inside an

@@ -13,8 +13,16 @@
 // sends on the old one is lost with it. After a complete reply that failed its check
 // (a wrong CRC, a refused write) nothing is owed: the next exchange drops the stray
 // input and goes at once. Nobody waits for late bytes.
+//
+// The link also knows whether the device may be in service mode: from the first frame
+// of an entry until a ServiceLeave has been answered. When the connection is lost while
+// that holds, a fresh connection to the same address carries a ServiceLeave before the
+// loss is reported, and nothing else goes out in between. When that fails too, the
+// device (host and port) is remembered as possibly left in service mode until a
+// ServiceLeave to it has been answered.
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <stdexcept>
@@ -80,6 +88,16 @@ public:
     // An exchange is running (held by an Exchange).
     bool busy() const { return busy_; }
 
+    // Service mode, as the service commands report it: an entry's frame is about to go
+    // out, a ServiceLeave has been answered.
+    void serviceEntrySent();
+    void serviceLeaveAnswered();
+    // The device on this connection may be in service mode.
+    bool mayBeInServiceMode() const { return inServiceMode_; }
+    // A lost connection and the ServiceLeave after it failed: the device at this address
+    // may still be in service mode.
+    bool leftInServiceMode(const QString& host, quint16 port) const;
+
     // The read time-out also bounds the connect that replaces a connection after a
     // failed exchange.
     void setReadTimeout(int ms) { readTimeoutMs_ = ms; }
@@ -103,6 +121,9 @@ signals:
     // or between exchanges), or a fresh connection after a failed exchange could not
     // be had. Never emitted for the link's own replacement of a connection.
     void socketClosed();
+    // Follows socketClosed() when the device may have stayed in service mode: the
+    // ServiceLeave after the loss could not be had.
+    void serviceModeLeftOpen();
 
 private:
     friend class Exchange;
@@ -113,6 +134,12 @@ private:
     void openSocket(const QString& host, quint16 port, int timeoutMs);
     void closeSocket();
     void lose();
+    // Reports a loss: the ServiceLeave on a fresh connection when the device may be in
+    // service mode, then socketClosed().
+    void reportLoss();
+    bool leaveAfterLoss();
+    // The connection ends while the device may be in service mode: remembered.
+    void forgetServiceMode();
     void onSocketGone(QTcpSocket* socket);
     bool socketConnected() const;
     void takeInPending();
@@ -124,6 +151,9 @@ private:
     int connectTimeoutMs_ = kConnectTimeoutMs;
     bool busy_ = false;
     bool connecting_ = false;
+    bool inServiceMode_ = false;
+    bool leavingAfterLoss_ = false;
+    QSet<QString> leftInServiceMode_; // "host:port"
     int generation_ = 0; // counts the technician's connects
     // Set by the last exchange: what the next one does first.
     After pending_ = After::Clean;

@@ -176,11 +176,20 @@ QByteArray serviceCommand(DeviceLink& link, std::uint16_t sub, std::uint8_t b4,
                           std::uint8_t b5, std::uint8_t b6, bool clearInput)
 {
     Exchange ex(link);
+    if (sub == kServiceControlSub)
+        link.serviceEntrySent(); // the device may be in service mode from this frame on
     link.write(makeRequest(CMD_SERVICE, sub, b4, b5, b6));
     QByteArray reply = link.read(kAckSize);
     if (clearInput)
         link.clearInput();
+    if (sub == kServiceLeaveSub)
+        link.serviceLeaveAnswered();
     return reply;
+}
+
+QByteArray serviceLeave(DeviceLink& link)
+{
+    return serviceCommand(link, kServiceLeaveSub, 0, 0, 0, false);
 }
 
 } // namespace luva

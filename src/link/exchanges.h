@@ -79,9 +79,17 @@ void keepAlive(DeviceLink& link, bool readReply);
 // mismatch still makes the next exchange clear the input first.
 QByteArray statusPoll(DeviceLink& link, std::uint8_t statusByte, int size);
 
+// Sub-commands of CMD_SERVICE: enter or act in service mode, leave it.
+inline constexpr std::uint16_t kServiceControlSub = 0;
+inline constexpr std::uint16_t kServiceLeaveSub = 1;
+
 // ServiceControl and its kin: a CMD_SERVICE request and its three bytes, never examined.
+// A ServiceControl marks the link's device as possibly in service mode before it goes
+// out; an answered ServiceLeave clears the mark.
 QByteArray serviceCommand(DeviceLink& link, std::uint16_t sub, std::uint8_t b4,
                           std::uint8_t b5, std::uint8_t b6, bool clearInput);
+// ServiceLeave: sub-command 1, its three bytes read, no input clear.
+QByteArray serviceLeave(DeviceLink& link);
 
 bool recordCrcOk(const QByteArray& record);
 

@@ -354,6 +354,11 @@ QString CalibrationWindow::entryFailedText()
     return QStringLiteral("Ошибка при входе служебный режим! Вход не выполнен, перезапустите форму.");
 }
 
+QString CalibrationWindow::restartEntryFailedText()
+{
+    return QStringLiteral("Ошибка при входе служебный режим! Вход не выполнен.");
+}
+
 QString CalibrationWindow::exchangeFailedText()
 {
     return QStringLiteral("Ошибка при обмене данными, перезапустите форму.");
@@ -591,7 +596,7 @@ void CalibrationWindow::leaveServiceMode()
 {
     // Out of service mode the cycle has nothing to keep up (the restart's leave).
     stopCycle();
-    luva::serviceCommand(session_.link, 1, 0, 0, 0, false);
+    luva::serviceLeave(session_.link);
     pollPause_.reset();
 }
 
@@ -614,6 +619,12 @@ void CalibrationWindow::enterServiceMode()
     }
 }
 
+void CalibrationWindow::enterServiceModeToRestart()
+{
+    const QScopedValueRollback restarting(restarting_, true);
+    enterServiceMode();
+}
+
 void CalibrationWindow::failEntry()
 {
     state_.entryFailed = true;
@@ -627,7 +638,7 @@ void CalibrationWindow::failEntry()
         }
     }
     pollPause_.reset();
-    ui().showMessage(entryFailedText());
+    ui().showMessage(restarting_ ? restartEntryFailedText() : entryFailedText());
     if (isVisible())
         close();
 }

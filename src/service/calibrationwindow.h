@@ -126,6 +126,7 @@ public:
 
     // ServiceModeControl
     void enterServiceMode() override;
+    void enterServiceModeToRestart() override;
     void leaveServiceMode() override; // ServiceLeave; a link error reaches the caller
     bool entryFailed() const override { return state_.entryFailed; }
 
@@ -191,6 +192,7 @@ public:
 
     // Texts.
     static QString entryFailedText();    // "Ошибка при входе служебный режим! ..."
+    static QString restartEntryFailedText(); // the same for the restart, without the form
     static QString exchangeFailedText(); // "Ошибка при обмене данными, перезапустите форму."
 
 protected:
@@ -219,6 +221,7 @@ private:
     bool leavePending_ = false;
     bool closing_ = false;
     bool running_ = false; // a tick or an entry is under way
+    bool restarting_ = false; // the entry runs for the device restart
     std::optional<StatusPoller::ScopedPause> pollPause_;
 
     QTimer* cycleTimer_ = nullptr;

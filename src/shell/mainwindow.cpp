@@ -342,6 +342,8 @@ void MainWindow::buildUi()
     connect(&link, &DeviceLink::received, this,
             guard([this](qint64) { onLinkReceived(); }));
     connect(&link, &DeviceLink::socketClosed, this, guard([this] { onLinkLost(); }));
+    connect(&link, &DeviceLink::serviceModeLeftOpen, this,
+            guard([this] { onServiceModeLeftOpen(); }));
 
     qApp->installEventFilter(this);
     session_.pollInterval = [this] { return pollIntervalSpin->value(); };
@@ -586,6 +588,12 @@ void MainWindow::onConnectClicked()
                     return;
                 }
             }
+            offerServiceLeave();
+            if (!session_.link.isOpen()) {
+                // Lost during the leave, which said so: no login on it.
+                resetLinkStatus();
+                return;
+            }
             logIn();
         } catch (const std::exception&) {
             failed();
@@ -629,6 +637,46 @@ void MainWindow::queryDeviceInfo()
     } catch (const LinkError&) {
         ui().beep();
     }
+}
+
+// A device an earlier connection lost in service mode: the technician decides whether
+// it leaves now, before anything else goes out.
+void MainWindow::offerServiceLeave()
+{
+    DeviceLink& link = session_.link;
+    if (!link.leftInServiceMode(link.host(), link.port()))
+        return;
+    if (!ui().askYesNo(QStringLiteral("Внимание!"), serviceLeaveQuestion()))
+        return;
+    try {
+        serviceLeave(link);
+    } catch (const LinkError& error) {
+        ui().showMessage(serviceLeaveFailedText() + error.text());
+        return;
+    }
+    ui().showMessage(serviceLeftText());
+}
+
+void MainWindow::onServiceModeLeftOpen() { ui().showMessage(serviceModeLeftOpenText()); }
+
+QString MainWindow::serviceModeLeftOpenText()
+{
+    return QStringLiteral("Связь с прибором прервалась, и выйти из служебного режима не удалось: "
+                          "прибор мог остаться в служебном режиме. При следующем подключении к "
+                          "нему программа предложит вывести его из служебного режима.");
+}
+
+QString MainWindow::serviceLeaveQuestion()
+{
+    return QStringLiteral("При прошлом подключении связь с прибором прервалась, и прибор мог "
+                          "остаться в служебном режиме. Вывести прибор из служебного режима?");
+}
+
+QString MainWindow::serviceLeftText() { return QStringLiteral("Прибор выведен из служебного режима."); }
+
+QString MainWindow::serviceLeaveFailedText()
+{
+    return QStringLiteral("Прибор не ответил на выход из служебного режима: ");
 }
 
 void MainWindow::logIn()
@@ -797,8 +845,8 @@ void MainWindow::onCalibrationClicked()
         return;
     if (ServiceModeControl* service = session_.serviceMode) {
         service->enterServiceMode();
-        if (service->entryFailed())
-            return;
+        if (service->entryFailed() || !session_.link.isOpen())
+            return; // a lost link is reported, with the leave after it, by the link
     }
     openModal(int(WindowKind::Calibration));
 }
@@ -827,8 +875,14 @@ void MainWindow::onRestartClicked()
         panelLockTimer->start();
     mainPanel->setEnabled(false);
     if (restartEntersServiceMode(profile().build)) {
-        service->enterServiceMode(); // a failed entry is reported by the entry itself
+        service->enterServiceModeToRestart(); // a failed entry is reported by the entry itself
+        // A link lost on the way ends the restart: the link itself sends the leave on a
+        // fresh connection, or says that it could not.
+        if (!session_.link.isOpen())
+            return;
         longDelay(kRestartWaitMs);
+        if (!session_.link.isOpen())
+            return;
     }
     service->leaveServiceMode(); // a link error reaches the error box
 }

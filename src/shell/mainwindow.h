@@ -99,6 +99,16 @@ public:
     void onKeepAliveTick();
     void onShortcut(int key, Qt::KeyboardModifiers modifiers);
     void queryDeviceInfo();
+    // After the firmware query: the question whether a device lost in service mode
+    // leaves it, and on Yes the ServiceLeave with its outcome said.
+    void offerServiceLeave();
+    // The device may have stayed in service mode after a lost link.
+    void onServiceModeLeftOpen();
+    // Texts of the leave after a lost link.
+    static QString serviceModeLeftOpenText(); // the device may have stayed in service mode
+    static QString serviceLeaveQuestion();    // asked at the next connect
+    static QString serviceLeftText();         // the leave was answered
+    static QString serviceLeaveFailedText();  // followed by the link error's text
     void logIn();
     void resetLinkStatus();
     void onLinkDown();

@@ -1217,6 +1217,27 @@ int DeviceSimulator::openConnectionCount() const
 
 bool DeviceSimulator::clientConnected() const { return openConnectionCount() > 0; }
 
+void DeviceSimulator::setRefuseConnections(bool refuse)
+{
+    const quint16 listenOn = port();
+    d->onThread([&] {
+        if (!d->server)
+            return;
+        if (refuse)
+            d->server->close();
+        else if (!d->server->isListening())
+            d->server->listen(QHostAddress::LocalHost, listenOn);
+    });
+}
+
+void DeviceSimulator::closeConnections()
+{
+    d->onThread([&] {
+        while (!d->sessions.empty())
+            d->dropSession(d->sessions.front(), false);
+    });
+}
+
 bool DeviceSimulator::waitForRequests(int count, int timeoutMs) const
 {
     std::unique_lock lock(d->m);

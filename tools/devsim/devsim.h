@@ -134,6 +134,11 @@ public:
     int connectionCount() const;
     int openConnectionCount() const;
     bool clientConnected() const; // any connection open
+    // Refused: no new connection is accepted (the port stops listening; connects are
+    // refused), the open ones go on. Lifted: the same port listens again.
+    void setRefuseConnections(bool refuse);
+    // Closes every open connection, as a device that drops the link between exchanges.
+    void closeConnections();
     // Waits (without an event loop of the caller's) until so many requests have arrived
     // (all of them, bad CRCs included; a write counts once its packet is in and handled).
     bool waitForRequests(int count, int timeoutMs) const;
