@@ -30,6 +30,7 @@
 #include "settingswindow.h"
 #include "ui.h"
 #include "wheelguard.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -63,7 +64,7 @@ bool filterCellKey(QObject* target, QKeyEvent* key)
     const QChar c = text.front();
     if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
         return false;
-    const QString decimal = QLocale().decimalPoint();
+    const QString decimal = decimalMark();
     if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
         if (text == decimal)
             return false;
@@ -104,7 +105,7 @@ void paintLoadChart(const std::vector<LoadChartPlot::Point>& points, const QSize
     const std::vector<double> yTicks0 = axisTicks(ymin, ymax, std::max(1, size.height() - 4 * th), th * 2);
     int tickWidth = 0;
     for (double v : yTicks0)
-        tickWidth = std::max(tickWidth, fm.horizontalAdvance(QLocale().toString(v, 'g', 15)));
+        tickWidth = std::max(tickWidth, fm.horizontalAdvance(showShortest(v)));
     const QRect plot(QPoint(8 + th + 4 + tickWidth + 6, 8 + th / 2),
                      QPoint(size.width() - 12, size.height() - 8 - 2 * th - 8));
     if (plot.width() < 10 || plot.height() < 10)
@@ -116,7 +117,7 @@ void paintLoadChart(const std::vector<LoadChartPlot::Point>& points, const QSize
         const int y = py(v);
         canvas.polyline({QPoint(plot.left(), y), QPoint(plot.right(), y)}, grid, 1);
         canvas.polyline({QPoint(plot.left() - 4, y), QPoint(plot.left(), y)}, black, 1);
-        canvas.text(plot.left() - 6, y - th / 2, HAlign::Right, QLocale().toString(v, 'g', 15), black, axisStyle);
+        canvas.text(plot.left() - 6, y - th / 2, HAlign::Right, showShortest(v), black, axisStyle);
     }
     // the bottom axis carries the reach texts of the points where there is room
     int lastRight = -1000;

@@ -1,6 +1,6 @@
 #include "loadchartmath.h"
 
-#include <QLocale>
+#include "numbers.h"
 
 #include <cmath>
 #include <limits>
@@ -9,38 +9,19 @@ namespace luva::loadchart {
 
 bool loadInPercent(Build build) { return build == Build::Zudu1a || build == Build::Zudu1b; }
 
-namespace {
-
-std::optional<double> readWith(const QString& text, QLocale::NumberOptions options)
-{
-    QLocale locale;
-    locale.setNumberOptions(options);
-    bool ok = false;
-    const double v = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-} // namespace
-
 std::optional<double> readNumber(const QString& text)
 {
-    return readWith(text, QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+    return readDecimal(text, GroupsTyped::Refused);
 }
 
 std::optional<double> readGroupedNumber(const QString& text)
 {
-    return readWith(text, QLocale::DefaultNumberOptions);
+    return readDecimal(text, GroupsTyped::Accepted);
 }
 
 std::optional<long long> readWhole(const QString& text)
 {
-    bool ok = false;
-    const long long v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return luva::readWhole(text, GroupsTyped::Refused);
 }
 
 std::optional<long long> tenfold(const QString& text)
@@ -61,9 +42,7 @@ std::optional<long long> tenfold(const QString& text)
 
 QString tenfoldText(long long tenths)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(double(tenths) * 0.1, 'g', 15);
+    return showShortest(double(tenths) * 0.1, 15);
 }
 
 long long interpolateCode(float rj, float r1, float rZ, long long c1, long long cZ)
@@ -122,16 +101,12 @@ std::optional<double> referenceCapacity(const QString& channel1, const QString& 
 
 QString percentToTonnes(double percent, double capacity)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(percent * 0.01 * capacity, 'f', 0);
+    return showFixed(percent * 0.01 * capacity, 0, Grouping::Shown);
 }
 
 QString tonnesToPercent(double tonnes, double capacity)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(tonnes / capacity * 100.0, 'f', 0);
+    return showFixed(tonnes / capacity * 100.0, 0);
 }
 
 } // namespace luva::loadchart

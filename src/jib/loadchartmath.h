@@ -15,10 +15,10 @@ namespace luva::loadchart {
 // The builds whose zones keep the permitted load in percent of a reference capacity.
 bool loadInPercent(Build build);
 
-// A decimal number in the user's locale (decimal comma), no group separators; nullopt
-// for a text that is no number or not finite.
+// A decimal number with a comma or a point, no group separators; nullopt for a text
+// that is no number or not finite.
 std::optional<double> readNumber(const QString& text);
-// The same, accepting the locale's group separator ("1 250").
+// The same, accepting group separators ("1 250").
 std::optional<double> readGroupedNumber(const QString& text);
 // A whole decimal number ("1666", "-3"); nullopt otherwise.
 std::optional<long long> readWhole(const QString& text);

@@ -25,6 +25,7 @@
 #include "session.h"
 #include "trim.h"
 #include "ui.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -92,7 +93,7 @@ void ReachSettingWindow::build()
     auto* indication = new QGroupBox(QStringLiteral("Индикация ЛУВА"), this);
     auto* left = new QVBoxLayout(indication);
     auto display = [&](const char* name) {
-        auto* e = named(new QLineEdit(QStringLiteral("0,00"), indication), name);
+        auto* e = named(new QLineEdit(showFixed(0.0, 2), indication), name);
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
         QFont f = e->font();
@@ -205,8 +206,8 @@ void ReachSettingWindow::pollStatus()
     }
     setWindowTitle(kCaption);
     const BlockReader r(record);
-    indicator1_->setText(QLocale().toString(double(r.integer(statusRecord::kIndicator1)) / 100.0, 'f', 2));
-    indicator2_->setText(QLocale().toString(double(r.integer(statusRecord::kIndicator2)) / 100.0, 'f', 2));
+    indicator1_->setText(showFixed(double(r.integer(statusRecord::kIndicator1)) / 100.0, 2));
+    indicator2_->setText(showFixed(double(r.integer(statusRecord::kIndicator2)) / 100.0, 2));
     sensorCode_->setValue(int(r.integer(statusRecord::kAdc[kReachSensor - 1])));
     const int mode = int(r.integer(statusRecord::kMode)) + 1;
     modeNumber_->setValue(mode);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "decimalspinbox.h"
 #include "guard.h"
 #include "loadcharteditor.h"
 #include "loadchartmath.h"
@@ -210,7 +211,7 @@ ZoneGrid::ZoneGrid(Session& session, std::function<int()> modeIndex, QWidget* pa
 
 QDoubleSpinBox* ZoneGrid::limitSpin(JibLimit limit)
 {
-    auto* s = new QDoubleSpinBox(this);
+    auto* s = new DecimalSpinBox(this);
     s->setObjectName(QString::fromLatin1(limitControl(limit)));
     s->setDecimals(1);
     s->setSingleStep(1.0);

@@ -20,6 +20,7 @@
 #include "guard.h"
 #include "trim.h"
 #include "ui.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -42,9 +43,7 @@ constexpr int kTypedCoefficientLength = 7;
 
 QString axisNumber(double v)
 {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', 6);
+    return showShortest(v, 6);
 }
 
 struct Bounds {
@@ -336,7 +335,7 @@ bool FitEditor::eventFilter(QObject* watched, QEvent* event)
         const bool full = edit->text().size() >= kTypedCoefficientLength && !edit->hasSelectedText();
         if (text == QLatin1String(".") || text == QLatin1String(",")) {
             if (!full)
-                edit->insert(QLocale().decimalPoint());
+                edit->insert(decimalMark());
             return true;
         }
         if (text.size() == 1 && (text.at(0).isDigit() || text.at(0) == QLatin1Char('-')))

@@ -1,43 +1,27 @@
 #include "momentfit.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "trim.h"
 
 namespace luva {
 
 QString showDecimal(double value, int maxDecimals)
 {
-    if (!std::isfinite(value))
-        return {};
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', maxDecimals);
-    const QString point = locale.decimalPoint();
+    QString text = showFixed(value, maxDecimals);
+    const QString point = decimalMark();
     const qsizetype dot = text.indexOf(point);
     if (dot >= 0) {
         qsizetype end = text.size();
-        while (end > dot + point.size() + 1 && text.at(end - 1) == locale.zeroDigit().at(0))
+        while (end > dot + point.size() + 1 && text.at(end - 1) == QLatin1Char('0'))
             --end;
         text.truncate(end);
     }
     // Rounded to zero: no sign.
-    if (text.startsWith(locale.negativeSign()) && locale.toDouble(text) == 0)
-        text.remove(0, locale.negativeSign().size());
+    if (text.startsWith(QLatin1Char('-')) && readDecimal(text) == 0.0)
+        text.remove(0, 1);
     return text;
-}
-
-std::optional<double> readDecimal(const QString& text)
-{
-    bool ok = false;
-    const double v = QLocale().toDouble(trimBlanks(text), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
 }
 
 namespace {
@@ -55,9 +39,7 @@ double cellOrZero(const QString& text) { return readDecimal(text).value_or(0.0);
 
 QString reachLabel(double r)
 {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(r, 'f', 1);
+    return showFixed(r, 1);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "numbers.h"
+
 namespace luva {
 
 // "0.0###" (maxDecimals 4) or "0.0####" (5) in the user's locale, no group separator;
@@ -16,9 +18,7 @@ namespace luva {
 QString showDecimal(double value, int maxDecimals);
 inline QString showEdit(double value) { return showDecimal(value, 4); }
 inline QString showCell(double value) { return showDecimal(value, 5); }
-// A text of the page or the editor as a number: the user's locale, blanks at both ends
-// ignored. nullopt: not a number.
-std::optional<double> readDecimal(const QString& text);
+// A text of the page or the editor is read with readDecimal (numbers.h).
 
 // Columns 1 and 2 of one row of the load-chart grid: reach, m, and load, t.
 struct ChartRow {

@@ -28,6 +28,8 @@
 #include "session.h"
 #include "ui.h"
 #include "wheelguard.h"
+#include "decimalspinbox.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -80,7 +82,7 @@ template <class Box> Box* guardWheel(Box* box)
 QDoubleSpinBox* decimalField(QWidget* parent, const char* name, int decimals, double lowest,
                              double highest, double step)
 {
-    auto* box = guardWheel(new QDoubleSpinBox(parent));
+    auto* box = guardWheel(new DecimalSpinBox(parent));
     box->setObjectName(QString::fromLatin1(name));
     box->setDecimals(decimals);
     box->setRange(lowest, highest);
@@ -93,13 +95,7 @@ std::optional<double> fieldValue(const QDoubleSpinBox* box)
 {
     if (!box)
         return std::nullopt;
-    QString text = box->cleanText().trimmed();
-    text.remove(QChar(0x00A0));
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = box->locale().toDouble(text, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return readDecimal(box->cleanText(), GroupsTyped::Accepted);
 }
 
 // A push button whose caption wraps over several lines.

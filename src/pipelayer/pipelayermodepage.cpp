@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "decimalspinbox.h"
 #include "fiteditor.h"
 #include "guard.h"
 #include "session.h"
@@ -284,7 +285,7 @@ QWidget* PipelayerModePage::buildCoefficients(QWidget* parent)
         grid->addWidget(new QLabel(QString::fromUtf8(edits[j].second), group), j, 0);
         grid->addWidget(coefficientEdits_[std::size_t(j)], j, 1);
     }
-    sensitivity_ = named(new QDoubleSpinBox(group), "eTenzo");
+    sensitivity_ = named(new DecimalSpinBox(group), "eTenzo");
     sensitivity_->setDecimals(6);
     sensitivity_->setSingleStep(1.0);
     // One step below the field's range stands for a value the device does not hold.

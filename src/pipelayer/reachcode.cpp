@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "exchanges.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -37,11 +38,7 @@ ReachCode reachCode(double boomLength, double axisOffset, std::optional<double> 
 
 std::optional<double> reachFromText(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return readDecimal(text, GroupsTyped::Accepted);
 }
 
 QString reachRefusalMessage(ReachRefusal refusal)

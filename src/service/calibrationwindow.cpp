@@ -30,6 +30,8 @@
 #include "ui.h"
 #include "wait.h"
 #include "wheelguard.h"
+#include "decimalspinbox.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -46,21 +48,12 @@ std::optional<double> fieldValue(const QDoubleSpinBox* box)
 {
     if (!box)
         return std::nullopt;
-    const QString text = box->cleanText().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    QString plain = text;
-    plain.remove(QChar(0x00A0));
-    const double v = box->locale().toDouble(plain, &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return readDecimal(box->cleanText(), GroupsTyped::Accepted);
 }
 
 QDoubleSpinBox* makeDecimalField(QWidget* parent, const char* name, int decimals)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new DecimalSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setDecimals(decimals);
     box->setRange(0.0, 9999.9);

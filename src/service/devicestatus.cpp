@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "crc8.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -34,9 +35,7 @@ QString noLinkCaption() { return QStringLiteral("Нет связи с прибо
 
 QString generalNumber(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
+    return showShortest(value);
 }
 
 namespace {

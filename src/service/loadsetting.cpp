@@ -34,6 +34,8 @@
 #include "settingswindow.h"
 #include "ui.h"
 #include "wheelguard.h"
+#include "decimalspinbox.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -103,10 +105,8 @@ std::vector<WinchEntry> winchList(const QByteArray& modeBlock, const Profile& pr
 
 QString winchItemText(const WinchEntry& winch)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString load = locale.toString(double(winch.nominal), 'f', 1);
-    const QString noDecimal = locale.decimalPoint() + QLatin1Char('0');
+    QString load = showFixed(double(winch.nominal), 1);
+    const QString noDecimal = decimalMark() + QLatin1Char('0');
     if (load.endsWith(noDecimal))
         load.chop(noDecimal.size());
     return QStringLiteral("Лебёдка %1 - %2т").arg(winch.number).arg(load);
@@ -177,10 +177,10 @@ void LoadSettingWindow::buildControls()
     right->setContentsMargins(0, 0, 0, 0);
     correctionGroup_ = new QGroupBox(QStringLiteral("Коррекция нагрузки"), rightColumn_);
     auto* correction = new QGridLayout(correctionGroup_);
-    nominal_ = named(new QDoubleSpinBox(correctionGroup_), QStringLiteral("deNominal"));
+    nominal_ = named(new DecimalSpinBox(correctionGroup_), QStringLiteral("deNominal"));
     nominal_->setDecimals(1);
     nominal_->setRange(0.0, 99999.9);
-    real_ = named(new QDoubleSpinBox(correctionGroup_), QStringLiteral("deReal"));
+    real_ = named(new DecimalSpinBox(correctionGroup_), QStringLiteral("deReal"));
     real_->setDecimals(1);
     real_->setRange(0.0, 999.0);
     real_->setSingleStep(0.1);
@@ -200,7 +200,7 @@ void LoadSettingWindow::buildControls()
     indicatorGroup_ = new QGroupBox(QStringLiteral("Нагрузка в ЛУВА, т"), rightColumn_);
     auto* indicators = new QGridLayout(indicatorGroup_);
     const auto readOnlyLoad = [&](const char* name) {
-        auto* e = named(new QDoubleSpinBox(indicatorGroup_), QString::fromLatin1(name));
+        auto* e = named(new DecimalSpinBox(indicatorGroup_), QString::fromLatin1(name));
         e->setDecimals(2);
         e->setRange(0.0, 655.35);
         e->setReadOnly(true);
@@ -256,7 +256,7 @@ void LoadSettingWindow::buildControls()
         p.zero = code(QStringLiteral("seD%1_0").arg(s), true);
         p.fullScale = code(QStringLiteral("seD%1_100").arg(s), true);
         p.delta = code(QStringLiteral("seDelta%1").arg(s), false);
-        p.perTonne = named(new QDoubleSpinBox(p.panel), QStringLiteral("D%1AT").arg(s));
+        p.perTonne = named(new DecimalSpinBox(p.panel), QStringLiteral("D%1AT").arg(s));
         p.perTonne->setDecimals(1);
         p.perTonne->setRange(-1e9, 1e9);
         p.perTonne->setReadOnly(true);

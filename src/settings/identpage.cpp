@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "blankdateedit.h"
 #include "blockstore.h"
 #include "clockpage.h"
 #include "deployment.h"
 #include "guard.h"
 #include "identblock.h"
+#include "numbers.h"
 #include "session.h"
 #include "settingswindow.h"
 #include "ui.h"
@@ -72,13 +74,10 @@ qint32 dateToDays(const QDate& date)
 
 std::optional<float> parseServiceLife(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v) || std::abs(v) > 3.4e38)
+    const std::optional<double> v = readDecimal(text, GroupsTyped::Refused);
+    if (!v || std::abs(*v) > 3.4e38)
         return std::nullopt;
-    return float(v);
+    return float(*v);
 }
 
 IdentPage::IdentPage(SettingsWindow& window, Session& session, QWidget* sheet)
@@ -105,12 +104,7 @@ QLineEdit* IdentPage::addEdit(QWidget* parent, const char* name, int maxLength)
 
 QDateEdit* IdentPage::addDate(QWidget* parent, const char* name)
 {
-    auto* d = named(new QDateEdit(parent), name);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
-    d->setMinimumDate(blankDate());
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(blankDate());
+    auto* d = named(new BlankDateEdit(blankDate(), parent), name);
     // A typed date is judged once it is complete.
     d->setKeyboardTracking(false);
     d->setMinimumWidth(d->fontMetrics().averageCharWidth() * 14 + 30);
@@ -256,7 +250,7 @@ void IdentPage::showIdentification()
             if (f.type == FieldType::Text)
                 e->setText(view.text(f));
             else if (f.type == FieldType::F32)
-                e->setText(QLocale().toString(view.real(f), 'f', 1));
+                e->setText(showFixed(view.real(f), 1));
             else
                 e->setText(QString::number(view.integer(f)));
         }
@@ -388,7 +382,7 @@ bool IdentPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == edits_.value(QStringLiteral("eSrok"))) {
         const QString t = key->text();
         if (t == QLatin1String(".") || t == QLatin1String(",")) {
-            edits_.value(QStringLiteral("eSrok"))->insert(QLocale().decimalPoint());
+            edits_.value(QStringLiteral("eSrok"))->insert(decimalMark());
             return true;
         }
         if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit())

@@ -1,5 +1,6 @@
 #include "modecaptions.h"
 
+#include "numbers.h"
 #include "trim.h"
 
 namespace luva {
@@ -16,10 +17,12 @@ CaptionStyle captionStyleOf(ModeLayout layout)
     }
 }
 
+QString zeroCapacityText() { return showFixed(0.0, 1); }
+
 bool countsAsZero(const QString& text)
 {
     const QString t = trimBlanks(text);
-    return t.isEmpty() || t == QLatin1String("0") || t == QStringLiteral("0,0");
+    return t.isEmpty() || t == QLatin1String("0") || t == zeroCapacityText();
 }
 
 namespace {
@@ -27,7 +30,6 @@ namespace {
 QString winchCaption(int n) { return QStringLiteral("Лебёдка %1").arg(n); }
 QString channelCaption(int n) { return QStringLiteral("Канал %1").arg(n); }
 const QString kTotal = QStringLiteral("Суммарно");
-const QString kZeroText = QStringLiteral("0,0");
 
 } // namespace
 
@@ -78,15 +80,15 @@ CapacityPicture refreshCaptions(CapacityPicture p, CaptionStyle style)
     for (std::size_t k = 0; k < 4; ++k) {
         const bool inUse = !L[k].isEmpty();
         if (!inUse)
-            p.channelText[k] = kZeroText;
+            p.channelText[k] = zeroCapacityText();
         p.channelEnabled[k] = inUse;
     }
     if (L[4].isEmpty()) {
-        p.winchText[0] = kZeroText;
+        p.winchText[0] = zeroCapacityText();
         p.winchVisible[0] = true;
     }
     if (style == CaptionStyle::Crane && L[5].isEmpty()) {
-        p.winchText[1] = kZeroText;
+        p.winchText[1] = zeroCapacityText();
         p.winchVisible[1] = true;
     }
     if (p.spreaderTicked) {

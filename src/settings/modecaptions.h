@@ -30,7 +30,10 @@ struct CapacityPicture {
     bool operator==(const CapacityPicture&) const = default;
 };
 
-// A capacity edit that stands for "not in use": "", "0" or "0,0" once blanks are trimmed.
+// The text of a capacity not in use: zero with one decimal in the user's locale ("0,0").
+QString zeroCapacityText();
+// A capacity edit that stands for "not in use": "", "0" or zeroCapacityText() once
+// blanks are trimmed.
 bool countsAsZero(const QString& text);
 
 // The half-second refresh of the captions and the capacity edits.

@@ -1,12 +1,10 @@
 #include "modecheck.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "trim.h"
+#include "numbers.h"
 
 namespace luva {
 
@@ -67,16 +65,12 @@ bool isList(const Field& f) { return f.shown == Shown::Index && f.type == FieldT
 
 std::optional<double> readNumber(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale().toDouble(trimBlanks(text), &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return readDecimal(text, GroupsTyped::Accepted);
 }
 
 QString showTonnes(double value, int decimals)
 {
-    return QLocale().toString(value, 'f', decimals);
+    return showFixed(value, decimals, Grouping::Shown);
 }
 
 ModePageState showModeBlock(const QByteArray& block, const ModePageKind& kind)
@@ -136,6 +130,9 @@ std::optional<float> capacityValue(const Field& f, const ModeApplyInput& in, QSt
     double v;
     if (!changed(in.shown, in.page, c)) {
         v = BlockReader(in.block).real(f);
+        // An erased float (shown blank) keeps its bytes; it takes part in no rule.
+        if (!std::isfinite(v))
+            return float(v);
     } else {
         const std::optional<double> read = readNumber(in.page.text(c));
         if (!read) {
@@ -326,8 +323,10 @@ ModeApplyResult applyModePage(const ModeApplyInput& in, const ModePageKind& kind
                 edit.check(view.setChannelInUse(2 * winch, true));
             }
     }
-    if (v.crane != 0) {
+    if (v.crane != 0 && std::isfinite(v.crane)) {
         for (int k = 0; k < 4; ++k) {
+            if (!std::isfinite(v.weight[std::size_t(k)]))
+                continue;
             const Field& f = layout.field(mode::kDeviceWeightPercent[std::size_t(k)].name);
             edit.check(view.setReal(f, double(v.weight[std::size_t(k)] / v.crane * 100.0f)));
         }

@@ -55,9 +55,10 @@ inline const QString kCurrentInfoGroup = QStringLiteral("GTok");
 // touched.
 ModePageState showModeBlock(const QByteArray& block, const ModePageKind& kind);
 
-// A capacity or weight text to a number: the user's locale, its group separator
-// accepted, blanks at both ends ignored. nullopt: not a number.
+// A capacity or weight text to a number: a comma or a point as the decimal mark, group
+// separators accepted, blanks at both ends ignored. nullopt: not a number.
 std::optional<double> readNumber(const QString& text);
+// "#,##0.0" (decimals 1) or "#,##0.00" in the user's locale; empty when not finite.
 QString showTonnes(double value, int decimals);
 
 struct ModeApplyInput {

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -23,6 +22,7 @@
 
 #include "blockstore.h"
 #include "guard.h"
+#include "numbers.h"
 #include "session.h"
 #include "settingswindow.h"
 #include "ui.h"
@@ -63,25 +63,20 @@ private:
     int max_;
 };
 
-QLocale numberLocale()
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return l;
-}
+// Set on a float edit filled blank from a value that is no number.
+constexpr char kShownBlank[] = "luvaShownBlank";
 
-// The shortest text that reads back as the same single.
+// The shortest text that reads back as the same single; blank for no number.
 QString floatText(double value)
 {
     const float f = float(value);
-    const QLocale l = numberLocale();
     if (!std::isfinite(f))
-        return l.toString(value);
+        return {};
     QString text;
     for (int digits = 1; digits <= 9; ++digits) {
-        text = l.toString(double(f), 'g', digits);
-        bool ok = false;
-        if (float(l.toDouble(text, &ok)) == f && ok)
+        text = showShortest(double(f), digits);
+        const std::optional<double> back = readDecimal(text, GroupsTyped::Refused);
+        if (back && float(*back) == f)
             break;
     }
     return text;
@@ -89,17 +84,7 @@ QString floatText(double value)
 
 std::optional<double> parseFloat(const QString& text)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double v = numberLocale().toDouble(t, &ok);
-    if (!ok) {
-        QString c = t;
-        c.replace(QLatin1Char(','), QLatin1Char('.'));
-        v = QLocale::c().toDouble(c, &ok);
-    }
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return readDecimal(text, GroupsTyped::Refused);
 }
 
 QLineEdit* makeNumberEdit(QWidget* parent, const QString& objectName)
@@ -259,7 +244,13 @@ void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArra
             const qint64 i = reader.integer(*f);
             list->setCurrentIndex(i >= 0 && i < list->count() ? int(i) : -1);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            edit->setText(f->type == FieldType::F32 ? floatText(reader.real(*f)) : reader.text(*f));
+            if (f->type == FieldType::F32) {
+                const double v = reader.real(*f);
+                edit->setText(floatText(v));
+                edit->setProperty(kShownBlank, !std::isfinite(v));
+            } else {
+                edit->setText(reader.text(*f));
+            }
         }
     }
 }
@@ -291,6 +282,9 @@ ControlValues optionControlValues(QWidget* root, Build build, OptionsSheet sheet
                 out.values.insert(name, edit->text());
                 continue;
             }
+            // An erased float shown blank and left blank keeps its bytes.
+            if (edit->text().isEmpty() && edit->property(kShownBlank).toBool())
+                continue;
             const std::optional<double> v = parseFloat(edit->text());
             if (!v) {
                 if (out.refusal.ok())

@@ -19,6 +19,7 @@
 #include "bytes.h"
 #include "frame.h"
 #include "../settings/frame_fixture.h"
+#include "locales.h"
 #include "normpage.h"
 #include "normwrite.h"
 #include "scriptedui.h"
@@ -95,48 +96,52 @@ struct BuildCase {
 
 TEST_F(NormPageTest, EveryBuildReadsAndWritesBlockZeroWithTheMarkAndTheOtherBytesAsRead)
 {
-    const BuildCase cases[] = {
-        {Build::Zudu4, true, "sTabSheet2"},  {Build::Norda, true, "sTabSheet2"},
-        {Build::Zudu2w, true, "sTabSheet2"}, {Build::Zudu5, true, "sTabSheet1"},
-        {Build::Zudu1a, false, nullptr},     {Build::Zudu1b, false, nullptr},
-    };
-    for (const BuildCase& c : cases) {
-        SCOPED_TRACE(profileFor(c.build).id.toStdString());
-        openPage(c.build);
-        const QByteArray device = deviceTable();
-        sim->setBlock(0, device);
-        ASSERT_EQ(page->tabs() != nullptr, c.settingsSheet);
-        if (page->tabs()) {
-            EXPECT_EQ(page->tabs()->count(), 2);
-            EXPECT_EQ(page->tabs()->tabText(0), QStringLiteral("Нормировки"));
-            EXPECT_EQ(page->tabs()->tabText(1), QStringLiteral("Настройки"));
-            EXPECT_NE(window->sheet(QStringLiteral("tsNormir"))->findChild<QWidget*>(QStringLiteral("sTabSheet2")),
-                      nullptr);
-            page->tabs()->setCurrentIndex(1);
-        }
-        sim->clearRecord();
-        readTable();
-        ASSERT_EQ(sim->requests().size(), 1u);
-        EXPECT_EQ(sim->requests()[0].bytes, hex(kReadFrame));
-        EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNormir"));
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Изменение параметров"));
-        if (c.innerAfterRead)
-            EXPECT_EQ(page->tabs()->currentWidget()->objectName(), QString::fromLatin1(c.innerAfterRead));
-        EXPECT_EQ(cached(), device);
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        const BuildCase cases[] = {
+            {Build::Zudu4, true, "sTabSheet2"},  {Build::Norda, true, "sTabSheet2"},
+            {Build::Zudu2w, true, "sTabSheet2"}, {Build::Zudu5, true, "sTabSheet1"},
+            {Build::Zudu1a, false, nullptr},     {Build::Zudu1b, false, nullptr},
+        };
+        for (const BuildCase& c : cases) {
+            SCOPED_TRACE(profileFor(c.build).id.toStdString());
+            openPage(c.build);
+            const QByteArray device = deviceTable();
+            sim->setBlock(0, device);
+            ASSERT_EQ(page->tabs() != nullptr, c.settingsSheet);
+            if (page->tabs()) {
+                EXPECT_EQ(page->tabs()->count(), 2);
+                EXPECT_EQ(page->tabs()->tabText(0), QStringLiteral("Нормировки"));
+                EXPECT_EQ(page->tabs()->tabText(1), QStringLiteral("Настройки"));
+                EXPECT_NE(window->sheet(QStringLiteral("tsNormir"))->findChild<QWidget*>(QStringLiteral("sTabSheet2")),
+                          nullptr);
+                page->tabs()->setCurrentIndex(1);
+            }
+            sim->clearRecord();
+            readTable();
+            ASSERT_EQ(sim->requests().size(), 1u);
+            EXPECT_EQ(sim->requests()[0].bytes, hex(kReadFrame));
+            EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNormir"));
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Изменение параметров"));
+            if (c.innerAfterRead)
+                EXPECT_EQ(page->tabs()->currentWidget()->objectName(), QString::fromLatin1(c.innerAfterRead));
+            EXPECT_EQ(cached(), device);
 
-        editRow(0);
-        button("sBitBtn6")->click();
-        sim->clearRecord();
-        page->writeButton()->click();
-        ASSERT_EQ(sim->requests().size(), 1u);
-        const sim::ReceivedRequest w = sim->requests()[0];
-        EXPECT_EQ(w.bytes, hex(kWriteHeader));
-        QByteArray expected = device;
-        expected.replace(72, 3, hex("02 00 00"));
-        const QByteArray payload = expected + kNameField;
-        EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
-        EXPECT_EQ(sim->block(0), expected);
-        EXPECT_FALSE(page->writeButton()->isEnabled());
+            editRow(0);
+            button("sBitBtn6")->click();
+            sim->clearRecord();
+            page->writeButton()->click();
+            ASSERT_EQ(sim->requests().size(), 1u);
+            const sim::ReceivedRequest w = sim->requests()[0];
+            EXPECT_EQ(w.bytes, hex(kWriteHeader));
+            QByteArray expected = device;
+            expected.replace(72, 3, hex("02 00 00"));
+            const QByteArray payload = expected + kNameField;
+            EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
+            EXPECT_EQ(sim->block(0), expected);
+            EXPECT_FALSE(page->writeButton()->isEnabled());
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "bytes.h"
 #include "frame.h"
+#include "locales.h"
 #include "scriptedui.h"
 #include "zones_fixture.h"
 
@@ -132,37 +133,41 @@ TEST_F(ZonesPageTest, LimitsBeforeTheFirstRead)
 
 TEST_F(ZonesPageTest, EveryModeShowsItsZonesAndComesBackUnchanged)
 {
-    // The simulated zones: zone k from 3 m out in steps of 2 m, codes from 1000 in steps
-    // of 300; mode m's capacity 25 - 5(m - 1) t.
-    for (Build build : {Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
-        open(build);
-        for (int mode = 1; mode <= 4; ++mode) {
-            SCOPED_TRACE(profileFor(build).id.toStdString() + " mode " + std::to_string(mode));
-            const QByteArray device = sim->block(mode);
-            showMode(mode);
-            ASSERT_EQ(cached(mode), device);
-            EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
-            EXPECT_EQ(cell(0, 1), QStringLiteral("3"));
-            EXPECT_EQ(cell(0, 2), QStringLiteral("1000"));
-            EXPECT_EQ(cell(11, 0), QStringLiteral("12"));
-            EXPECT_EQ(cell(11, 1), QStringLiteral("25"));
-            EXPECT_EQ(cell(11, 2), QStringLiteral("4300"));
-            if (build == Build::Zudu5) {
-                EXPECT_EQ(cell(0, 3), QString::number(25 - 5 * (mode - 1)));
-                EXPECT_EQ(zones->limitEdit(JibLimit::HoistLoad1)->value(), 2.5);
-                EXPECT_EQ(zones->limitEdit(JibLimit::HoistLoad2)->value(), 10.0);
-            } else {
-                EXPECT_EQ(cell(0, 3), QStringLiteral("100"));
-                EXPECT_EQ(cell(11, 3), QStringLiteral("34"));
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        // The simulated zones: zone k from 3 m out in steps of 2 m, codes from 1000 in steps
+        // of 300; mode m's capacity 25 - 5(m - 1) t.
+        for (Build build : {Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+            open(build);
+            for (int mode = 1; mode <= 4; ++mode) {
+                SCOPED_TRACE(profileFor(build).id.toStdString() + " mode " + std::to_string(mode));
+                const QByteArray device = sim->block(mode);
+                showMode(mode);
+                ASSERT_EQ(cached(mode), device);
+                EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+                EXPECT_EQ(cell(0, 1), QStringLiteral("3"));
+                EXPECT_EQ(cell(0, 2), QStringLiteral("1000"));
+                EXPECT_EQ(cell(11, 0), QStringLiteral("12"));
+                EXPECT_EQ(cell(11, 1), QStringLiteral("25"));
+                EXPECT_EQ(cell(11, 2), QStringLiteral("4300"));
+                if (build == Build::Zudu5) {
+                    EXPECT_EQ(cell(0, 3), QString::number(25 - 5 * (mode - 1)));
+                    EXPECT_EQ(zones->limitEdit(JibLimit::HoistLoad1)->value(), 2.5);
+                    EXPECT_EQ(zones->limitEdit(JibLimit::HoistLoad2)->value(), 10.0);
+                } else {
+                    EXPECT_EQ(cell(0, 3), QStringLiteral("100"));
+                    EXPECT_EQ(cell(11, 3), QStringLiteral("34"));
+                }
+                if (build != Build::Zudu1a) {
+                    EXPECT_EQ(zones->limitEdit(JibLimit::QL2)->value(), 18.0);
+                }
+                page->refreshCaptions();
+                apply();
+                EXPECT_EQ(cached(mode).toHex(' '), device.toHex(' '));
+                page->writeButton()->click();
+                EXPECT_EQ(sim->block(mode).toHex(' '), device.toHex(' '));
             }
-            if (build != Build::Zudu1a) {
-                EXPECT_EQ(zones->limitEdit(JibLimit::QL2)->value(), 18.0);
-            }
-            page->refreshCaptions();
-            apply();
-            EXPECT_EQ(cached(mode).toHex(' '), device.toHex(' '));
-            page->writeButton()->click();
-            EXPECT_EQ(sim->block(mode).toHex(' '), device.toHex(' '));
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "frame.h"
 #include "../settings/frame_fixture.h"
 #include "inputoutput.h"
+#include "locales.h"
 #include "scriptedui.h"
 
 namespace luva::test {
@@ -221,24 +222,28 @@ TEST_F(InOutTest, TheApplyKeepsEachFunctionOnTheFirstInputOnly)
 
 TEST_F(InOutTest, EveryBuildsBlockComesBackUnchangedThroughTheSheet)
 {
-    const std::pair<Build, const char*> cases[] = {
-        {Build::Zudu4, "00 06 03 01 02 05 00 04 07 08 0D 13 00 00 11 12"
-                       "01 02 04 08 10 10 10 10 20 40 80 00 00 01 02"
-                       "E8 03 03 F1 1F"},
-        {Build::Zudu2w, "00 09 0A 0B 00 00 00 00 0C 0D 0E 0F 10 11 12 00"
-                        "01 02 00 00 04 08 00 00 04 08 01 00 00 00 02"
-                        "0A 00 00 03 FB"},
-    };
-    for (auto [build, head] : cases) {
-        SCOPED_TRACE(profileFor(build).id.toStdString());
-        const QByteArray device = blockWith(head);
-        openSheet(build, device);
-        read();
-        apply();
-        EXPECT_TRUE(held() == device) << firstDifference(held(), device);
-        // again, the lists untouched since
-        apply();
-        EXPECT_TRUE(held() == device) << firstDifference(held(), device);
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        const std::pair<Build, const char*> cases[] = {
+            {Build::Zudu4, "00 06 03 01 02 05 00 04 07 08 0D 13 00 00 11 12"
+                           "01 02 04 08 10 10 10 10 20 40 80 00 00 01 02"
+                           "E8 03 03 F1 1F"},
+            {Build::Zudu2w, "00 09 0A 0B 00 00 00 00 0C 0D 0E 0F 10 11 12 00"
+                            "01 02 00 00 04 08 00 00 04 08 01 00 00 00 02"
+                            "0A 00 00 03 FB"},
+        };
+        for (auto [build, head] : cases) {
+            SCOPED_TRACE(profileFor(build).id.toStdString());
+            const QByteArray device = blockWith(head);
+            openSheet(build, device);
+            read();
+            apply();
+            EXPECT_TRUE(held() == device) << firstDifference(held(), device);
+            // again, the lists untouched since
+            apply();
+            EXPECT_TRUE(held() == device) << firstDifference(held(), device);
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "bytes.h"
 #include "../settings/frame_fixture.h"
+#include "locales.h"
 #include "normsettings.h"
 #include "options_fixture.h"
 #include "optionspage.h"
@@ -122,24 +123,28 @@ TEST_F(OptionsPageTest, BlockFiveIsReadAndWrittenWithItsFrames)
 // the write: the device gets its own 528 bytes back.
 TEST_F(OptionsPageTest, ReadApplyWriteWithoutEditsGivesTheDeviceItsOwnBlock)
 {
-    for (Build build : kAllBuilds) {
-        SCOPED_TRACE(profileFor(build).id.toStdString());
-        openPage(build);
-        ScriptedUi ui;
-        const QByteArray device = sim->block(5);
-        readByPageButton();
-        ASSERT_EQ(window->currentSheet(), QStringLiteral("tsOptions"));
-        if (settings)
-            chooseSettingsSheet();
-        if (globalSheetReachable())
-            page->applyButton()->click();
-        if (settings)
-            settings->applyButton()->click();
-        sim->clearRecord();
-        page->writeButton()->click();
-        EXPECT_EQ(writes(), 1);
-        EXPECT_EQ(sim->block(5), device) << differences(sim->block(5), device);
-        EXPECT_EQ(ui.shown().size(), 0u);
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        for (Build build : kAllBuilds) {
+            SCOPED_TRACE(profileFor(build).id.toStdString());
+            openPage(build);
+            ScriptedUi ui;
+            const QByteArray device = sim->block(5);
+            readByPageButton();
+            ASSERT_EQ(window->currentSheet(), QStringLiteral("tsOptions"));
+            if (settings)
+                chooseSettingsSheet();
+            if (globalSheetReachable())
+                page->applyButton()->click();
+            if (settings)
+                settings->applyButton()->click();
+            sim->clearRecord();
+            page->writeButton()->click();
+            EXPECT_EQ(writes(), 1);
+            EXPECT_EQ(sim->block(5), device) << differences(sim->block(5), device);
+            EXPECT_EQ(ui.shown().size(), 0u);
+        }
     }
 }
 

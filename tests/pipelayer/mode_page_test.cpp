@@ -24,6 +24,7 @@
 #include "fiteditor.h"
 #include "fixtures.h"
 #include "frame.h"
+#include "locales.h"
 #include "pipelayermodepage.h"
 #include "pipelayerwindows.h"
 #include "scriptedui.h"
@@ -89,6 +90,15 @@ protected:
         options.modes = sim::ModeContent::Pipelayer;
         options.statusSize = 32;
         restartSimulator(options);
+        openWindow();
+    }
+    // The session and its windows, made anew under the default locale of the moment.
+    void openWindow()
+    {
+        window.reset();
+        others.clear();
+        if (session)
+            session->link.disconnect();
         session = std::make_unique<Session>(profileFor(Build::Norda), dir.path());
         session->link.setReadTimeout(150);
         session->link.connectTo(kLoopback, sim->port());
@@ -154,28 +164,33 @@ protected:
 
 TEST_F(PipelayerPageTest, ReadsAndWritesBlockOneWithItsFramesAndGivesItBackUnchanged)
 {
-    const QByteArray device = sim->block(1);
-    sim->clearRecord();
-    read();
-    ASSERT_EQ(sim->requests().size(), 1u);
-    EXPECT_EQ(sim->requests()[0].bytes, hex("0B 01 01 00 00 00 00 31 0D 0A"));
-    EXPECT_EQ(window->currentSheet(), QStringLiteral("tsRegim"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Изменение параметров"));
-    ASSERT_EQ(cached(), device);
-    EXPECT_FALSE(page->writeButton()->isEnabled());
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        openWindow();
+        const QByteArray device = sim->block(1);
+        sim->clearRecord();
+        read();
+        ASSERT_EQ(sim->requests().size(), 1u);
+        EXPECT_EQ(sim->requests()[0].bytes, hex("0B 01 01 00 00 00 00 31 0D 0A"));
+        EXPECT_EQ(window->currentSheet(), QStringLiteral("tsRegim"));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Изменение параметров"));
+        ASSERT_EQ(cached(), device);
+        EXPECT_FALSE(page->writeButton()->isEnabled());
 
-    apply();
-    EXPECT_TRUE(cached() == device) << firstDifference(cached(), device);
-    ASSERT_TRUE(page->writeButton()->isEnabled());
-    sim->clearRecord();
-    page->writeButton()->click();
-    ASSERT_EQ(sim->requests().size(), 1u);
-    const sim::ReceivedRequest w = sim->requests()[0];
-    EXPECT_EQ(w.bytes, hex("0B 02 01 00 02 31 02 60 0D 0A"));
-    const QByteArray payload = device + kNameField;
-    EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
-    EXPECT_EQ(sim->block(1), device);
-    EXPECT_FALSE(page->writeButton()->isEnabled());
+        apply();
+        EXPECT_TRUE(cached() == device) << firstDifference(cached(), device);
+        ASSERT_TRUE(page->writeButton()->isEnabled());
+        sim->clearRecord();
+        page->writeButton()->click();
+        ASSERT_EQ(sim->requests().size(), 1u);
+        const sim::ReceivedRequest w = sim->requests()[0];
+        EXPECT_EQ(w.bytes, hex("0B 02 01 00 02 31 02 60 0D 0A"));
+        const QByteArray payload = device + kNameField;
+        EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
+        EXPECT_EQ(sim->block(1), device);
+        EXPECT_FALSE(page->writeButton()->isEnabled());
+    }
 }
 
 TEST_F(PipelayerPageTest, FillShowsTheBlockAndAnApplyStoresTheHookAndTheForcedBits)

@@ -4,6 +4,7 @@
 // rules for each way of entering a date, and Ctrl+Alt+N.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "frame.h"
 #include "frame_fixture.h"
 #include "identpage.h"
+#include "locales.h"
 #include "scriptedui.h"
 #include "clockpage.h"
 
@@ -42,45 +44,57 @@ std::string firstDifference(const QByteArray& a, const QByteArray& b)
 
 TEST(IdentConversions, DayCountsAndServiceLife)
 {
-    struct DayCase {
-        qint64 days;
-        std::optional<QDate> date;
-    };
-    const DayCase days[] = {
-        {0, QDate()},
-        {1, QDate(1899, 12, 31)},
-        {43831, QDate(2020, 1, 1)},
-        {2958465, QDate(9999, 12, 31)},
-        {2958466, std::nullopt},
-        {-1, std::nullopt},
-        {-2147483647 - 1, std::nullopt},
-    };
-    for (const DayCase& c : days) {
-        EXPECT_EQ(daysToDate(c.days), c.date) << c.days;
-        if (c.date)
-            EXPECT_EQ(dateToDays(*c.date), c.days) << c.days;
-    }
-
-    struct LifeCase {
-        const char* text;
-        const char* bytes; // nullptr: no number
-    };
-    const LifeCase lives[] = {
-        {"12,5", "00 00 48 41"}, {"12.5", "00 00 48 41"}, {" 20 ", "00 00 A0 41"},
-        {"0", "00 00 00 00"},    {"", nullptr},           {"abc", nullptr},
-        {"1e39", nullptr},
-    };
-    for (const LifeCase& c : lives) {
-        const auto life = parseServiceLife(QString::fromLatin1(c.text));
-        if (!c.bytes) {
-            EXPECT_FALSE(life.has_value()) << c.text;
-            continue;
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        struct DayCase {
+            qint64 days;
+            std::optional<QDate> date;
+        };
+        const DayCase days[] = {
+            {0, QDate()},
+            {1, QDate(1899, 12, 31)},
+            {43831, QDate(2020, 1, 1)},
+            {2958465, QDate(9999, 12, 31)},
+            {2958466, std::nullopt},
+            {-1, std::nullopt},
+            {-2147483647 - 1, std::nullopt},
+        };
+        for (const DayCase& c : days) {
+            EXPECT_EQ(daysToDate(c.days), c.date) << c.days;
+            if (c.date)
+                EXPECT_EQ(dateToDays(*c.date), c.days) << c.days;
         }
-        ASSERT_TRUE(life.has_value()) << c.text;
-        QByteArray b(4, '\0');
-        std::memcpy(b.data(), &*life, 4);
-        EXPECT_EQ(b, hex(c.bytes)) << c.text;
+
+        struct LifeCase {
+            const char* text;
+            const char* bytes; // nullptr: no number
+        };
+        const LifeCase lives[] = {
+            {"12,5", "00 00 48 41"}, {"12.5", "00 00 48 41"}, {" 20 ", "00 00 A0 41"},
+            {"0", "00 00 00 00"},    {"", nullptr},           {"abc", nullptr},
+            {"1e39", nullptr},
+        };
+        for (const LifeCase& c : lives) {
+            const auto life = parseServiceLife(QString::fromLatin1(c.text));
+            if (!c.bytes) {
+                EXPECT_FALSE(life.has_value()) << c.text;
+                continue;
+            }
+            ASSERT_TRUE(life.has_value()) << c.text;
+            QByteArray b(4, '\0');
+            std::memcpy(b.data(), &*life, 4);
+            EXPECT_EQ(b, hex(c.bytes)) << c.text;
+        }
     }
+}
+
+QByteArray dayBytes(const QDate& date)
+{
+    const qint32 days = qint32(QDate(1899, 12, 30).daysTo(date));
+    QByteArray b(4, '\0');
+    std::memcpy(b.data(), &days, 4);
+    return b;
 }
 
 class IdentPageTest : public FrameTest {
@@ -115,39 +129,43 @@ protected:
 
 TEST_F(IdentPageTest, EveryBuildShowsTheBlockAndWritesItBackUnchanged)
 {
-    for (Build build : kAllBuilds) {
-        SCOPED_TRACE(profileFor(build).id.toStdString());
-        openPage(build);
-        ScriptedUi ui;
-        const QByteArray device = sim->block(6);
-        EXPECT_FALSE(page->writeButton()->isEnabled());
-        sim->clearRecord();
-        read();
-        ASSERT_EQ(window->currentSheet(), QStringLiteral("tsIndent"));
-        ASSERT_FALSE(sim->requests().empty());
-        EXPECT_EQ(sim->requests()[0].bytes, framed(hex("0B 01 06 00 00 10 02")));
-        EXPECT_EQ(edit("eRegNum")->text(), QStringLiteral("00012345"));
-        EXPECT_EQ(edit("eMarka")->text(), QStringLiteral("КС-45717"));
-        EXPECT_EQ(edit("eYear")->text(), QStringLiteral("2015"));
-        EXPECT_EQ(edit("eSrok")->text(), QStringLiteral("20,0"));
-        EXPECT_EQ(edit("eGroup")->text(), QStringLiteral("A5"));
-        EXPECT_EQ(edit("eFIO_Naladchika")->text(), QStringLiteral("Лапкин И. П."));
-        EXPECT_EQ(page->qualityCheckDate()->date(), QDate(2019, 11, 20));
-        EXPECT_EQ(page->installationDate()->date(), QDate(2020, 3, 5));
-        // An installation date is stored: the installer's group hides.
-        EXPECT_FALSE(page->installerGroup()->isVisible());
-        EXPECT_FALSE(page->installationDate()->isEnabled());
-        ASSERT_TRUE(page->writeButton()->isEnabled());
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        for (Build build : kAllBuilds) {
+            SCOPED_TRACE(profileFor(build).id.toStdString());
+            openPage(build);
+            ScriptedUi ui;
+            const QByteArray device = sim->block(6);
+            EXPECT_FALSE(page->writeButton()->isEnabled());
+            sim->clearRecord();
+            read();
+            ASSERT_EQ(window->currentSheet(), QStringLiteral("tsIndent"));
+            ASSERT_FALSE(sim->requests().empty());
+            EXPECT_EQ(sim->requests()[0].bytes, framed(hex("0B 01 06 00 00 10 02")));
+            EXPECT_EQ(edit("eRegNum")->text(), QStringLiteral("00012345"));
+            EXPECT_EQ(edit("eMarka")->text(), QStringLiteral("КС-45717"));
+            EXPECT_EQ(edit("eYear")->text(), QStringLiteral("2015"));
+                EXPECT_EQ(edit("eSrok")->text(), QStringLiteral("20") + QLocale().decimalPoint() + QStringLiteral("0"));
+            EXPECT_EQ(edit("eGroup")->text(), QStringLiteral("A5"));
+            EXPECT_EQ(edit("eFIO_Naladchika")->text(), QStringLiteral("Лапкин И. П."));
+            EXPECT_EQ(page->qualityCheckDate()->date(), QDate(2019, 11, 20));
+            EXPECT_EQ(page->installationDate()->date(), QDate(2020, 3, 5));
+            // An installation date is stored: the installer's group hides.
+            EXPECT_FALSE(page->installerGroup()->isVisible());
+            EXPECT_FALSE(page->installationDate()->isEnabled());
+            ASSERT_TRUE(page->writeButton()->isEnabled());
 
-        sim->clearRecord();
-        page->writeButton()->click();
-        ASSERT_TRUE(sim->waitForRequests(1, 2000));
-        const auto requests = sim->requests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].bytes, framed(hex("0B 02 06 00 03 31 02")));
-        EXPECT_EQ(requests[0].packet, framed(device + kNameField));
-        EXPECT_EQ(writtenBlock(), device) << firstDifference(writtenBlock(), device);
-        EXPECT_EQ(ui.pending(), 0);
+            sim->clearRecord();
+            page->writeButton()->click();
+            ASSERT_TRUE(sim->waitForRequests(1, 2000));
+            const auto requests = sim->requests();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0].bytes, framed(hex("0B 02 06 00 03 31 02")));
+            EXPECT_EQ(requests[0].packet, framed(device + kNameField));
+            EXPECT_EQ(writtenBlock(), device) << firstDifference(writtenBlock(), device);
+            EXPECT_EQ(ui.pending(), 0);
+        }
     }
 }
 
@@ -270,6 +288,71 @@ TEST_F(IdentPageTest, DayCountsOutOfRangeGiveAnEmptyDateAndAMessage)
     EXPECT_FALSE(page->installationDate()->isEnabled());
     edit("eMestoRaboty")->setText(QStringLiteral("x"));
     EXPECT_TRUE(page->installationDate()->isEnabled());
+}
+
+// A never-identified device: both dates 0.
+TEST_F(IdentPageTest, BlankDatesStayBlankUntilADateIsTypedOrPicked)
+{
+    openPage(Build::Zudu4);
+    QByteArray block = sim->block(6);
+    block.replace(109, 4, hex("00 00 00 00"));
+    block.replace(363, 4, hex("00 00 00 00"));
+    sim->setBlock(6, block);
+    ScriptedUi ui;
+    ui.setNow(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
+    read();
+    QDateEdit* otk = page->qualityCheckDate();
+    QDateEdit* setup = page->installationDate();
+    for (QDateEdit* d : {otk, setup}) {
+        EXPECT_EQ(d->date(), blankDate());
+        EXPECT_TRUE(d->text().trimmed().isEmpty()) << d->text().toStdString();
+    }
+
+    // Left alone, both are written as no date.
+    page->writeButton()->click();
+    ASSERT_TRUE(sim->waitForRequests(1, 2000));
+    EXPECT_EQ(writtenBlock().mid(109, 4), hex("00 00 00 00"));
+    EXPECT_EQ(writtenBlock().mid(363, 4), hex("00 00 00 00"));
+
+    // The calendar of a blank edit opens at the current month.
+    QTest::mouseClick(otk, Qt::LeftButton, {}, QPoint(otk->width() - 6, otk->height() / 2));
+    ASSERT_TRUE(otk->calendarWidget()->isVisible());
+    EXPECT_EQ(otk->calendarWidget()->yearShown(), 2025);
+    EXPECT_EQ(otk->calendarWidget()->monthShown(), 6);
+    QTest::keyClick(otk->calendarWidget(), Qt::Key_Escape);
+    EXPECT_EQ(otk->date(), blankDate());
+
+    // Typed dates, today's included.
+    const struct {
+        const char* typed;
+        QDate date;
+    } typed[] = {
+        {"01.02.2025", QDate(2025, 2, 1)},
+        {"15.06.2025", QDate(2025, 6, 15)},
+        {"3.4.2024", QDate(2024, 4, 3)},
+    };
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed);
+        otk->setDate(blankDate());
+        ASSERT_EQ(otk->date(), blankDate());
+        otk->setFocus();
+        QTest::keyClicks(otk, QString::fromLatin1(t.typed));
+        QTest::keyClick(otk, Qt::Key_Return);
+        EXPECT_EQ(otk->date(), t.date);
+        sim->clearRecord();
+        page->writeButton()->click();
+        ASSERT_TRUE(sim->waitForRequests(1, 2000));
+        EXPECT_EQ(writtenBlock().mid(363, 4), dayBytes(t.date));
+    }
+
+    // The installation date, typed once the installer is named.
+    fillInstaller(QStringLiteral("x"));
+    ASSERT_TRUE(setup->isEnabled());
+    setup->setFocus();
+    QTest::keyClicks(setup, QStringLiteral("20.05.2025"));
+    QTest::keyClick(setup, Qt::Key_Return);
+    EXPECT_EQ(setup->date(), QDate(2025, 5, 20));
+    EXPECT_EQ(ui.pending(), 0);
 }
 
 TEST_F(IdentPageTest, OnlyTheQualityTechniciansSetTheQualityDateHoweverItIsEntered)

@@ -78,7 +78,7 @@ TEST(ModeFill, GroupSeparatedNumbersReadBack)
     EXPECT_EQ(readNumber(QStringLiteral("12,5")), 12.5);
     EXPECT_FALSE(readNumber(QStringLiteral("")));
     EXPECT_FALSE(readNumber(QStringLiteral("abc")));
-    EXPECT_FALSE(readNumber(QStringLiteral("12.5")));
+    EXPECT_EQ(readNumber(QStringLiteral("12.5")), 12.5); // typed with a point
 }
 
 // ---- The check ------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "bytes.h"
 #include "frame.h"
 #include "frame_fixture.h"
+#include "locales.h"
 #include "modepage.h"
 #include "scriptedui.h"
 
@@ -144,18 +145,22 @@ TEST_F(ModePageTest, TwoWinchHasTwoModes)
 
 TEST_F(ModePageTest, EveryBuildsBlocksComeBackUnchangedThroughThePage)
 {
-    for (Build build : {Build::Zudu4, Build::Zudu2w, Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
-        openPage(build);
-        for (int mode = 1; mode <= session->profile.modeBlocks; ++mode) {
-            SCOPED_TRACE(profileFor(build).id.toStdString() + " mode " + std::to_string(mode));
-            const QByteArray device = sim->block(mode);
-            showMode(mode);
-            ASSERT_EQ(cached(mode), device);
-            page->refreshCaptions();
-            apply();
-            EXPECT_TRUE(cached(mode) == device) << firstDifference(cached(mode), device);
-            page->writeButton()->click();
-            EXPECT_TRUE(sim->block(mode) == device) << firstDifference(sim->block(mode), device);
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        for (Build build : {Build::Zudu4, Build::Zudu2w, Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+            openPage(build);
+            for (int mode = 1; mode <= session->profile.modeBlocks; ++mode) {
+                SCOPED_TRACE(profileFor(build).id.toStdString() + " mode " + std::to_string(mode));
+                const QByteArray device = sim->block(mode);
+                showMode(mode);
+                ASSERT_EQ(cached(mode), device);
+                page->refreshCaptions();
+                apply();
+                EXPECT_TRUE(cached(mode) == device) << firstDifference(cached(mode), device);
+                page->writeButton()->click();
+                EXPECT_TRUE(sim->block(mode) == device) << firstDifference(sim->block(mode), device);
+            }
         }
     }
 }
