@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test headless.
+# Installs what is needed, builds, and runs every test headless; then builds the tests
+# again with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs them
+# there too, where any report fails its test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -10,3 +12,11 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR
 fi
 ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" --timeout 300
+
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLUVA_SANITIZE=ON -DLUVA_BUILD_BENCH=OFF
+cmake --build "$root/build-asan" -j"$(nproc)" --target luva_tests
+export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)" --timeout 600

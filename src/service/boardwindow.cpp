@@ -333,8 +333,13 @@ bool BoardWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && (watched == upperIndicator || watched == lowerIndicator)) {
         fitFont(static_cast<QLabel*>(watched));
     } else if (watched == bottomStrip) {
+        const QEvent::Type type = event->type();
+        const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+            || type == QEvent::MouseButtonRelease;
+        if (!isMouse)
+            return QDialog::eventFilter(watched, event);
         auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() != Qt::LeftButton)
                 break;
