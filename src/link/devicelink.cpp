@@ -153,6 +153,13 @@ void DeviceLink::write(const QByteArray& bytes)
 
 QByteArray DeviceLink::read(int n)
 {
+    QByteArray bytes(n, Qt::Uninitialized);
+    readInto(bytes.data(), n);
+    return bytes;
+}
+
+void DeviceLink::readInto(char* dest, int n)
+{
     if (!socket_)
         throw LinkError(LinkError::Kind::NotConnected, QStringLiteral("Not connected."));
     while (socket_->bytesAvailable() < n) {
@@ -167,9 +174,8 @@ QByteArray DeviceLink::read(int n)
         }
         throw LinkError(LinkError::Kind::Timeout, QStringLiteral("Read timed out."));
     }
-    QByteArray bytes = socket_->read(n);
+    socket_->read(dest, n);
     seenAvailable_ = socket_->bytesAvailable();
-    return bytes;
 }
 
 void DeviceLink::clearInput()

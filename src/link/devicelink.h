@@ -68,6 +68,8 @@ public:
     // Exactly n bytes; throws LinkError(Timeout) when a wait for further bytes
     // passes the read time-out, LinkError(Closed) when the peer has closed.
     QByteArray read(int n);
+    // The same into n bytes at dest, allocating nothing.
+    void readInto(char* dest, int n);
     // Drops whatever has been received and not yet read.
     void clearInput();
 
