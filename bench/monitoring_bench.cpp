@@ -1,21 +1,30 @@
 // One full decode tick of the status poller with its two views, the monitoring window
 // (caption, bit lists, value rows, chart appends) and the text log (one line), plus
 // drawing the chart to an image of the window's size, with the chart pre-filled to
-// 10^3, 10^4 and 10^5 points per series, for the eight-series build (luva-zudu-4)
-// and a four-series build (luva-zudu-5).
+// 10^3 .. 10^6 points per series, for the eight-series build (luva-zudu-4) and a
+// four-series build (luva-zudu-5). Each tick is timed on its own, on the clock and in
+// the thread's CPU time: the median, the p99 and the median's ratio to the 10^3 tick
+// of the same build in the same run.
+// And the heap the chart's history takes per record.
 #include <benchmark/benchmark.h>
 
 #include "benchmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "chartmodel.h"
 #include "chartrender.h"
@@ -50,17 +59,45 @@ QByteArray record(int size, int step)
     return r;
 }
 
+// What the decode gives: ADC codes, and loads in hundredths.
 void fillChart(ChartModel& chart, int points, int seriesCount)
 {
     chart.clearSeries();
     std::vector<double> values(static_cast<std::size_t>(seriesCount));
     for (int i = 0; i < points; ++i) {
         for (int s = 0; s < seriesCount; ++s)
-            values[std::size_t(s)] = s < 4 ? 16000 + 3000 * std::sin(i * 0.01 + s) + (i * 7919 % 200)
-                                           : 50 + 40 * std::sin(i * 0.003 + s);
+            values[std::size_t(s)] = s < 4
+                ? double(std::lround(16000 + 3000 * std::sin(i * 0.01 + s) + (i * 7919 % 200)))
+                : double(std::lround(5000 + 4000 * std::sin(i * 0.003 + s))) * 0.01;
         // a stretch of failed polls now and then
         chart.appendPoints(values, i % 5000 < 20, std::uint32_t(i + 1));
     }
+}
+
+// The median tick of each build at 10^3 points, for the ratios of the longer charts.
+struct Medians {
+    double wall, cpu;
+};
+std::map<int, Medians>& firstMedians()
+{
+    static std::map<int, Medians> medians;
+    return medians;
+}
+
+// The CPU time of this thread, in ms: what the tick costs, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
 }
 
 void decodeTick(benchmark::State& state, Build build)
@@ -83,8 +120,12 @@ void decodeTick(benchmark::State& state, Build build)
         records.push_back(record(session.profile.statusSize, i));
 
     QImage image(kWindow, QImage::Format_RGB32);
+    std::vector<double> ticks, cpuTicks;
     int n = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
         session.poller.replyBuffer = records[std::size_t(n % 64)];
         session.poller.decodeOnce();
         {
@@ -93,23 +134,70 @@ void decodeTick(benchmark::State& state, Build build)
             renderChart(chart, image.size(), canvas);
         }
         benchmark::DoNotOptimize(image.constBits());
-        // keep the chart at its size and the memo short: each tick adds a point and a line
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        ticks.push_back(ms);
+        cpuTicks.push_back(threadCpuMs() - cpu);
+        // keep the chart near its size and the memo short: each tick adds a point and a line
         if (++n % 256 == 0) {
-            state.PauseTiming();
-            fillChart(chart, points, seriesCount);
+            if (points < 100000)
+                fillChart(chart, points, seriesCount);
             log.logView->clear();
-            state.ResumeTiming();
         }
     }
+    const double median = quantile(ticks, 0.5);
+    const double cpuMedian = quantile(cpuTicks, 0.5);
+    if (points == 1000)
+        firstMedians()[int(build)] = {median, cpuMedian};
     state.counters["series"] = seriesCount;
     state.counters["points_per_series"] = points;
+    state.counters["median_ms"] = median;
+    state.counters["min_ms"] = quantile(ticks, 0);
+    state.counters["max_ms"] = quantile(ticks, 1);
+    state.counters["p99_ms"] = quantile(ticks, 0.99);
+    state.counters["cpu_median_ms"] = cpuMedian;
+    state.counters["cpu_p99_ms"] = quantile(cpuTicks, 0.99);
+    const auto first = firstMedians().find(int(build));
+    if (first != firstMedians().end() && first->second.wall > 0 && first->second.cpu > 0) {
+        state.counters["vs_1000"] = median / first->second.wall;
+        state.counters["cpu_vs_1000"] = cpuMedian / first->second.cpu;
+    }
+}
+
+// Heap in use, the large blocks that malloc maps on their own included.
+double heapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
+// The heap one record of the history takes: the chart filled with 10^6 records.
+void historyMemory(benchmark::State& state, Build build)
+{
+    const int records = int(state.range(0));
+    const MonitorLayout& layout = monitorLayout(build);
+    double perRecord = 0;
+    for (auto _ : state) {
+        const double before = heapBytes();
+        {
+            ChartModel chart(layout.series);
+            fillChart(chart, records, layout.plottedSeries);
+            perRecord = (heapBytes() - before) / records;
+            benchmark::DoNotOptimize(chart.pointCount());
+        }
+    }
+    state.counters["series"] = layout.plottedSeries;
+    state.counters["bytes_per_record"] = perRecord;
+    state.counters["bytes_per_value"] = perRecord / layout.plottedSeries;
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(decodeTick, eight_series_zudu4, luva::Build::Zudu4)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeTick, four_series_zudu5, luva::Build::Zudu5)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(historyMemory, eight_series_zudu4, luva::Build::Zudu4)
+    ->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

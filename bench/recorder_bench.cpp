@@ -1,22 +1,38 @@
-// The whole recorder download from the simulated limiter on 127.0.0.1, next to the
-// link's bound for the same run: the protocol's own waits (50 ms after the ready check,
-// the wait after each block where the build has one) plus the measured round trip of
-// one block exchange times the block count. And what one failed try of a block costs.
+// The whole recorder download from the simulated limiter on 127.0.0.1, as the main
+// window runs it (shown, its progress bar painted), next to the link's bound for the
+// same run: the protocol's own waits (50 ms after the ready check, the wait after each
+// block where the build has one) plus the round trip of the ready check and of every
+// block, the round trip measured right before and after each download by a minimal
+// blocking client on a connection of its own to the same simulator. And what one failed
+// try of a block costs.
 #include <benchmark/benchmark.h>
 
 #include "benchmain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "devicelink.h"
 #include "devsim.h"
 #include "exchanges.h"
 #include "frame.h"
+#include "mainwindow.h"
 #include "profile.h"
 #include "recorder.h"
+#include "session.h"
+#include "ui.h"
+#include "wait.h"
 
 namespace {
 
@@ -25,68 +41,172 @@ using namespace luva;
 const QString kLoopback = QStringLiteral("127.0.0.1");
 constexpr int kRoundTripSamples = 200;
 
-// Mean time of one block exchange (request, 528 + 1 bytes, input clear), in ms.
-double blockRoundTripMs(DeviceLink& link, int blocks)
+// Nobody at the screen: the boxes and the folder go nowhere.
+class QuietUi : public Ui {
+public:
+    QString lastMessage;
+    void showMessage(const QString& text) override { lastMessage = text; }
+    void showError(const QString& text) override { lastMessage = text; }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    bool inputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+    QString openFileName(const QString&, const QString&) override { return QString(); }
+    void openFolder(const QString&) override {}
+    void beep() override {}
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+};
+
+// The least a client can do for one block: a blocking socket, the 10-byte request, a
+// read until the 529 bytes are in.
+class MinimalClient {
+public:
+    explicit MinimalClient(quint16 port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~MinimalClient()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    MinimalClient(const MinimalClient&) = delete;
+    MinimalClient& operator=(const MinimalClient&) = delete;
+    bool ok() const { return fd_ >= 0; }
+
+    // The mean time of one block exchange over samples blocks, in ms; < 0 on a failure.
+    double roundTripMs(int blocks, int samples)
+    {
+        std::vector<QByteArray> requests;
+        for (int b = 0; b < blocks; ++b)
+            requests.push_back(makeBlockRequest(CMD_READ_BLOCK, std::uint16_t(b),
+                                                std::uint8_t(Op::Block), kRecorderByteCount));
+        char reply[kBlockSize + 1];
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < samples; ++i) {
+            const QByteArray& r = requests[std::size_t(i % blocks)];
+            if (::send(fd_, r.constData(), std::size_t(r.size()), 0) != r.size())
+                return -1;
+            std::size_t got = 0;
+            while (got < sizeof reply) {
+                const ssize_t n = ::recv(fd_, reply + got, sizeof reply - got, 0);
+                if (n <= 0)
+                    return -1;
+                got += std::size_t(n);
+            }
+        }
+        return double(t.nsecsElapsed()) / 1e6 / samples;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+double quantile(std::vector<double> v, double q)
 {
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < kRoundTripSamples; ++i)
-        benchmark::DoNotOptimize(blockRead(link, std::uint16_t(i % blocks), kRecorderByteCount));
-    return double(t.nsecsElapsed()) / 1e6 / kRoundTripSamples;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
 }
 
 void BM_RecorderDownload(benchmark::State& state)
 {
     const Profile& p = profileFor(Build(state.range(0)));
+    const int latencyMs = int(state.range(1));
     sim::DeviceSimulator device;
     if (!device.start()) {
         state.SkipWithError("the simulator did not start");
         return;
     }
-    DeviceLink link;
-    link.connectTo(kLoopback, device.port());
+    if (latencyMs > 0) // every block read answered late, the minimal client's too
+        device.addFault({CMD_READ_BLOCK, -1, 0}, {sim::FaultKind::Late, 0, latencyMs}, 1 << 24);
+    MinimalClient minimal(device.port());
+    if (!minimal.ok()) {
+        state.SkipWithError("the minimal client could not connect");
+        return;
+    }
+    QuietUi quiet;
+    setUi(&quiet);
+    QTemporaryDir dir;
+    Session session(p, dir.path() + QLatin1Char('/'));
+    MainWindow window(session, dir.filePath(QStringLiteral("LUVA_ZUDU")));
+    window.show();
+    session.accessGranted = true;
+    session.link.connectTo(kLoopback, device.port());
+    QCoreApplication::processEvents();
 
-    double totalMs = 0;
-    double boundMs = 0;
+    std::vector<double> ratios, downloads, bounds;
     for (auto _ : state) {
-        // The round trip of this run, measured right before it (manual time: not counted).
-        const double rtt = blockRoundTripMs(link, p.recorderBlocks);
-        const double bound = kReadyWaitMs + double(p.recorderBlocks) * p.recorderBlockWaitMs
-            + rtt * p.recorderBlocks;
-
+        const double before = minimal.roundTripMs(p.recorderBlocks, kRoundTripSamples);
         QElapsedTimer t;
         t.start();
-        RecorderTransfer transfer(link, p);
-        const TransferResult r = transfer.download({});
+        quiet.lastMessage.clear();
+        window.onDownloadClicked();
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (!r.ok()) {
+        const double after = minimal.roundTripMs(p.recorderBlocks, kRoundTripSamples);
+        if (!quiet.lastMessage.isEmpty() || before < 0 || after < 0) {
             state.SkipWithError("the download did not finish");
-            return;
+            break;
         }
+        const double rtt = (before + after) / 2;
+        const double waits = kReadyWaitMs + double(p.recorderBlocks) * p.recorderBlockWaitMs;
+        const double bound = waits + rtt * (p.recorderBlocks + 1);
         state.SetIterationTime(ms / 1000.0);
-        totalMs += ms;
-        boundMs += bound;
+        downloads.push_back(ms);
+        bounds.push_back(bound);
+        ratios.push_back(ms / bound);
         std::printf("%s: download %.1f ms, link bound %.1f ms (waits %.0f ms + %d x %.3f ms), "
-                    "%+.1f%%\n",
-                    qPrintable(p.id), ms, bound,
-                    kReadyWaitMs + double(p.recorderBlocks) * p.recorderBlockWaitMs,
-                    p.recorderBlocks, rtt, (ms / bound - 1.0) * 100.0);
+                    "ratio %.3f\n",
+                    qPrintable(p.id), ms, bound, waits, p.recorderBlocks + 1, rtt, ms / bound);
     }
-    const double n = double(state.iterations());
-    state.counters["download_ms"] = totalMs / n;
-    state.counters["bound_ms"] = boundMs / n;
-    state.counters["over_bound_%"] = (totalMs / boundMs - 1.0) * 100.0;
-    link.disconnect();
+    setUi(nullptr);
+    session.link.disconnect();
+    if (ratios.empty())
+        return;
+    state.counters["download_ms"] = quantile(downloads, 0.5);
+    state.counters["bound_ms"] = quantile(bounds, 0.5);
+    state.counters["ratio"] = quantile(ratios, 0.5);
+    state.counters["ratio_min"] = quantile(ratios, 0);
+    state.counters["ratio_max"] = quantile(ratios, 1);
 }
 
+// The simulator answers at once (a round trip of some 0.05 ms on loopback), or each block
+// read 1 ms late, as a device behind a radio link answers.
 BENCHMARK(BM_RecorderDownload)
-    ->ArgName("build")
-    ->Arg(int(Build::Zudu4))
-    ->Arg(int(Build::Zudu2w))
-    ->Arg(int(Build::Zudu1a))
+    ->ArgNames({"build", "latency_ms"})
+    ->ArgsProduct({{int(Build::Zudu4), int(Build::Zudu2w), int(Build::Zudu5), int(Build::Zudu1a),
+                    int(Build::Zudu1b), int(Build::Norda)},
+                   {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The 2 ms wait between blocks, as the download makes it, with nothing else to do.
+void BM_BlockWait(benchmark::State& state)
+{
+    std::vector<double> waits;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        delay(2);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        waits.push_back(ms);
+    }
+    state.counters["median_ms"] = quantile(waits, 0.5);
+    state.counters["p99_ms"] = quantile(waits, 0.99);
+    state.counters["max_ms"] = quantile(waits, 1);
+}
+
+BENCHMARK(BM_BlockWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 // One try of a block read against a limiter that fails every try, with the real
 // 1000-ms read time-out: what a retry costs, the work the failed try leaves to the

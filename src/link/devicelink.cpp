@@ -265,6 +265,13 @@ void DeviceLink::write(const QByteArray& bytes)
 
 QByteArray DeviceLink::read(int n)
 {
+    QByteArray bytes(n, Qt::Uninitialized);
+    readInto(bytes.data(), n);
+    return bytes;
+}
+
+void DeviceLink::readInto(char* dest, int n)
+{
     if (!socket_)
         throw LinkError(LinkError::Kind::NotConnected);
     while (socket_->bytesAvailable() < n) {
@@ -280,10 +287,9 @@ QByteArray DeviceLink::read(int n)
         const bool partly = readInExchange_ > 0 || socket_->bytesAvailable() > 0;
         throw LinkError(partly ? LinkError::Kind::BrokenReply : LinkError::Kind::Timeout);
     }
-    QByteArray bytes = socket_->read(n);
-    readInExchange_ += bytes.size();
+    socket_->read(dest, n);
+    readInExchange_ += n;
     seenAvailable_ = socket_->bytesAvailable();
-    return bytes;
 }
 
 void DeviceLink::clearInput()

@@ -111,6 +111,8 @@ public:
     // passes the read time-out (BrokenReply when part of the exchange's reply had come),
     // LinkError(Closed) when the peer has closed.
     QByteArray read(int n);
+    // The same into n bytes at dest, allocating nothing.
+    void readInto(char* dest, int n);
     // Drops whatever has been received and not yet read.
     void clearInput();
 

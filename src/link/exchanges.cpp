@@ -59,6 +59,23 @@ BlockReply blockRead(DeviceLink& link, std::uint16_t block, std::uint16_t byteCo
     return reply;
 }
 
+bool blockReadInto(DeviceLink& link, std::uint16_t block, std::uint16_t byteCount, char* data)
+{
+    Exchange ex(link);
+    const RequestBytes request
+        = requestBytes(CMD_READ_BLOCK, block, std::uint8_t(Op::Block), std::uint8_t(byteCount & 0xFF),
+                       std::uint8_t(byteCount >> 8));
+    link.write(QByteArray::fromRawData(request.data(), kRequestSize));
+    link.readInto(data, kBlockSize);
+    char crc = 0;
+    link.readInto(&crc, 1);
+    link.clearInput();
+    const bool ok = std::uint8_t(crc) == crc8(reinterpret_cast<const std::uint8_t*>(data), kBlockSize);
+    if (!ok)
+        ex.replyRejected();
+    return ok;
+}
+
 QByteArray blockWrite(DeviceLink& link, std::uint16_t block, std::uint8_t op,
                       const QByteArray& data, const QByteArray* technicianName,
                       const WriteTiming& timing)

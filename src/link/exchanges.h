@@ -34,6 +34,9 @@ struct BlockReply {
 // BlockRead: request (OpByte 0, the given ByteCount), 528 bytes, the CRC byte, input clear.
 BlockReply blockRead(DeviceLink& link, std::uint16_t block, std::uint16_t byteCount);
 
+// The same into data (528 bytes), allocating nothing: true when the CRC matched.
+bool blockReadInto(DeviceLink& link, std::uint16_t block, std::uint16_t byteCount, char* data);
+
 struct WriteTiming {
     bool clearBefore = false; // the clock write clears the input first
     int beforeMs = 0;         // wait between the header and the packet

@@ -4,10 +4,10 @@
 
 namespace luva {
 
-QByteArray makeRequest(std::uint8_t command, std::uint16_t word, std::uint8_t b4,
-                       std::uint8_t b5, std::uint8_t b6)
+RequestBytes requestBytes(std::uint8_t command, std::uint16_t word, std::uint8_t b4,
+                          std::uint8_t b5, std::uint8_t b6)
 {
-    QByteArray f(kRequestSize, '\0');
+    RequestBytes f{};
     f[0] = char(kFrameStart);
     f[1] = char(command);
     f[2] = char(word & 0xFF);
@@ -15,10 +15,17 @@ QByteArray makeRequest(std::uint8_t command, std::uint16_t word, std::uint8_t b4
     f[4] = char(b4);
     f[5] = char(b5);
     f[6] = char(b6);
-    f[7] = char(crc8(reinterpret_cast<const std::uint8_t*>(f.constData()), 7));
+    f[7] = char(crc8(reinterpret_cast<const std::uint8_t*>(f.data()), 7));
     f[8] = '\r';
     f[9] = '\n';
     return f;
+}
+
+QByteArray makeRequest(std::uint8_t command, std::uint16_t word, std::uint8_t b4,
+                       std::uint8_t b5, std::uint8_t b6)
+{
+    const RequestBytes f = requestBytes(command, word, b4, b5, b6);
+    return QByteArray(f.data(), kRequestSize);
 }
 
 QByteArray makeBlockRequest(std::uint8_t command, std::uint16_t block, std::uint8_t op,

@@ -3,6 +3,7 @@
 // Multi-byte numbers on the link are little-endian.
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 
 namespace luva {
@@ -26,6 +27,9 @@ enum class Op : std::uint8_t { Block = 0, Ready = 1, DeviceInfo = 2, NormTable =
                                Options = 2, Ident = 3, Clock = 4 };
 
 // Bytes 2-3 as a word, 4, 5 and 6 as given.
+using RequestBytes = std::array<char, kRequestSize>;
+RequestBytes requestBytes(std::uint8_t command, std::uint16_t word, std::uint8_t b4,
+                          std::uint8_t b5, std::uint8_t b6);
 QByteArray makeRequest(std::uint8_t command, std::uint16_t word, std::uint8_t b4,
                        std::uint8_t b5, std::uint8_t b6);
 // Block commands: block number (2-3), OpByte (4), ByteCount (5-6).

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "cp1251.h"
@@ -106,13 +107,14 @@ TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
     const int size = recorderImageSize(profile_);
     if (image.size() != size)
         image = QByteArray(size, '\0');
+    char* memory = image.data();
 
+    const int wait = profile_.recorderBlockWaitMs;
     for (int j = 0; j < blocks_; ++j) {
         const bool kept = runBlock(j, tries_, hooks, r, [&] {
-            const BlockReply reply = blockRead(link_, std::uint16_t(j), kRecorderByteCount);
-            if (!reply.crcOk())
+            if (!blockReadInto(link_, std::uint16_t(j), kRecorderByteCount, rxBlock_.data()))
                 return false;
-            image.replace(qsizetype(j) * kBlockSize, kBlockSize, reply.data);
+            std::memcpy(memory + qsizetype(j) * kBlockSize, rxBlock_.data(), kBlockSize);
             return true;
         });
         if (!kept)
@@ -120,8 +122,11 @@ TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
         r.blocksDone = j + 1;
         if (hooks.progress)
             hooks.progress(r.blocksDone, blocks_);
-        QCoreApplication::processEvents();
-        delay(profile_.recorderBlockWaitMs);
+        // the wait begins with the pending events
+        if (wait > 0)
+            delay(wait);
+        else
+            QCoreApplication::processEvents();
     }
     return r;
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 #include "devicelink.h"
@@ -76,6 +77,7 @@ private:
     const Profile& profile_;
     int blocks_;
     int tries_ = kTriesPerBlock;
+    std::array<char, kBlockSize> rxBlock_{}; // one block as received, kept once its CRC matched
 };
 
 // The serial number as a part of a file name: without leading and trailing blanks and

@@ -1,21 +1,68 @@
 #include "wait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace luva {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The event loop's timers wake in whole milliseconds and often late: the last stretch
+// of a wait is one sleep to the deadline.
+constexpr auto kFinalSleep = std::chrono::microseconds(1500);
+
+void sleepUntil(Clock::time_point deadline)
+{
+#ifdef __linux__
+    // The thread's timer slack (50 us by default) would be added to the sleep.
+    const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
+#endif
+    std::this_thread::sleep_until(deadline);
+#ifdef __linux__
+    if (slack > 0)
+        prctl(PR_SET_TIMERSLACK, slack, 0, 0, 0);
+#endif
+}
+
+} // namespace
 
 void delay(int ms)
 {
     if (ms <= 0)
         return;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(ms);
-    loop.exec();
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    QCoreApplication::processEvents();
+    for (;;) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
+            return;
+        const auto wake = std::chrono::duration_cast<std::chrono::milliseconds>(left - kFinalSleep);
+        if (wake.count() < 1) {
+            sleepUntil(deadline);
+            return;
+        }
+        // events as they come, on a precise timer, until the final stretch
+        QEventLoop loop;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(int(wake.count()));
+        loop.exec();
+        if (timer.isActive())
+            return; // the loops are being left (the application quits)
+    }
 }
 
 namespace {

@@ -1,12 +1,13 @@
 #pragma once
-// The protocol's waits. delay() keeps processing window messages until the time has
-// passed (timers and clicks run inside it). Long waits (seconds) go through the
-// replaceable waiter so tests can run them fast.
+// The protocol's waits. delay() processes the pending window messages first, then
+// keeps processing them as they come on a precise timer, and sleeps the last stretch
+// (under 2.5 ms) in one piece to the deadline: timers and clicks run inside it. Long
+// waits (seconds) go through the replaceable waiter so tests can run them fast.
 #include <functional>
 
 namespace luva {
 
-// Waits ms milliseconds on a precise timer, processing events meanwhile.
+// Waits ms milliseconds, as exactly as the system's sleep allows, processing events.
 void delay(int ms);
 
 // The long-wait seam: by default delay(); tests install their own.

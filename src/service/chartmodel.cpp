@@ -2,64 +2,100 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 namespace luva {
 
+std::uint16_t SeriesData::encode(double value) const
+{
+    if (std::isnan(value))
+        value = 0;
+    if (code_ == Code::Unsigned)
+        return std::uint16_t(std::lround(std::clamp(value, 0.0, 65535.0)));
+    const long code = std::lround(std::clamp(value * 100.0, -32768.0, 32767.0));
+    return std::uint16_t(code + 0x8000);
+}
+
+double SeriesData::decode(std::uint16_t stored) const
+{
+    if (code_ == Code::Unsigned)
+        return stored;
+    return (int(stored) - 0x8000) * 0.01;
+}
+
 void SeriesData::append(double value, bool black)
 {
-    const std::size_t n = values_.size();
-    values_.push_back(value);
-    black_.push_back(black ? 1 : 0);
-    const float v = float(value);
+    const std::size_t n = codes_.size();
+    const std::uint16_t v = encode(value);
+    codes_.push_back(v);
+    black_.push_back(black);
+    // A cell begun here is new on every level below too; a cell that already held the
+    // value (and the black) leaves every larger cell as it was.
     for (int k = 0; k < kLevels; ++k) {
-        const std::size_t index = n >> (k + 1);
-        auto& level = levels_[k];
-        if (index == level.size()) {
-            level.push_back({v, v, black});
-        } else {
-            Bucket& b = level[index];
-            b.min = std::min(b.min, v);
-            b.max = std::max(b.max, v);
-            b.anyBlack = b.anyBlack || black;
+        const std::size_t index = n >> (k + kFirstCellShift);
+        Level& level = levels_[k];
+        if (index == level.cells.size()) {
+            level.cells.push_back({v, v});
+            level.anyBlack.push_back(black);
+            continue;
         }
+        Cell& c = level.cells[index];
+        const bool grows = v < c.min || v > c.max || (black && !level.anyBlack[index]);
+        if (!grows)
+            break;
+        c.min = std::min(c.min, v);
+        c.max = std::max(c.max, v);
+        if (black)
+            level.anyBlack[index] = true;
     }
 }
 
 void SeriesData::clear()
 {
-    values_.clear();
+    codes_.clear();
     black_.clear();
-    for (auto& level : levels_)
-        level.clear();
+    for (Level& level : levels_) {
+        level.cells.clear();
+        level.anyBlack.clear();
+    }
 }
 
 SeriesData::Extremes SeriesData::extremes(int from, int to) const
 {
-    Extremes e{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-               false};
-    auto a = unsigned(from);
-    const auto b = unsigned(to);
-    while (a < b) {
-        // the largest bucket that starts at a and ends inside the range
-        const int align = a == 0 ? 31 : std::countr_zero(a);
-        const int fits = std::bit_width(b - a) - 1;
-        const int k = std::min({align, fits, kLevels});
-        if (k == 0) {
-            const double v = values_[a];
-            e.min = std::min(e.min, v);
-            e.max = std::max(e.max, v);
-            e.anyBlack = e.anyBlack || black_[a];
-            a += 1;
-        } else {
-            const Bucket& bucket = levels_[k - 1][a >> k];
-            e.min = std::min(e.min, double(bucket.min));
-            e.max = std::max(e.max, double(bucket.max));
-            e.anyBlack = e.anyBlack || bucket.anyBlack;
-            a += 1u << k;
+    std::uint16_t lo = 0xFFFF, hi = 0;
+    bool anyBlack = false;
+    auto points = [&](unsigned a, unsigned b) {
+        for (; a < b; ++a) {
+            lo = std::min(lo, codes_[a]);
+            hi = std::max(hi, codes_[a]);
+            anyBlack = anyBlack || black_[a];
+        }
+    };
+    constexpr unsigned kCell = 1u << kFirstCellShift;
+    const auto a = unsigned(from), b = unsigned(to);
+    // whole smallest cells from cellA to cellB, single points either side
+    unsigned cellA = (a + kCell - 1) >> kFirstCellShift;
+    const unsigned cellB = b >> kFirstCellShift;
+    if (cellA >= cellB) {
+        points(a, b);
+    } else {
+        points(a, cellA << kFirstCellShift);
+        points(cellB << kFirstCellShift, b);
+        while (cellA < cellB) {
+            // the largest cell that starts at cellA and ends inside the range
+            const int align = cellA == 0 ? 31 : std::countr_zero(cellA);
+            const int fits = std::bit_width(cellB - cellA) - 1;
+            const int k = std::min({align, fits, kLevels - 1});
+            const Level& level = levels_[k];
+            const unsigned index = cellA >> k;
+            lo = std::min(lo, level.cells[index].min);
+            hi = std::max(hi, level.cells[index].max);
+            anyBlack = anyBlack || level.anyBlack[index];
+            cellA += 1u << k;
         }
     }
-    return e;
+    return {decode(lo), decode(hi), anyBlack};
 }
 
 ChartModel::ChartModel(const std::vector<SeriesStyle>& styles)
@@ -68,6 +104,8 @@ ChartModel::ChartModel(const std::vector<SeriesStyle>& styles)
     for (const SeriesStyle& s : styles) {
         ChartSeries cs;
         cs.style = s;
+        cs.data = SeriesData(s.kind == SeriesKind::Area ? SeriesData::Code::Hundredths
+                                                        : SeriesData::Code::Unsigned);
         series_.push_back(std::move(cs));
     }
 }

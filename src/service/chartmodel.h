@@ -1,9 +1,11 @@
 #pragma once
 // The monitoring chart's data: series of points appended at the next x position, each
 // point in its series' colour or in black, one text label per x position. Points are
-// never dropped, so each series keeps a min/max summary in power-of-two buckets: the
-// extremes of any index range come from O(log n) buckets, and drawing costs the
-// same for a thousand points as for a hundred thousand.
+// never dropped, so a series keeps them as the device gives them, one 16-bit code
+// each (the ADC codes; the loads in hundredths), a bit for black, and a min/max
+// summary in cells of 16, 32, 64 ... points: the extremes of any index range come from
+// a few cells and at most 30 points, and drawing costs the same for a thousand points
+// as for a million.
 #include <QColor>
 #include <QString>
 
@@ -16,30 +18,49 @@ namespace luva {
 
 class SeriesData {
 public:
+    // How the values are kept: the unsigned 16-bit codes of the ADC, or the signed
+    // 16-bit hundredths of the loads (a value reads back as code * 0.01, exactly the
+    // double the decode made of it). A value between codes keeps the nearest one, a
+    // value outside the range the nearest end.
+    enum class Code { Unsigned, Hundredths };
+
     struct Extremes {
         double min;
         double max;
         bool anyBlack;
     };
 
+    explicit SeriesData(Code code = Code::Unsigned) : code_(code) {}
+
     void append(double value, bool black);
     void clear();
-    int size() const { return int(values_.size()); }
-    double value(int i) const { return values_[std::size_t(i)]; }
-    bool black(int i) const { return black_[std::size_t(i)] != 0; }
+    int size() const { return int(codes_.size()); }
+    double value(int i) const { return decode(codes_[std::size_t(i)]); }
+    bool black(int i) const { return black_[std::size_t(i)]; }
     // Over [from, to), which must be non-empty and inside the series.
     Extremes extremes(int from, int to) const;
+    Code code() const { return code_; }
 
 private:
-    struct Bucket {
-        float min;
-        float max;
-        bool anyBlack;
+    // Codes are kept so that their unsigned order is the order of the values.
+    std::uint16_t encode(double value) const;
+    double decode(std::uint16_t stored) const;
+
+    struct Cell {
+        std::uint16_t min;
+        std::uint16_t max;
     };
-    static constexpr int kLevels = 22; // buckets of 2 .. 2^22 points
-    std::vector<double> values_;
-    std::vector<std::uint8_t> black_;
-    std::vector<Bucket> levels_[kLevels]; // levels_[k]: buckets of 2^(k+1) points
+    struct Level {
+        std::vector<Cell> cells;
+        std::vector<bool> anyBlack;
+    };
+    static constexpr int kFirstCellShift = 4; // the smallest cells: 16 points
+    static constexpr int kLevels = 27;        // cells of 2^4 .. 2^30 points
+
+    Code code_;
+    std::vector<std::uint16_t> codes_;
+    std::vector<bool> black_;
+    Level levels_[kLevels]; // levels_[k]: cells of 2^(k + 4) points
 };
 
 struct ChartSeries {
@@ -56,7 +77,8 @@ public:
     ChartSeries& series(int i) { return series_[std::size_t(i)]; }
     const ChartSeries& series(int i) const { return series_[std::size_t(i)]; }
 
-    // One point to each of the first values.size() series, at the next x position.
+    // One point to each of the first values.size() series, at the next x position:
+    // line series keep ADC codes, area series loads.
     void appendPoints(const std::vector<double>& values, bool black, std::uint32_t label);
     // Empties the first count series (all when -1).
     void clearSeries(int count = -1);

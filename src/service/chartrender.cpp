@@ -79,18 +79,6 @@ std::vector<LegendRow> legendRows(const ChartModel& model, int width)
 
 int legendRowHeight() { return textHeight(kLegendStyle) + 4; }
 
-// Maps values to pixels of the plot rectangle.
-struct Mapping {
-    QRectF plot;
-    double xmin, xspan, ymin, yspan;
-    double x(double i) const { return plot.left() + (i - xmin) * plot.width() / xspan; }
-    double y(double v) const { return plot.bottom() - (v - ymin) * plot.height() / yspan; }
-};
-
-struct PointF {
-    double x, y;
-};
-
 // Liang-Barsky: clips the segment to the rectangle; false when nothing is left.
 bool clipSegment(PointF& a, PointF& b, const QRectF& r)
 {
@@ -190,68 +178,15 @@ bool flat(const std::vector<PointF>& poly)
     return std::all_of(poly.begin(), poly.end(), [&](const PointF& p) { return p.y == poly.front().y; });
 }
 
-// A run of consecutive points in one colour.
-struct Run {
-    std::vector<PointF> line; // the line through the run (joined to the previous run)
-    std::vector<PointF> top;  // the upper contour for area series
-    bool black;
-};
-
-std::vector<Run> seriesRuns(const SeriesData& data, const Mapping& m, int columns)
-{
-    std::vector<Run> runs;
-    const int n = data.size();
-    auto runFor = [&](bool black) -> Run& {
-        if (runs.empty() || runs.back().black != black) {
-            Run r;
-            r.black = black;
-            if (!runs.empty()) {
-                // join the new run to where the last one ended
-                r.line.push_back(runs.back().line.back());
-                r.top.push_back(runs.back().top.back());
-            }
-            runs.push_back(std::move(r));
-        }
-        return runs.back();
-    };
-    if (n <= 2 * columns) {
-        for (int i = 0; i < n; ++i) {
-            const PointF p{m.x(i), m.y(data.value(i))};
-            Run& r = runFor(data.black(i));
-            r.line.push_back(p);
-            r.top.push_back(p);
-        }
-        return runs;
-    }
-    // One column per pixel: points whose x falls into [c, c + 1).
-    const long long span = n - 1;
-    auto firstIndex = [&](long long c) { return int((c * span + columns - 1) / columns); };
-    for (int c = 0; c <= columns; ++c) {
-        const int from = firstIndex(c);
-        const int to = c == columns ? n : std::min(n, firstIndex(c + 1));
-        if (from >= to)
-            continue;
-        const SeriesData::Extremes e = data.extremes(from, to);
-        const double px = m.plot.left() + c;
-        Run& r = runFor(e.anyBlack);
-        r.line.push_back({px, m.y(data.value(from))});
-        r.line.push_back({px, m.y(e.min)});
-        r.line.push_back({px, m.y(e.max)});
-        r.line.push_back({px, m.y(data.value(to - 1))});
-        r.top.push_back({px, m.y(e.max)});
-    }
-    return runs;
-}
-
-void drawSeries(const ChartSeries& s, const Mapping& m, int columns, ChartCanvas& canvas)
+void drawSeries(const ChartSeries& s, const PlotMapping& m, int columns, ChartCanvas& canvas)
 {
     if (s.data.size() < 2)
         return;
-    const std::vector<Run> runs = seriesRuns(s.data, m, columns);
+    const std::vector<SeriesRun> runs = seriesRuns(s.data, m, columns);
     const bool dense = s.data.size() > 2 * columns;
     const QRectF clip = m.plot;
     const int width = s.style.kind == SeriesKind::Line ? 2 : 1;
-    for (const Run& r : runs) {
+    for (const SeriesRun& r : runs) {
         const QColor line = r.black ? kBlack : s.style.colour;
         if (s.style.kind == SeriesKind::Area && r.top.size() >= 2) {
             std::vector<PointF> poly = r.top;
@@ -273,6 +208,52 @@ void drawSeries(const ChartSeries& s, const Mapping& m, int columns, ChartCanvas
 }
 
 } // namespace
+
+std::vector<SeriesRun> seriesRuns(const SeriesData& data, const PlotMapping& m, int columns)
+{
+    std::vector<SeriesRun> runs;
+    const int n = data.size();
+    auto runFor = [&](bool black) -> SeriesRun& {
+        if (runs.empty() || runs.back().black != black) {
+            SeriesRun r;
+            r.black = black;
+            if (!runs.empty()) {
+                // join the new run to where the last one ended
+                r.line.push_back(runs.back().line.back());
+                r.top.push_back(runs.back().top.back());
+            }
+            runs.push_back(std::move(r));
+        }
+        return runs.back();
+    };
+    if (n <= 2 * columns) {
+        for (int i = 0; i < n; ++i) {
+            const PointF p{m.x(i), m.y(data.value(i))};
+            SeriesRun& r = runFor(data.black(i));
+            r.line.push_back(p);
+            r.top.push_back(p);
+        }
+        return runs;
+    }
+    // One column per pixel: points whose x falls into [c, c + 1).
+    const long long span = n - 1;
+    auto firstIndex = [&](long long c) { return int((c * span + columns - 1) / columns); };
+    for (int c = 0; c <= columns; ++c) {
+        const int from = firstIndex(c);
+        const int to = c == columns ? n : std::min(n, firstIndex(c + 1));
+        if (from >= to)
+            continue;
+        const SeriesData::Extremes e = data.extremes(from, to);
+        const double px = m.plot.left() + c;
+        SeriesRun& r = runFor(e.anyBlack);
+        r.line.push_back({px, m.y(data.value(from))});
+        r.line.push_back({px, m.y(e.min)});
+        r.line.push_back({px, m.y(e.max)});
+        r.line.push_back({px, m.y(data.value(to - 1))});
+        r.top.push_back({px, m.y(e.max)});
+    }
+    return runs;
+}
 
 static QFont makeFont(const TextStyle& style)
 {
@@ -443,6 +424,22 @@ ChartGeometry chartGeometry(const ChartModel& model, const QSize& size)
     return g;
 }
 
+PlotMapping plotMapping(const ChartModel& model, const QRect& plot)
+{
+    const int n = model.pointCount();
+    PlotMapping m;
+    m.plot = QRectF(plot.left(), plot.top(), plot.width() - 1, plot.height() - 1);
+    m.xmin = 0;
+    m.xspan = n > 1 ? n - 1 : 1;
+    m.ymin = model.left.min;
+    m.yspan = model.left.max - model.left.min;
+    if (m.yspan == 0)
+        m.yspan = 1;
+    return m;
+}
+
+int plotColumns(const QRect& plot) { return std::max(1, plot.width() - 1); }
+
 void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas)
 {
     const ChartGeometry g = chartGeometry(model, size);
@@ -452,14 +449,7 @@ void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas
 
     const int axisH = textHeight(kAxisStyle);
     const int n = model.pointCount();
-    Mapping m;
-    m.plot = QRectF(plot.left(), plot.top(), plot.width() - 1, plot.height() - 1);
-    m.xmin = 0;
-    m.xspan = n > 1 ? n - 1 : 1;
-    m.ymin = model.left.min;
-    m.yspan = model.left.max - model.left.min;
-    if (m.yspan == 0)
-        m.yspan = 1;
+    const PlotMapping m = plotMapping(model, plot);
 
     // left axis: grid and labels
     for (double v : axisTicks(model.left.min, model.left.max, plot.height(), axisH * 2)) {
@@ -484,7 +474,7 @@ void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas
         }
     }
 
-    const int columns = std::max(1, plot.width() - 1);
+    const int columns = plotColumns(plot);
     for (int i = 0; i < model.seriesCount(); ++i) {
         const ChartSeries& s = model.series(i);
         if (s.visible)

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -69,6 +70,32 @@ struct ChartGeometry {
 ChartGeometry chartGeometry(const ChartModel& model, const QSize& size);
 
 void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas);
+
+// Maps point indices and values to pixels of the plot rectangle.
+struct PlotMapping {
+    QRectF plot;
+    double xmin, xspan, ymin, yspan;
+    double x(double i) const { return plot.left() + (i - xmin) * plot.width() / xspan; }
+    double y(double v) const { return plot.bottom() - (v - ymin) * plot.height() / yspan; }
+};
+PlotMapping plotMapping(const ChartModel& model, const QRect& plot);
+// The pixel columns a long series is summarised into.
+int plotColumns(const QRect& plot);
+
+struct PointF {
+    double x, y;
+};
+
+// A run of consecutive points in one colour, before clipping.
+struct SeriesRun {
+    std::vector<PointF> line; // the line through the run (joined to the previous run)
+    std::vector<PointF> top;  // the upper contour for area series
+    bool black;
+};
+// What a series is drawn through: every point, or, for more than 2 x columns points,
+// per pixel column the first, lowest, highest and last value of the points whose x
+// falls into it (the highest alone on the area's contour), black where any is black.
+std::vector<SeriesRun> seriesRuns(const SeriesData& data, const PlotMapping& m, int columns);
 
 // Tick values of an axis from min to max, about one per minPixels.
 std::vector<double> axisTicks(double min, double max, int pixels, int minPixels);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -20,6 +21,7 @@ namespace {
 
 const QString kNotReady = QStringLiteral("Прибор не готов! Повторите действие позже.");
 const QString kUploadFilter = QStringLiteral("Файлы данных (*.pk1)");
+constexpr int kProgressPaintMs = 33;
 
 QString downloadEndText(const TransferResult& r)
 {
@@ -111,9 +113,20 @@ public:
             w_->stopTransferButton->show();
             w_->mainPanel->setEnabled(false);
         };
-        h.progress = [this](int done, int) {
-            if (w_)
-                w_->transferProgress->setValue(done);
+        h.progress = [this](int done, int all) {
+            if (!w_)
+                return;
+            // The value follows every block; the bar is painted at most about 30 times a
+            // second (by the events after the block), and at the last block.
+            QProgressBar* bar = w_->transferProgress;
+            const bool paint = done == all || !sincePaint_.isValid()
+                || sincePaint_.elapsed() >= kProgressPaintMs;
+            bar->setUpdatesEnabled(false);
+            bar->setValue(done);
+            if (paint) {
+                sincePaint_.start();
+                bar->setUpdatesEnabled(true);
+            }
         };
         h.stopRequested = [this] { return stop_ || gone(); };
         return h;
@@ -128,6 +141,7 @@ public:
         if (!w_)
             return;
         w_->removeEventFilter(&closeWatch_);
+        w_->transferProgress->setUpdatesEnabled(true);
         w_->transferProgress->hide();
         w_->stopTransferButton->hide();
         if (locked_)
@@ -144,6 +158,7 @@ private:
     bool stop_ = false;
     bool locked_ = false;
     bool finished_ = false;
+    QElapsedTimer sincePaint_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-// The chart's data and drawing: the min/max summary against a plain scan, the drawing
-// per pixel column (extremes kept, black kept, bounded work), clipping to the plot.
+// The chart's data and drawing: the values kept as the device gives them, the min/max
+// summary against a plain scan, the drawing per pixel column against the plain way
+// (extremes kept, black kept, bounded work), clipping to the plot.
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
@@ -19,29 +20,73 @@ namespace {
 
 TEST(SeriesData, ExtremesMatchAPlainScan)
 {
-    QRandomGenerator rng(7);
-    SeriesData s;
-    std::vector<double> v;
-    std::vector<bool> black;
-    for (int i = 0; i < 5000; ++i) {
-        const double x = rng.bounded(65536);
-        const bool b = rng.bounded(97) == 0;
-        s.append(x, b);
-        v.push_back(x);
-        black.push_back(b);
+    // the ADC's codes and the loads' hundredths, each over its whole range
+    struct Case {
+        SeriesData::Code code;
+        int lowest, highest; // the device's codes
+        double scale;
+    };
+    for (const Case& c : {Case{SeriesData::Code::Unsigned, 0, 65535, 1.0},
+                          Case{SeriesData::Code::Hundredths, -32768, 32767, 0.01}}) {
+        QRandomGenerator rng(7);
+        SeriesData s(c.code);
+        std::vector<double> v;
+        std::vector<bool> black;
+        for (int i = 0; i < 5000; ++i) {
+            const int code = c.lowest + int(rng.bounded(c.highest - c.lowest + 1));
+            const double x = c.scale == 1.0 ? code : code * c.scale;
+            const bool b = rng.bounded(97) == 0;
+            s.append(x, b);
+            v.push_back(x);
+            black.push_back(b);
+        }
+        for (int t = 0; t < 3000; ++t) {
+            const int from = int(rng.bounded(int(v.size())));
+            const int to = from + 1 + int(rng.bounded(int(v.size()) - from));
+            const auto e = s.extremes(from, to);
+            EXPECT_EQ(e.min, *std::min_element(v.begin() + from, v.begin() + to)) << from << ".." << to;
+            EXPECT_EQ(e.max, *std::max_element(v.begin() + from, v.begin() + to)) << from << ".." << to;
+            EXPECT_EQ(e.anyBlack, std::any_of(black.begin() + from, black.begin() + to, [](bool b) { return b; }))
+                << from << ".." << to;
+        }
+        // whole range and single points
+        EXPECT_EQ(s.extremes(0, 5000).max, *std::max_element(v.begin(), v.end()));
+        EXPECT_EQ(s.extremes(4999, 5000).min, v.back());
+        for (int i = 0; i < 5000; i += 7) {
+            EXPECT_EQ(s.value(i), v[std::size_t(i)]);
+            EXPECT_EQ(s.black(i), black[std::size_t(i)]);
+        }
     }
-    for (int t = 0; t < 3000; ++t) {
-        const int from = int(rng.bounded(int(v.size())));
-        const int to = from + 1 + int(rng.bounded(int(v.size()) - from));
-        const auto e = s.extremes(from, to);
-        EXPECT_EQ(e.min, *std::min_element(v.begin() + from, v.begin() + to)) << from << ".." << to;
-        EXPECT_EQ(e.max, *std::max_element(v.begin() + from, v.begin() + to)) << from << ".." << to;
-        EXPECT_EQ(e.anyBlack, std::any_of(black.begin() + from, black.begin() + to, [](bool b) { return b; }))
-            << from << ".." << to;
+}
+
+// Every value the device can give reads back as the very double the decode made of it;
+// what lies between or beyond the codes keeps the nearest one.
+TEST(SeriesData, KeepsTheDevicesValuesExactly)
+{
+    SeriesData adc(SeriesData::Code::Unsigned);
+    SeriesData load(SeriesData::Code::Hundredths);
+    for (int code = 0; code <= 65535; ++code) {
+        adc.append(std::uint16_t(code), false);
+        load.append(std::int16_t(code - 32768) * 0.01, false);
     }
-    // whole range and single points
-    EXPECT_EQ(s.extremes(0, 5000).max, *std::max_element(v.begin(), v.end()));
-    EXPECT_EQ(s.extremes(4999, 5000).min, v.back());
+    for (int code = 0; code <= 65535; ++code) {
+        ASSERT_EQ(adc.value(code), double(std::uint16_t(code))) << code;
+        ASSERT_EQ(load.value(code), std::int16_t(code - 32768) * 0.01) << code;
+    }
+    struct Outside {
+        SeriesData::Code code;
+        double given, kept;
+    };
+    const Outside cases[] = {
+        {SeriesData::Code::Unsigned, 16000.4, 16000}, {SeriesData::Code::Unsigned, -3, 0},
+        {SeriesData::Code::Unsigned, 70000, 65535},    {SeriesData::Code::Hundredths, 12.344, 12.34},
+        {SeriesData::Code::Hundredths, 400, 327.67},   {SeriesData::Code::Hundredths, -400, -327.68},
+    };
+    for (const Outside& c : cases) {
+        SeriesData s(c.code);
+        s.append(c.given, false);
+        EXPECT_DOUBLE_EQ(s.value(0), c.kept) << c.given;
+    }
 }
 
 TEST(SeriesData, ClearStartsOver)
@@ -178,6 +223,111 @@ int pointsDrawn(const RecordingCanvas& c, const QColor& colour)
     for (const auto& l : c.linesOf(colour))
         n += int(l.points.size());
     return n;
+}
+
+// The series' drawing the plain way: every point put into the pixel column its x falls
+// into, and each column's first, lowest, highest and last value found by looking at all
+// of them.
+std::vector<SeriesRun> plainRuns(const std::vector<double>& v, const std::vector<bool>& black,
+                                 const PlotMapping& m, int columns)
+{
+    std::vector<SeriesRun> runs;
+    auto add = [&](bool b, std::vector<PointF> line, PointF top) {
+        if (runs.empty() || runs.back().black != b) {
+            SeriesRun r{{}, {}, b};
+            if (!runs.empty()) {
+                r.line.push_back(runs.back().line.back());
+                r.top.push_back(runs.back().top.back());
+            }
+            runs.push_back(r);
+        }
+        runs.back().line.insert(runs.back().line.end(), line.begin(), line.end());
+        runs.back().top.push_back(top);
+    };
+    const long long n = static_cast<long long>(v.size());
+    if (n <= 2 * columns) {
+        for (long long i = 0; i < n; ++i) {
+            const PointF p{m.x(double(i)), m.y(v[std::size_t(i)])};
+            add(black[std::size_t(i)], {p}, p);
+        }
+        return runs;
+    }
+    for (long long from = 0; from < n;) {
+        const long long column = from * columns / (n - 1);
+        long long to = from;
+        while (to < n && to * columns / (n - 1) == column)
+            ++to;
+        const auto first = v.begin() + from, last = v.begin() + to;
+        const double lo = *std::min_element(first, last), hi = *std::max_element(first, last);
+        const bool anyBlack = std::find(black.begin() + from, black.begin() + to, true) != black.begin() + to;
+        const double x = m.plot.left() + double(column);
+        add(anyBlack, {{x, m.y(*first)}, {x, m.y(lo)}, {x, m.y(hi)}, {x, m.y(*(last - 1))}}, {x, m.y(hi)});
+        from = to;
+    }
+    return runs;
+}
+
+bool samePoints(const std::vector<PointF>& a, const std::vector<PointF>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const PointF& p, const PointF& q) { return p.x == q.x && p.y == q.y; });
+}
+
+// What the chart draws through, with its min/max summary, against the plain way, for
+// histories of every kind of length, at every zoom the track bar and the load view
+// give and at window sizes from the smallest to a large screen; failed polls in
+// stretches and as single points. Both kinds of series: the ADC lines, the load areas.
+TEST(ChartDrawing, SummarisedSeriesDrawThroughThePointsOfAPlainScan)
+{
+    const int lengths[] = {2, 3, 17, 600, 1201, 1202, 4096, 4097, 65537, 100003, 1000003};
+    const AxisRange zooms[] = {trackBarRange(100), trackBarRange(1000), trackBarRange(17000),
+                               kAdcRange, kLoadRange};
+    const QSize sizes[] = {QSize(200, 150), QSize(640, 360), QSize(899, 548), QSize(1920, 1080)};
+    for (const int length : lengths) {
+        ChartModel model(monitorLayout(Build::Zudu4).series);
+        const int count = model.seriesCount();
+        std::vector<std::vector<double>> values{std::size_t(count)};
+        std::vector<bool> black;
+        QRandomGenerator rng{std::uint32_t(length)};
+        std::vector<int> walk(static_cast<std::size_t>(count), 16000);
+        std::vector<double> record(static_cast<std::size_t>(count));
+        for (int i = 0; i < length; ++i) {
+            for (int k = 0; k < count; ++k) {
+                int& w = walk[std::size_t(k)];
+                w += int(rng.bounded(401)) - 200;
+                if (rng.bounded(5000) == 0) // a spike to the ends of the range
+                    w = rng.bounded(2) ? 65535 : 0;
+                w = std::clamp(w, 0, 65535);
+                // ADC codes on the lines, loads (signed hundredths) on the areas
+                record[std::size_t(k)] = k < 4 ? double(w) : std::int16_t(w - 32768) * 0.01;
+                values[std::size_t(k)].push_back(record[std::size_t(k)]);
+            }
+            const bool b = i % 7000 < 30 || rng.bounded(3000) == 0;
+            black.push_back(b);
+            model.appendPoints(record, b, std::uint32_t(i + 1));
+        }
+        for (const AxisRange& zoom : zooms) {
+            model.left = zoom;
+            for (const QSize& size : sizes) {
+                const QRect plot = chartGeometry(model, size).plot;
+                const PlotMapping m = plotMapping(model, plot);
+                const int columns = plotColumns(plot);
+                for (int k = 0; k < count; ++k) {
+                    const auto got = seriesRuns(model.series(k).data, m, columns);
+                    const auto want = plainRuns(values[std::size_t(k)], black, m, columns);
+                    ASSERT_EQ(got.size(), want.size())
+                        << length << " points, series " << k << ", " << size.width() << " wide";
+                    for (std::size_t r = 0; r < got.size(); ++r) {
+                        EXPECT_EQ(got[r].black, want[r].black) << length << " run " << r;
+                        EXPECT_TRUE(samePoints(got[r].line, want[r].line))
+                            << length << " points, series " << k << ", zoom " << zoom.min << ".."
+                            << zoom.max << ", " << size.width() << " wide, run " << r;
+                        EXPECT_TRUE(samePoints(got[r].top, want[r].top)) << length << " run " << r;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ChartDrawing, DecimationKeepsTheExtremesAndBoundsTheWork)
