@@ -192,6 +192,9 @@ void PipelayerModePage::build(QWidget* sheet)
     writeButton_->setEnabled(false);
     root->addWidget(writeButton_, 0, Qt::AlignLeft);
     root->addStretch(1);
+    // The apply and write stay in view under the page area.
+    window_.pinButtons(sheet, {writeButton_});
+    window_.pinButtons(content_, {applyButton_}, content_);
 
     connect(applyButton_, &QPushButton::clicked, this, guard([this] { onApplyClicked(); }));
     connect(writeButton_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));

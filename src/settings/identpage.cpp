@@ -165,6 +165,7 @@ void IdentPage::build(QWidget* sheet)
     outerLayout->addWidget(rec);
     outerLayout->addWidget(installerGroup_);
     outerLayout->addWidget(writeButton_);
+    window_.pinButtons(sheet, {writeButton_}); // in view under the page area
     root->addWidget(outer);
     root->addStretch(1);
 

@@ -283,6 +283,8 @@ void InputOutputSheet::build(QWidget* sheet)
         sheetLayout->setContentsMargins(0, 0, 0, 0);
     }
     sheetLayout->addWidget(content_);
+    // in view under the page area, offered while the lists are
+    window_.pinButtons(sheet, {apply_}, content_);
 
     for (int k = 1; k <= kInputCount; ++k) {
         AssignmentList* list = input(k);

@@ -22,6 +22,7 @@
 #include "guard.h"
 #include "session.h"
 #include "settingswindow.h"
+#include "textfit.h"
 #include "ui.h"
 #include "wheelguard.h"
 
@@ -87,6 +88,11 @@ ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
 {
     build(sheet);
     hideForBuild();
+    // The apply and write stay in view under the page area; the apply is offered only
+    // while the page's fields are.
+    window_.pinButtons(sheet, {writeButton_});
+    window_.pinButtons(content_, {applyButton_}, content_);
+    window_.pageView()->installEventFilter(this);
     // Another window's read or change of the shown mode's block: the page follows it.
     connect(session_.store.get(), &BlockStore::changed, this, guard([this](BlockId id) {
                 if (ownExchange_ || tabs_->currentIndex() < 0 || id != selectedBlock())
@@ -167,6 +173,8 @@ void ModePage::guardWheel(QWidget* editor)
 
 bool ModePage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window_.pageView() && event->type() == QEvent::Resize)
+        arrange(window_.pageView()->width());
     if (event->type() == QEvent::MouseButtonRelease && watched == boxes_.value(QStringLiteral("chbChannel4"))
         && style_ != CaptionStyle::TwoWinch) {
         // Channel 4 announces itself when the mouse button is released over it.
@@ -192,8 +200,8 @@ void ModePage::build(QWidget* sheet)
     modesLayout->addWidget(tabs_, 0, Qt::AlignTop);
 
     content_ = new QWidget(modes);
-    // One column: the capacity group sets the width; the functions stand beside the
-    // thresholds under it, so the page fits the window's page area.
+    // The groups stand in columns: side by side where the page area is wide enough,
+    // one above the other where it is not (arrange()).
     auto* left = new QVBoxLayout(content_);
     left->setContentsMargins(4, 0, 0, 0);
 
@@ -205,21 +213,22 @@ void ModePage::build(QWidget* sheet)
     lists_.insert(QStringLiteral("chbEquipment"), equipment_);
     labels_.insert(QStringLiteral("chbEquipment"), equipmentLabel);
     equipmentRow->addWidget(equipmentLabel);
-    equipmentRow->addWidget(equipment_, 1);
+    equipmentRow->addWidget(equipment_);
+    equipmentRow->addStretch(1);
     left->addLayout(equipmentRow);
-    left->addWidget(buildCapacityGroup(content_));
-    left->addWidget(buildWinchThresholds(content_));
-    left->addWidget(buildModules(content_));
-    auto* lower = new QHBoxLayout;
-    auto* options = new QVBoxLayout;
-    options->addWidget(buildFunctions(content_));
-    options->addStretch(1);
-    lower->addLayout(options, 1);
-    lower->addWidget(buildThresholds(content_), 0, Qt::AlignTop);
-    left->addLayout(lower);
-    extensionArea_ = new QVBoxLayout;
+    groups_ = {buildCapacityGroup(content_), buildWinchThresholds(content_), buildModules(content_),
+               buildFunctions(content_), buildThresholds(content_)};
+    extensionBox_ = new QWidget(content_);
+    extensionArea_ = new QVBoxLayout(extensionBox_);
     extensionArea_->setContentsMargins(0, 0, 0, 0);
-    left->addLayout(extensionArea_);
+    auto* columnRow = new QHBoxLayout;
+    for (QVBoxLayout*& column : columns_) {
+        column = new QVBoxLayout;
+        columnRow->addLayout(column);
+    }
+    columnRow->addStretch(1);
+    left->addLayout(columnRow);
+    placeGroups(1);
     applyButton_ = named(new QPushButton(upper ? QStringLiteral("ПРИМЕНИТЬ") : QStringLiteral("Применить"),
                                          content_),
                          "bbRegSet");
@@ -227,6 +236,7 @@ void ModePage::build(QWidget* sheet)
     left->addWidget(applyButton_, 0, Qt::AlignLeft);
     left->addStretch(1);
     modesLayout->addWidget(content_, 1);
+    modesLayout->addStretch(0);
     root->addWidget(modes);
 
     writeButton_ = named(new QPushButton(upper ? QStringLiteral("ЗАПИСАТЬ РЕЖИМ В ЛУВА")
@@ -283,9 +293,9 @@ QWidget* ModePage::buildCapacityGroup(QWidget* parent)
     QLineEdit* crane = tonnesEdit("eSumGruz", true);
     grid->addWidget(relayLabel, 0, 0);
     grid->addWidget(relay, 0, 1, 1, 2);
-    grid->addWidget(brutto, 0, 3, 1, 2);
-    grid->addWidget(craneLabel, 0, 5, Qt::AlignRight);
-    grid->addWidget(crane, 0, 6);
+    grid->addWidget(brutto, 0, 3, 1, 3);
+    grid->addWidget(craneLabel, 0, 6, 1, 2, Qt::AlignRight);
+    grid->addWidget(crane, 0, 8);
 
     auto caption = [&](int k) {
         auto* l = named(new QLabel(group), QStringLiteral("L%1").arg(k).toLatin1().constData());
@@ -293,20 +303,21 @@ QWidget* ModePage::buildCapacityGroup(QWidget* parent)
         captions_[std::size_t(k - 1)] = l;
         return l;
     };
-    // One row per winch pair: channel, winch of the two, channel.
+    // One row per winch pair: channel, winch of the two, channel; each its caption,
+    // its box and its capacity.
     for (int pair = 0; pair < 2; ++pair) {
         const int row = pair + 1;
         const int a = 2 * pair + 1, b = 2 * pair + 2;
         grid->addWidget(caption(a), row, 0);
         grid->addWidget(box(group, QStringLiteral("chbChannel%1").arg(a).toLatin1().constData()), row, 1);
         grid->addWidget(tonnesEdit(QStringLiteral("eGruz%1").arg(a).toLatin1().constData(), true), row, 2);
-        grid->addWidget(tonnesEdit(QStringLiteral("eGruzL%1").arg(pair + 1).toLatin1().constData(), false),
-                        row, 3);
+        grid->addWidget(caption(5 + pair), row, 3);
         grid->addWidget(box(group, QStringLiteral("cnbLeb%1").arg(pair + 1).toLatin1().constData()), row, 4);
-        grid->addWidget(caption(5 + pair), row, 5);
-        grid->addWidget(tonnesEdit(QStringLiteral("eGruz%1").arg(b).toLatin1().constData(), true), row, 6);
+        grid->addWidget(tonnesEdit(QStringLiteral("eGruzL%1").arg(pair + 1).toLatin1().constData(), false),
+                        row, 5);
+        grid->addWidget(caption(b), row, 6);
         grid->addWidget(box(group, QStringLiteral("chbChannel%1").arg(b).toLatin1().constData()), row, 7);
-        grid->addWidget(caption(b), row, 8);
+        grid->addWidget(tonnesEdit(QStringLiteral("eGruz%1").arg(b).toLatin1().constData(), true), row, 8);
     }
     grid->addWidget(box(group, "chbFunSwitch", QStringLiteral("Козловой кран с консолями")), 3, 0, 1, 5);
     spreader_ = box(group, "chbSpreder", QStringLiteral("Спредер с одной лебёдкой"));
@@ -380,11 +391,18 @@ QWidget* ModePage::buildThresholds(QWidget* parent)
         {"DopPorog", "Дополнительный пороговый сигнал"},
         {"PsSound", "Порог звуковой сигнализации"},
     };
+    // The caption column is as wide as its longest caption on two lines.
+    QStringList texts;
+    for (const auto& row : rows)
+        texts << QString::fromUtf8(row.second);
+    for (int k = 1; k <= 4; ++k)
+        texts << QStringLiteral("Вес грузозахватного органа Л%1 в тоннах").arg(k);
+    const int captionWidth = widthForLines(group->fontMetrics(), texts, 2);
     int row = 0;
     for (const auto& [control, text] : rows) {
         auto* label = new QLabel(QString::fromUtf8(text), group);
         label->setWordWrap(true);
-        label->setMaximumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Разрешение подъёма")) + 4);
+        label->setMinimumWidth(captionWidth);
         labels_.insert(name(control), label);
         grid->addWidget(label, row, 0);
         grid->addWidget(spin(control), row, 1);
@@ -394,7 +412,7 @@ QWidget* ModePage::buildThresholds(QWidget* parent)
         const QByteArray control = QStringLiteral("Edit%1").arg(k).toLatin1();
         auto* label = new QLabel(QStringLiteral("Вес грузозахватного органа Л%1 в тоннах").arg(k), group);
         label->setWordWrap(true);
-        label->setMaximumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Разрешение подъёма")) + 4);
+        label->setMinimumWidth(captionWidth);
         labels_.insert(QString::fromLatin1(control), label);
         grid->addWidget(label, row, 0);
         grid->addWidget(tonnesEdit(control.constData(), false), row, 1);
@@ -430,6 +448,60 @@ void ModePage::hideForBuild()
         if (QLabel* label = labels_.value(c))
             label->setVisible(false);
     }
+}
+
+void ModePage::placeGroups(int columns)
+{
+    auto* page = static_cast<QVBoxLayout*>(content_->layout());
+    for (QVBoxLayout* column : columns_)
+        while (QLayoutItem* item = column->takeAt(0))
+            delete item; // the groups stay; their places and the closing stretches go
+    page->removeWidget(extensionBox_);
+    const bool besideExtension = columns >= 3;
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        // The thresholds take the second column, the rest the first.
+        const bool thresholds = i + 1 == groups_.size();
+        QVBoxLayout* column = columns_[thresholds && columns >= 2 ? 1 : 0];
+        column->addWidget(groups_[i], 0, thresholds ? Qt::Alignment() : Qt::AlignLeft);
+    }
+    if (besideExtension)
+        columns_[2]->addWidget(extensionBox_);
+    else
+        page->insertWidget(2, extensionBox_); // under the columns
+    for (QVBoxLayout* column : columns_)
+        column->addStretch(1);
+    placedColumns_ = columns;
+}
+
+void ModePage::arrange(int viewWidth)
+{
+    if (arranging_)
+        return;
+    const QScopedValueRollback<bool> busy(arranging_, true);
+    const bool extended = extension_ && extension_->widget();
+    const int most = extended ? 3 : 2;
+    if (neededWidth_[1] == 0) {
+        // What the sheet adds around the groups' columns, measured once on one column.
+        placeGroups(1);
+        const int around = sheet_->minimumSizeHint().width() - content_->minimumSizeHint().width();
+        for (int n = 1; n <= most; ++n) {
+            placeGroups(n);
+            for (QVBoxLayout* column : columns_) {
+                column->invalidate();
+                if (auto* row = qobject_cast<QLayout*>(column->parent()))
+                    row->invalidate();
+            }
+            content_->layout()->invalidate();
+            neededWidth_[std::size_t(n)] = around + content_->minimumSizeHint().width();
+        }
+        placedColumns_ = 0;
+    }
+    int columns = 1;
+    for (int n = 2; n <= most; ++n)
+        if (neededWidth_[std::size_t(n)] <= viewWidth)
+            columns = n;
+    if (columns != placedColumns_)
+        placeGroups(columns);
 }
 
 // ---- Values between the controls and the plain page --------------------------------
@@ -591,6 +663,8 @@ void ModePage::setExtension(ModePageExtension* extension)
     extension_ = extension;
     if (extension_ && extension_->widget())
         extensionArea_->addWidget(extension_->widget());
+    neededWidth_ = {}; // measured again with the extension
+    arrange(window_.pageView()->width());
 }
 
 void ModePage::onApplyClicked()

@@ -94,6 +94,9 @@ private:
                           const QStringList& items);
     void guardWheel(QWidget* editor);
     void hideForBuild();
+    // The groups in as many columns as the page area's width takes (one to three).
+    void arrange(int viewWidth);
+    void placeGroups(int columns);
 
     void showBlock(const QByteArray& block);
     void setPageState(const ModePageState& state, bool fromRule);
@@ -135,7 +138,13 @@ private:
     float weightPercent_ = 0.0f;
     std::function<bool()> shiftHeld_;
     ModePageExtension* extension_ = nullptr;
-    QVBoxLayout* extensionArea_ = nullptr; // under the base fields
+    QVBoxLayout* extensionArea_ = nullptr; // under the base fields or beside them
+    QWidget* extensionBox_ = nullptr;       // holds extensionArea_
+    std::array<QWidget*, 5> groups_{};      // capacity, winch thresholds, modules, functions, thresholds
+    std::array<QVBoxLayout*, 3> columns_{};
+    std::array<int, 4> neededWidth_{};      // the page's width for 1 to 3 columns; 0 unknown
+    int placedColumns_ = 0;
+    bool arranging_ = false;
 };
 
 } // namespace luva

@@ -93,6 +93,8 @@ void NormPage::build(QWidget* sheet)
         root->addWidget(group);
     }
     root->addStretch(1);
+    // in view under the page area while the table's sheet is shown
+    window_.pinButtons(writeButton_->parentWidget(), {writeButton_});
 }
 
 QWidget* NormPage::buildTable(QWidget* parent)

@@ -127,6 +127,7 @@ void NormSettings::build(QWidget* sheet)
     write_->setAutoDefault(false);
     root->addWidget(write_, 0, Qt::AlignLeft);
     root->addStretch(1);
+    window_.pinButtons(sheet, {apply_, write_}); // in view under the page area
 
     connect(defaults_, &QPushButton::clicked, this, guard([this] { onDefaultsClicked(); }));
     connect(apply_, &QPushButton::clicked, this, guard([this] { onApplyClicked(); }));

@@ -569,6 +569,9 @@ void OptionsPage::build(QWidget* sheet)
     write_->setAutoDefault(false);
     root->addWidget(write_, 0, Qt::AlignLeft);
     root->addStretch(1);
+    // in view under the page area
+    window_.pinButtons(sheet, {write_});
+    window_.pinButtons(global, {apply_});
 
     connect(apply_, &QPushButton::clicked, this, guard([this] { onApplyClicked(); }));
     connect(write_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));

@@ -1,5 +1,7 @@
 #include "settingswindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -146,12 +148,19 @@ void SettingsWindow::buildFrame()
     noDataMark_->setStyleSheet(QStringLiteral("QLabel { color: #C00000; font-weight: bold; }"));
     noDataMark_->hide();
 
+    buttonStrip_ = new QWidget(this);
+    auto* stripLayout = new QHBoxLayout(buttonStrip_);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addStretch(1);
+    buttonStrip_->setVisible(false);
+
+    auto* pageSide = new QVBoxLayout;
+    pageSide->addWidget(noDataMark_);
+    pageSide->addWidget(scrollBox_, 1);
+    pageSide->addWidget(buttonStrip_);
     auto* root = new QHBoxLayout(this);
     root->addWidget(panel);
-    auto* right = new QVBoxLayout;
-    right->addWidget(noDataMark_);
-    right->addWidget(scrollBox_, 1);
-    root->addLayout(right, 1);
+    root->addLayout(pageSide, 1);
 
     journal_ = new JournalPage(sheets_.value(QString::fromLatin1(kSheetNone)));
 
@@ -187,6 +196,53 @@ QString SettingsWindow::currentSheet() const
 QPushButton* SettingsWindow::pageButton(const QString& sheetName) const
 {
     return buttons_.value(sheetName, nullptr);
+}
+
+QWidget* SettingsWindow::pageView() const { return scrollBox_->viewport(); }
+
+void SettingsWindow::pinButtons(QWidget* owner, const QList<QPushButton*>& buttons, QWidget* enabledWith)
+{
+    if (!owner || !pages_->isAncestorOf(owner))
+        return;
+    if (enabledWith) {
+        for (QPushButton* b : buttons) {
+            enabledWith_.insert(enabledWith, b);
+            b->setEnabled(enabledWith->isEnabled());
+        }
+        enabledWith->installEventFilter(this);
+    }
+    auto* row = new QWidget(buttonStrip_);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : buttons)
+        line->addWidget(b);
+    // A tab's buttons stand before those of the page that holds the tab.
+    auto* strip = static_cast<QHBoxLayout*>(buttonStrip_->layout());
+    int at = int(pinnedRows_.size());
+    for (int i = 0; i < pinnedRows_.size(); ++i)
+        if (pinnedRows_[i].first->isAncestorOf(owner)) {
+            at = i;
+            break;
+        }
+    strip->insertWidget(at, row); // before the strip's closing stretch
+    pinnedRows_.insert(at, {owner, row});
+    for (QWidget* w = owner; w && w != pages_; w = w->parentWidget())
+        if (!stripWatched_.contains(w)) {
+            stripWatched_.append(w);
+            w->installEventFilter(this);
+        }
+    updateButtonStrip();
+}
+
+void SettingsWindow::updateButtonStrip()
+{
+    bool any = false;
+    for (const auto& [owner, row] : pinnedRows_) {
+        const bool shown = owner->isVisibleTo(this);
+        row->setVisible(shown);
+        any = any || shown;
+    }
+    buttonStrip_->setVisible(any);
 }
 
 bool SettingsWindow::confirmDeviceWrite() { return luva::confirmDeviceWrite(); }
@@ -319,10 +375,15 @@ void SettingsWindow::placeOnScreen()
         QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDesignSize);
         QRect restored(QPoint(), kDesignSize.boundedTo(available.size()).expandedTo(kMinimumSize));
-        if (layout.designedPosition)
+        if (layout.designedPosition) {
+            // the designed place, moved back inside the available area where the
+            // screen is too small for it there
             restored.moveTopLeft(kDesignPosition);
-        else
+            restored.moveLeft(std::max(available.left(), std::min(restored.left(), available.right() - restored.width() + 1)));
+            restored.moveTop(std::max(available.top(), std::min(restored.top(), available.bottom() - restored.height() + 1)));
+        } else {
             restored.moveCenter(available.center());
+        }
         setGeometry(restored);
     }
     if (layout.opensMaximised)
@@ -378,6 +439,14 @@ void SettingsWindow::reject()
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        && watched->isWidgetType() && stripWatched_.contains(static_cast<QWidget*>(watched)))
+        updateButtonStrip();
+    if (event->type() == QEvent::EnabledChange && watched->isWidgetType()) {
+        auto* part = static_cast<QWidget*>(watched);
+        for (auto it = enabledWith_.constFind(part); it != enabledWith_.cend() && it.key() == part; ++it)
+            it.value()->setEnabled(part->isEnabled());
+    }
     if (event->type() == QEvent::Wheel) {
         // One message reaches the window system's window once, before the widgets.
         if (watched->isWindowType()) {

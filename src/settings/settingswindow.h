@@ -3,7 +3,9 @@
 // the journal page it opens on, and the steps every page's reads and writes share.
 // Pages fill the empty sheets they are given; blocks go through the session's store.
 #include <QDialog>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -40,6 +42,13 @@ public:
     QString currentSheet() const;
     // The left button of a sheet; nullptr when the build has none.
     QPushButton* pageButton(const QString& sheetName) const;
+    // Moves a page's apply and write buttons into the strip under the page area,
+    // which does not scroll; they show while `owner` (their sheet, or one tab of it)
+    // is shown. A sheet outside this window's page area keeps its buttons. With
+    // `enabledWith`, the buttons are offered only while that part of the page is.
+    void pinButtons(QWidget* owner, const QList<QPushButton*>& buttons, QWidget* enabledWith = nullptr);
+    // The page area's view: the width the pages arrange themselves for.
+    QWidget* pageView() const;
 
     // The yes/no box before a write; true for Yes.
     bool confirmDeviceWrite();
@@ -113,6 +122,7 @@ private:
     void onJournalClicked();
     void onWheel(int delta);
     void updateNoDeviceDataMark();
+    void updateButtonStrip();
     // Builds the mode page on tsRegim and wires its left button (defined with the page).
     void installModePage();
     // The device clock page on tsTime (defined with the page).
@@ -141,6 +151,10 @@ private:
     JournalPage* journal_ = nullptr;
     QMap<QString, QWidget*> sheets_;
     QMap<QString, QPushButton*> buttons_;
+    QWidget* buttonStrip_ = nullptr;    // the pinned buttons of the shown page
+    QList<QPair<QWidget*, QWidget*>> pinnedRows_; // owner, its row in the strip
+    QList<QWidget*> stripWatched_;      // owners and their parents up to the sheet
+    QMultiMap<QWidget*, QPushButton*> enabledWith_; // a page part and its pinned buttons
     bool placed_ = false;
     OptionsApplyFlags optionsApplied_;
 };

@@ -580,10 +580,12 @@ TEST_F(PipelayerPageTest, ThePageFitsTheWindowsWidthAndScrollsOnlyDownwards)
     QWidget* sheet = window->sheet(QStringLiteral("tsRegim"));
     EXPECT_LE(sheet->minimumSizeHint().width(), designedArea);
     EXPECT_GT(sheet->minimumSizeHint().height(), area->viewport()->height()); // it scrolls downwards
-    // the apply and the thresholds lie below the chart
+    // the thresholds lie below the chart; the apply stays in view under the page area
     const int chartBottom = page->chart()->mapTo(sheet, QPoint(0, page->chart()->height())).y();
-    EXPECT_GT(page->applyButton()->mapTo(sheet, QPoint(0, 0)).y(), chartBottom);
     EXPECT_GT(control<QSpinBox>("PrevStop")->mapTo(sheet, QPoint(0, 0)).y(), chartBottom);
+    EXPECT_FALSE(sheet->isAncestorOf(page->applyButton()));
+    EXPECT_GE(page->applyButton()->mapTo(window.get(), QPoint(0, 0)).y(),
+              area->mapTo(window.get(), QPoint(0, area->height())).y());
     window->hide();
 }
 

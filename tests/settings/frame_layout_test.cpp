@@ -182,9 +182,15 @@ TEST_P(FramePerBuild, OpensMaximisedOrCentredAtLeast800By600)
     EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
     const QRect restored = window->isMaximized() ? window->normalGeometry() : window->geometry();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    if (c.designedPosition)
-        EXPECT_EQ(restored.topLeft(), QPoint(40, 20));
-    else {
+    // inside the available area, up to the window frame's margins
+    EXPECT_TRUE(screen.adjusted(-2, -2, 2, 2).contains(restored)) << restored.x() << "," << restored.y() << " " << restored.width()
+                                           << "x" << restored.height();
+    if (c.designedPosition) {
+        // at 40,20 where the screen has room for it there, else as near as fits
+        const QPoint designed(std::min(40, screen.right() - restored.width() + 1),
+                              std::min(20, screen.bottom() - restored.height() + 1));
+        EXPECT_EQ(restored.topLeft(), QPoint(std::max(designed.x(), screen.left()), std::max(designed.y(), screen.top())));
+    } else {
         // within the window frame's margins
         const QPoint off = restored.center() - screen.center();
         EXPECT_LE(std::abs(off.x()), 2);
