@@ -3,6 +3,7 @@
 // sensitivity write, at the close's leave, and in the restart. The device ends outside
 // service mode through a leave on a fresh connection; with reconnects refused the
 // technician is told, and the next connect asks and on Yes leaves.
+#include <QPushButton>
 #include <QTimer>
 
 #include "../shell/mainwindow_fixture.h"
@@ -348,6 +349,74 @@ TEST_P(ServiceDrop, TheDeviceEndsOutsideServiceMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, ServiceDrop, testing::ValuesIn(dropCases()), caseName);
+
+// The load-setting and reach-setting windows work outside service mode: a drop in their
+// exchanges sends no service command, and nothing is left to ask at the next connect.
+struct PlainDropCase {
+    Build build;
+    std::uint8_t command; // the exchange the drop meets: the status or the mode's read
+    int messages;         // what the window says of it
+};
+
+class PlainWindowDrop : public ServiceDrop {};
+
+TEST_F(PlainWindowDrop, LoadAndReachWindowsLeaveNothingInServiceMode)
+{
+    const PlainDropCase cases[] = {
+        {Build::Zudu4, CMD_READ_STATUS, 1},  {Build::Zudu4, CMD_READ_BLOCK, 1},
+        {Build::Zudu2w, CMD_READ_STATUS, 1}, {Build::Zudu2w, CMD_READ_BLOCK, 1},
+        {Build::Zudu1b, CMD_READ_STATUS, 1}, {Build::Zudu1b, CMD_READ_BLOCK, 1},
+        {Build::Zudu5, CMD_READ_STATUS, 0},  {Build::Zudu5, CMD_READ_BLOCK, 1},
+        {Build::Zudu1a, CMD_READ_STATUS, 0}, {Build::Zudu1a, CMD_READ_BLOCK, 1},
+    };
+    for (const PlainDropCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << profileFor(c.build).id.toStdString() << " command "
+                                        << int(c.command));
+        freshFolder();
+        MainWindow& f = ready(c.build);
+        const bool reach = profileFor(c.build).has(WindowKind::ReachSetting);
+        QDialog* w = session().window(reach ? WindowKind::ReachSetting : WindowKind::LoadSetting);
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < c.messages; ++i)
+            ui.expectError();
+        int lostAt = -1;
+        QObject::connect(&session().link, &DeviceLink::socketClosed, w,
+                         [&] { lostAt = int(sim->requests().size()); });
+        bool armed = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!w->isVisible())
+                return;
+            if (lostAt >= 0) {
+                w->close();
+                return;
+            }
+            // The reach window polls from its opening; the load window at its load.
+            if (armed || (reach && sim->requestCount(CMD_READ_STATUS) < 2))
+                return;
+            armed = true;
+            sim->setRefuseConnections(true);
+            sim->addFault(sim::Match{c.command}, sim::Fault{sim::FaultKind::CloseBefore});
+            if (c.command == CMD_READ_BLOCK || !reach)
+                w->findChild<QPushButton*>(QStringLiteral("sBitBtn1"))->click();
+        });
+        driver.start(10);
+        f.loadSettingButton->click();
+        driver.stop();
+        ASSERT_TRUE(waitUntil([&] { return lostAt >= 0 && !f.linkShownUp(); }));
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(sim->requestCount(CMD_SERVICE), 0);
+        EXPECT_EQ(countOf(MainWindow::serviceModeLeftOpenText()), 0);
+        EXPECT_FALSE(sim->serviceMode());
+
+        sim->setRefuseConnections(false);
+        sim->clearRecord();
+        f.onConnectClicked(); // asks nothing
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_TRUE(session().accessGranted);
+        EXPECT_EQ(sim->requestCount(CMD_SERVICE), 0);
+    }
+}
 
 } // namespace
 } // namespace luva::test
