@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -324,6 +325,9 @@ TEST_F(PipelayerPageTest, AfterAFailedReadNothingIsAppliedOrWritten)
         "Режим не загружен! Повторите действие ещё раз. Если не поможет, то перезапустите прибор ЛУВА."));
     EXPECT_FALSE(page->content()->isEnabled());
     EXPECT_EQ(cached(), QByteArray(528, '\0'));
+    // the page marks that its controls hold no device data
+    ASSERT_TRUE(window->noDeviceDataMark()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->noDeviceDataMark()->text(), QStringLiteral("Режим не загружен! Повторите действие ещё раз."));
     sim->clearRecord();
     EXPECT_FALSE(page->applyButton()->isEnabled());
     {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -60,7 +61,9 @@ std::vector<FailedRead> allFailedReads()
     for (Build b : kAllBuilds)
         for (ReadKind k : {ReadKind::Mode, ReadKind::NormTable, ReadKind::Ident, ReadKind::Options,
                            ReadKind::OptionsSheet, ReadKind::LastOps})
-            if (k != ReadKind::OptionsSheet || normSettingsLayout(b))
+            // the pipelayer's mode page comes with its own edition (tested there)
+            if ((k != ReadKind::OptionsSheet || normSettingsLayout(b))
+                && !(b == Build::Norda && k == ReadKind::Mode))
                 cases.push_back({b, k});
     return cases;
 }
