@@ -1,7 +1,12 @@
 #pragma once
 // A date edit that may hold no date: its minimum date stands for "no date" and shows
-// blank. Typing into the blank starts from today's date with the day section chosen,
-// and the drop-down calendar of a blank edit opens at the current month.
+// blank. Typing into the blank starts from 1 January of a leap year near today, so
+// that no typed day is cut to a shorter month before the month and the year follow;
+// the drop-down calendar of a blank edit opens at the current month. A typed date is
+// announced once, when the edit is finished (Enter or leaving it), not section by
+// section; a '.' typed right after a section filled itself up is taken as already
+// typed.
+#include <QDate>
 #include <QDateEdit>
 
 namespace luva {
@@ -19,9 +24,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Set while a date typed into the blank has not been taken: the start date was set
-    // without a signal, so a typed date equal to it still has to be announced.
-    bool typingFromBlank_ = false;
+    QDate announced_;            // the date last given out by dateChanged
+    bool separatorTyped_ = false; // the section moved on by itself after a digit
 };
 
 } // namespace luva

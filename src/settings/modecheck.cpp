@@ -266,7 +266,9 @@ ModeApplyResult applyModePage(const ModeApplyInput& in, const ModePageKind& kind
     const auto& ch = v.channel;
     const bool onlySecondChannel =
         v.winch[0] == 0 && v.winch[1] == 0 && ch[0] == 0 && ch[1] != 0;
-    if (equipment == kTraverse && (kind.jibTraverseRule || netOrGross == kGross)) {
+    // An erased weight, kept as read, takes part in no weight rule.
+    if (!std::isfinite(w)) {
+    } else if (equipment == kTraverse && (kind.jibTraverseRule || netOrGross == kGross)) {
         const float reference = onlySecondChannel ? ch[1] : ch[0];
         if (w > reference) {
             result.errors << modetext::kTraverseTooHeavy << modetext::kNotSaved;

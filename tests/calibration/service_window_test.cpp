@@ -32,8 +32,8 @@ TEST_F(ServiceWindow, ControlsByNameAndText)
         {"bVibor", "luva::SpeedButton", "Выбор датчика"},
         {"bNol", "luva::SpeedButton", "Нормировка  \"0%\""},
         {"bNominal", "luva::SpeedButton", "Нормировка \"100%\""},
-        {"eNeed", "QDoubleSpinBox", nullptr},
-        {"eFakt", "QDoubleSpinBox", nullptr},
+        {"eNeed", "luva::DecimalSpinBox", nullptr},
+        {"eFakt", "luva::DecimalSpinBox", nullptr},
         {"bPeres4et", "luva::SpeedButton", ""},
     };
     for (const auto& c : controls) {

@@ -149,7 +149,8 @@ TEST(ZonesApply, TenfoldCellsPackWithoutDrift)
         {"0,1", "0100", "0,1"},     {"12,50", "7D00", "12,5"}, {" 7,0 ", "4600", "7"},
         {"6553,5", "FFFF", "6553,5"},
         {"12,55", nullptr, nullptr}, {"4,35", nullptr, nullptr}, {"6553,6", nullptr, nullptr},
-        {"-0,5", nullptr, nullptr},  {"12.5", nullptr, nullptr}, {"1\u00A0000", nullptr, nullptr},
+        {"12.5", "7D00", "12,5"}, // typed with a point
+        {"-0,5", nullptr, nullptr},  {"1\u00A0000", nullptr, nullptr}, {"1,2.5", nullptr, nullptr},
         {"inf", nullptr, nullptr},   {"abc", nullptr, nullptr},
     };
     for (const auto& c : cases) {

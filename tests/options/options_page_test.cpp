@@ -188,6 +188,27 @@ TEST_F(OptionsPageTest, HiddenGroupsPassThroughAndTheShownOnesPackAsTheyShow)
     }
 }
 
+// A device never set up: erased weights and capacities (all bits set) show blank and
+// keep their bytes through an apply.
+TEST_F(OptionsPageTest, ErasedWeightsShowBlankAndKeepTheirBytes)
+{
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        openPage(Build::Zudu4);
+        ScriptedUi ui;
+        QByteArray device = fixture();
+        device.replace(36, 32, QByteArray(32, char(0xFF))); // vesMeh1..4, gruzMeh1..4
+        sim->setBlock(5, device);
+        readByPageButton();
+        for (const char* name : {"vesMeh1", "vesMeh4", "gruzMeh1", "gruzMeh4"})
+            EXPECT_EQ(control<QLineEdit>(name)->text(), QString()) << name;
+        page->applyButton()->click();
+        EXPECT_EQ(held().mid(36, 32), device.mid(36, 32));
+        EXPECT_EQ(ui.shown().size(), 0u);
+    }
+}
+
 // Device values an edit cannot hold are shown at its nearest bound; the apply keeps the
 // byte as read until the technician changes the edit.
 TEST_F(OptionsPageTest, AnEditThatCannotShowTheDevicesValueKeepsItsByteUntilChanged)

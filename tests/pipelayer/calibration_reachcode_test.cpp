@@ -74,7 +74,8 @@ TEST(ReachCode, ReachIsReadInTheLocaleAndRefusalsHaveTheirTexts)
     EXPECT_EQ(reachFromText("11,5"), 11.5);
     EXPECT_EQ(reachFromText("-19"), -19.0);
     EXPECT_EQ(reachFromText(""), std::nullopt);
-    EXPECT_EQ(reachFromText("11.5"), std::nullopt); // the Russian separator is a comma
+    EXPECT_EQ(reachFromText("11.5"), 11.5); // a point as well as a comma
+    EXPECT_EQ(reachFromText("11.5,0"), std::nullopt);
     EXPECT_EQ(reachFromText("abc"), std::nullopt);
     EXPECT_EQ(reachCode(20, 1, std::nullopt).refusal, ReachRefusal::BadReach);
     // the boom is judged before the reach

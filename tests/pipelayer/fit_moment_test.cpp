@@ -79,7 +79,7 @@ TEST(MomentFit, RefusesWhatCannotBeFitted)
         {"all at one reach", rowsOf({{"1", "1"}, {"3", "10"}, {"3", "6"}, {"3", "5"}, {"3", "4"}}), kFitTooFewPoints},
         {"letter after digits", rowsOf({{"1", "1"}, {"2", "10"}, {"4a", "6"}, {"5", "5,2"}}), kFitBadNumber},
         {"empty load", rowsOf({{"1", "1"}, {"2", "10"}, {"4", ""}, {"5", "5,2"}}), kFitBadNumber},
-        {"point as separator", rowsOf({{"1", "1"}, {"2", "10"}, {"4", "6"}, {"5", "5.2"}}), kFitBadNumber},
+        {"two marks", rowsOf({{"1", "1"}, {"2", "10"}, {"4", "6"}, {"5", "5.2,1"}}), kFitBadNumber},
         // Three reaches that single precision hardly tells apart.
         {"reaches too close", rowsOf({{"1", "1"}, {"100", "10"}, {"100,001", "9"}, {"100,002", "8"}}), kFitNoSolution},
         {"overflow", rowsOf({{"1", "1"}, {"1e12", "1e30"}, {"2e12", "1e30"}, {"3e12", "1e30"}}), kFitNoSolution},
@@ -128,7 +128,7 @@ TEST(DecimalTexts, ShowAndReadInTheLocale)
         EXPECT_EQ(showDecimal(value, decimals), QString::fromUtf8(text)) << value;
 
     const std::pair<const char*, std::optional<double>> read[] = {
-        {"12,5", 12.5}, {" -3 ", -3.0}, {"1\u00A0234,5", 1234.5}, {"12.5", std::nullopt},
+        {"12,5", 12.5}, {" -3 ", -3.0}, {"1\u00A0234,5", 1234.5}, {"12.5", 12.5},
         {"", std::nullopt}, {"-", std::nullopt}, {"1e3", 1000.0}, {"inf", std::nullopt},
         {"nan", std::nullopt}, {"3,5t", std::nullopt},
     };

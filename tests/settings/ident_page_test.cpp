@@ -330,6 +330,8 @@ TEST_F(IdentPageTest, BlankDatesStayBlankUntilADateIsTypedOrPicked)
         {"01.02.2025", QDate(2025, 2, 1)},
         {"15.06.2025", QDate(2025, 6, 15)},
         {"3.4.2024", QDate(2024, 4, 3)},
+        {"31122030", QDate(2030, 12, 31)},
+        {"29.02.2024", QDate(2024, 2, 29)},
     };
     for (const auto& t : typed) {
         SCOPED_TRACE(t.typed);

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Поле «Edit3»: -0,5 вне диапазона от 0 до 9\u00A0999,99."},
         CheckCase{"NotANumber", {{"eSumGruz", "20"}, {"eGruz2", "abc"}}, {},
                   "Поле «eGruz2»: «abc» не число."},
-        CheckCase{"PointNotComma", {{"eSumGruz", "20.5"}}, {}, "Поле «eSumGruz»: «20.5» не число."},
+        CheckCase{"TwoMarks", {{"eSumGruz", "20.5,0"}}, {}, "Поле «eSumGruz»: «20.5,0» не число."},
         CheckCase{"EmptyCapacity", {{"eGruzL1", ""}}, {}, "Поле «eGruzL1»: «» не число."},
         CheckCase{"FirstBadFieldNamed", {{"eGruz3", "x"}, {"eSumGruz", "y"}}, {},
                   "Поле «eGruz3»: «x» не число."},

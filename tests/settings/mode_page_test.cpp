@@ -196,6 +196,35 @@ TEST_F(ModePageTest, OddStoredValuesSurviveAnApplyWithoutEdits)
     EXPECT_EQ(cached(1).mid(75, 16), hex("DFF6253D DFF6253D DFF6253D DFF6253D"));
 }
 
+// A device never set up: erased floats (all bits set) in the capacities and weights.
+TEST_F(ModePageTest, ErasedFloatsShowBlankAndKeepTheirBytesThroughAnApply)
+{
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        openPage(Build::Zudu4);
+        QByteArray erased = sim->block(1);
+        erased.replace(2, 4, QByteArray(4, char(0xFF)));   // the crane's capacity
+        erased.replace(58, 16, QByteArray(16, char(0xFF))); // the weights
+        erased.replace(75, 16, QByteArray(16, char(0xFF))); // and their percents
+        sim->setBlock(1, erased);
+        showMode(1);
+        for (const char* name : {"eSumGruz", "Edit1", "Edit2", "Edit3", "Edit4"})
+            EXPECT_EQ(control<QLineEdit>(name)->text(), QString()) << name;
+        page->refreshCaptions();
+        apply();
+        EXPECT_TRUE(cached(1) == erased) << firstDifference(cached(1), erased);
+
+        // Typed, the crane's capacity is stored, and with it the weights' percents stay.
+        control<QLineEdit>("eSumGruz")->setText(QStringLiteral("50.0"));
+        emit control<QLineEdit>("eSumGruz")->textEdited(QString());
+        apply();
+        EXPECT_EQ(cached(1).mid(2, 4), hex("00 00 48 42"));
+        EXPECT_EQ(cached(1).mid(58, 16), erased.mid(58, 16));
+        EXPECT_EQ(cached(1).mid(75, 16), erased.mid(75, 16));
+    }
+}
+
 // ---- Writes that do not go through ----------------------------------------------------
 
 TEST_F(ModePageTest, ARefusedWriteIsReportedAndCanBeRepeated)
