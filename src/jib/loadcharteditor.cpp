@@ -31,6 +31,7 @@
 #include "ui.h"
 #include "wheelguard.h"
 #include "numbers.h"
+#include "windowframe.h"
 
 namespace luva {
 
@@ -307,13 +308,8 @@ void LoadChartEditor::showEvent(QShowEvent* event)
         QRect frame = rect();
         frame.moveCenter(main->geometry().center());
         // Over a main window at the screen's edge the centred editor would stick out of it.
-        if (const QScreen* screen = main->screen()) {
-            const QRect area = screen->availableGeometry();
-            frame.moveLeft(std::clamp(frame.left(), area.left(),
-                                      std::max(area.left(), area.right() + 1 - frame.width())));
-            frame.moveTop(std::clamp(frame.top(), area.top(),
-                                     std::max(area.top(), area.bottom() + 1 - frame.height())));
-        }
+        if (const QScreen* screen = main->screen())
+            frame.moveTopLeft(placedInside(frame, screen->availableGeometry()));
         move(frame.topLeft());
     }
     QDialog::showEvent(event);

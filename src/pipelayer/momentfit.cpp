@@ -35,6 +35,10 @@ std::optional<float> readSingle(const QString& text)
     return float(*v);
 }
 
+// Close reaches give small pivots that still fit their points; only a zero or a pivot
+// that is not finite leaves the equations without a solution.
+bool usablePivot(float pivot) { return pivot != 0.0f && std::isfinite(pivot); }
+
 double cellOrZero(const QString& text) { return readDecimal(text).value_or(0.0); }
 
 QString reachLabel(double r)
@@ -86,24 +90,20 @@ FitOutcome fitLoadMoment(const ChartRows& rows)
         {sr, sr2, sr3, slr2},
         {sr2, sr3, sr4, slr3},
     };
-    // Each pivot is measured against its diagonal entry before the elimination.
-    const float scale1 = std::abs(m[1][1]);
-    const float scale2 = std::abs(m[2][2]);
-
     const float f1 = m[1][0] / m[0][0];
     const float f2 = m[2][0] / m[0][0];
     for (int c = 0; c < 4; ++c) {
         m[1][c] -= m[0][c] * f1;
         m[2][c] -= m[0][c] * f2;
     }
-    if (!(std::abs(m[1][1]) > kPivotTolerance * scale1)) {
+    if (!usablePivot(m[1][1])) {
         out.message = kFitNoSolution;
         return out;
     }
     const float f = m[2][1] / m[1][1];
     for (int c = 1; c < 4; ++c)
         m[2][c] -= m[1][c] * f;
-    if (!(std::abs(m[2][2]) > kPivotTolerance * scale2)) {
+    if (!usablePivot(m[2][2])) {
         out.message = kFitNoSolution;
         return out;
     }

@@ -46,14 +46,10 @@ inline const QString kFitTooFewPoints =
 inline const QString kFitNoSolution =
     QStringLiteral("Коэффициенты по этим точкам не вычисляются: задайте точки с разными вылетами.");
 
-// A pivot of the elimination not above this part of its diagonal entry before the
-// elimination counts as zero.
-inline constexpr float kPivotTolerance = 1e-4f;
-
 // The fit over rows 2.. of the grid (row 1 never takes part): each reach and load read
 // as a 32-bit float, a zero reach or load ends the points. Refused with a message when
-// a text is not a number, with fewer than three points or three distinct reaches, when
-// a pivot counts as zero, or when a result is not finite.
+// a text is not a number, with fewer than three distinct reaches, when a pivot is zero
+// or not finite, or when a result is not finite.
 FitOutcome fitLoadMoment(const ChartRows& rows);
 
 // One point of a chart series, with the label it carries.

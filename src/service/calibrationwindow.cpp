@@ -32,6 +32,7 @@
 #include "wheelguard.h"
 #include "decimalspinbox.h"
 #include "numbers.h"
+#include "windowframe.h"
 
 namespace luva {
 
@@ -66,6 +67,15 @@ QDoubleSpinBox* makeDecimalField(QWidget* parent, const char* name, int decimals
 
 // --- SpeedButton -------------------------------------------------------------
 
+SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    // Connected first, so the request comes before the click's other handlers.
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (!releasingMouse_)
+            emit requested();
+    });
+}
+
 void SpeedButton::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = true;
@@ -76,7 +86,8 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasPressed = std::exchange(pressed_, false);
     if (wasPressed && rect().contains(event->position().toPoint()))
-        emit mouseReleased();
+        emit requested();
+    QScopedValueRollback releasing(releasingMouse_, true);
     QToolButton::mouseReleaseEvent(event);
 }
 
@@ -362,6 +373,8 @@ CalibrationWindow::CalibrationWindow(Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("FormNormir"));
     setWindowTitle(QStringLiteral("Нормировка датчиков"));
+    // The entry's empty caption must not show the program's name.
+    showEmptyCaptionBlank(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     buildWindow();
@@ -431,7 +444,7 @@ void CalibrationWindow::buildWindow()
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setMinimumHeight(28);
         buttons->addWidget(b);
-        connect(b, &SpeedButton::mouseReleased, this, guard([this, b] { onSpeedButtonReleased(b); }));
+        connect(b, &SpeedButton::requested, this, guard([this, b] { onSpeedButtonReleased(b); }));
         static const char* words[] = {"ZuDuBtn3", "ZuDuBtn1", "ZuDuBtn2"};
         const QString word = QString::fromLatin1(words[i]);
         connect(b, &QToolButton::clicked, this, guard([this, word] { session_.announce(word); }));
@@ -478,7 +491,7 @@ void CalibrationWindow::wireRecountControls()
     auto* button = control<SpeedButton>("bPeres4et");
     auto* fact = control<QDoubleSpinBox>("eFakt");
     if (button) {
-        connect(button, &SpeedButton::mouseReleased, this, guard([this] { onRecountReleased(); }));
+        connect(button, &SpeedButton::requested, this, guard([this] { onRecountReleased(); }));
         connect(button, &QToolButton::clicked, this, guard([this, button] {
                     session_.announce(QStringLiteral("ZuDuPereschet"));
                     if (variant_->recountClickDisables())

@@ -65,14 +65,15 @@ public:
     CycleCancelled() : std::runtime_error("calibration cycle cancelled") {}
 };
 
-// A speed button that reports the release of any mouse button pressed on it, before
-// its click.
+// A speed button that asks for its action when any mouse button pressed on it is
+// released over it, and when it is clicked without the mouse (Space, the accessibility
+// press): once per press, before its click.
 class SpeedButton : public QToolButton {
     Q_OBJECT
 public:
-    using QToolButton::QToolButton;
+    explicit SpeedButton(QWidget* parent = nullptr);
 signals:
-    void mouseReleased();
+    void requested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -80,6 +81,7 @@ protected:
 
 private:
     bool pressed_ = false;
+    bool releasingMouse_ = false; // the click that follows a mouse release asks nothing more
 };
 
 // What one build does differently. The window calls enter() from enterServiceMode()

@@ -36,6 +36,7 @@
 #include "wheelguard.h"
 #include "decimalspinbox.h"
 #include "numbers.h"
+#include "windowframe.h"
 
 namespace luva {
 
@@ -294,7 +295,11 @@ void LoadSettingWindow::setFull(bool full)
     full_ = full;
     for (QWidget* w : std::initializer_list<QWidget*>{rightColumn_, panelArea_})
         w->setVisible(full);
+    const QSize before = size();
     setFixedSize(full ? kFullSize : kSmallSize);
+    // Grown at the bottom right, it must not reach past the screen.
+    if (isVisible() && size() != before)
+        keepInsideScreen(this);
 }
 
 int LoadSettingWindow::checkedWinch() const { return winchButtons_->checkedId(); }

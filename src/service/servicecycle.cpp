@@ -44,14 +44,14 @@ int chooseSensor(const std::array<bool, 4>& present, int sensors, int current, b
 {
     sensors = std::clamp(sensors, 1, 4);
     int s = std::clamp(current, 0, sensors - 1);
-    auto next = [&](int i) { return wrap ? (i + 1) % sensors : std::min(i + 1, sensors - 1); };
+    // The choice always goes round; only the search may stop at the last sensor.
     if (advance)
-        s = next(s);
+        s = (s + 1) % sensors;
     const int start = s;
     for (int examined = 0; examined < sensors; ++examined) {
         if (present[std::size_t(s)] || (!wrap && s == sensors - 1))
             return s;
-        s = next(s);
+        s = (s + 1) % sensors;
     }
     return start;
 }

@@ -21,7 +21,8 @@ struct CraneCycleRules {
     bool entryClearsAfterControl = false;
     // The table is read in every tick (else only when ReloadTable is set).
     bool tableEveryTick = false;
-    // The sensor search wraps from sensor 4 to sensor 1 (else it stops at sensor 4).
+    // The sensor search wraps from sensor 4 to sensor 1 (else it stops at sensor 4; the
+    // choice of the next sensor wraps in every build).
     bool searchWraps = true;
     int showWaitMs = 50;    // after the codes are shown
     int statusWaitMs = 10;  // between the ServiceControl reply and the status request
@@ -44,10 +45,11 @@ inline constexpr int kCaptureWaitMs = 2000;
 // nothing for a byte outside that range.
 std::optional<int> modeBlockForStatus(int modeByte, int modeBlocks);
 
-// The sensor a tick uses: a pending choice moves one on; then absent sensors are
-// skipped, examining each of `sensors` at most once. With wrap the search goes from
-// the last sensor to the first; without it the search stops at the last sensor,
-// present or not. When no sensor is present the start index is kept.
+// The sensor a tick uses: a pending choice moves one on, from the last sensor to the
+// first; then absent sensors are skipped, examining each of `sensors` at most once.
+// With wrap the search goes from the last sensor to the first; without it the search
+// stops at the last sensor, present or not. When no sensor is present the start index
+// is kept.
 int chooseSensor(const std::array<bool, 4>& present, int sensors, int current, bool advance,
                  bool wrap);
 

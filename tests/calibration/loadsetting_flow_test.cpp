@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -615,6 +616,44 @@ TEST(LoadSettingWindows, EveryBuildThatListsTheWindowCreatesIt)
         }
         windows.others.clear();
         windows.main.reset();
+    }
+}
+
+// ---- The window on the screen ----------------------------------------------------------------
+
+TEST_F(LoadSettingTest, GrownWindowStaysInsideTheScreen)
+{
+    openWindow(Build::Zudu4);
+    sim->setBlock(0, deviceTable());
+    ASSERT_NE(load->screen(), nullptr);
+    const QRect area = load->screen()->availableGeometry();
+    const QSize frameExtra = load->frameGeometry().size() - load->size();
+    const QSize fullFrame = LoadSettingWindow::kFullSize + frameExtra;
+    const QSize smallFrame = load->frameGeometry().size();
+    const struct {
+        const char* name;
+        QPoint smallAt;  // the small window's frame
+        QPoint fullAt;   // the full one's
+    } cases[] = {
+        {"top left: grows where it is", area.topLeft(), area.topLeft()},
+        {"bottom right corner: moves up and left",
+         area.bottomRight() + QPoint(1, 1) - QPoint(smallFrame.width(), smallFrame.height()),
+         area.bottomRight() + QPoint(1, 1) - QPoint(fullFrame.width(), fullFrame.height())},
+        {"near the bottom: moves up only", QPoint(area.left() + 10, area.bottom() + 1 - smallFrame.height()),
+         QPoint(area.left() + 10, area.bottom() + 1 - fullFrame.height())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load->show();
+        loadMode(1);
+        ASSERT_EQ(load->size(), LoadSettingWindow::kSmallSize);
+        load->move(c.smallAt);
+        ASSERT_EQ(load->frameGeometry().topLeft(), c.smallAt);
+        chooseWinch(0);
+        EXPECT_EQ(load->size(), LoadSettingWindow::kFullSize);
+        EXPECT_EQ(load->frameGeometry().topLeft(), c.fullAt);
+        EXPECT_TRUE(area.contains(load->frameGeometry()));
+        load->close();
     }
 }
 

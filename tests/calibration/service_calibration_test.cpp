@@ -201,6 +201,116 @@ TEST_F(ServiceCalibration, ChoiceAlternatesBetweenThePresentSensors)
     window->close();
 }
 
+// The sensor byte of every ServiceControl that keeps the device in service mode.
+std::vector<int> controlledSensors(const sim::DeviceSimulator& sim)
+{
+    std::vector<int> sensors;
+    for (const auto& r : sim.requests())
+        if (r.bytes.size() >= 7 && std::uint8_t(r.bytes[1]) == 0x05 && r.bytes[2] == 0 && r.bytes[5] == 0)
+            sensors.push_back(std::uint8_t(r.bytes[4]));
+    return sensors;
+}
+
+TEST_F(ServiceCalibration, ChoiceGoesRoundFromSensor4To1InEveryBuild)
+{
+    const std::array<float, 4> all{5.0f, 5.0f, 5.0f, 5.0f};
+    const std::array<float, 4> no4{5.0f, 5.0f, 5.0f, 0.0f};
+    const struct {
+        Build build;
+        std::array<float, 4> capacities;
+        std::vector<int> sensors; // sensor numbers sent, the entry's first, one more per press
+    } cases[] = {
+        {Build::Zudu4, all, {1, 2, 3, 4, 1, 2}},
+        {Build::Zudu2w, all, {1, 2, 1, 2}}, // two sensors
+        {Build::Zudu5, all, {1, 2, 3, 4, 1, 2}},
+        {Build::Zudu1a, all, {1, 2, 3, 4, 1, 2}},
+        {Build::Zudu1b, all, {1, 2, 3, 4, 1, 2}},
+        // An absent sensor 4: the search skips it here, and stops at it in the jib builds.
+        {Build::Zudu4, no4, {1, 2, 3, 1}},
+        {Build::Zudu5, no4, {1, 2, 3, 4, 1}},
+        {Build::Zudu1a, no4, {1, 2, 3, 4, 1}},
+        {Build::Zudu1b, no4, {1, 2, 3, 4, 1}},
+    };
+    const Press ways[] = {Press::Mouse, Press::Space, Press::Accessibility};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(profileFor(c.build).id.toStdString());
+        open(c.build);
+        setModeBlock(1, c.capacities);
+        sim->clearRecord();
+        enterAndShow(0, {100, 200, 300, 400});
+        auto lastSensorIs = [&](int sensor) {
+            return waitUntil([&] {
+                const std::vector<int> sent = controlledSensors(*sim);
+                return sent.size() >= 2 && sent.back() == sensor - 1;
+            });
+        };
+        ASSERT_TRUE(lastSensorIs(c.sensors[0]));
+        for (std::size_t i = 1; i < c.sensors.size(); ++i) {
+            const Press way = ways[(i - 1) % std::size(ways)];
+            press(button("bVibor"), way);
+            ASSERT_TRUE(lastSensorIs(c.sensors[i])) << "press " << i << " by " << pressName(way);
+        }
+        // Each press moved exactly one sensor on.
+        std::vector<int> sent = controlledSensors(*sim);
+        sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+        std::vector<int> expected;
+        for (int sensor : c.sensors)
+            expected.push_back(sensor - 1);
+        EXPECT_EQ(sent, expected);
+        window->close();
+    }
+}
+
+TEST_F(ServiceCalibration, SpaceAndTheAccessibilityPressRequestWhatTheMouseDoes)
+{
+    const QString noRealLoad = QStringLiteral(
+        "Значение в поле \"Реально нагружено\" отсутствует или равно нулю! Пересчёт не будет произведён.");
+    for (const Press way : {Press::Mouse, Press::Space, Press::Accessibility}) {
+        SCOPED_TRACE(pressName(way));
+        open(Build::Zudu4);
+        setModeBlock(1, {5.0f, 0.0f, 0.0f, 0.0f});
+        enterAndShow(0, {1000, 0, 0, 0});
+        window->cycleTimer()->stop(); // the requests stay pending
+        const struct {
+            const char* name;
+            CalibrationRequests requested;
+        } buttons[] = {
+            {"bVibor", {true, false, false, false}},
+            {"bNol", {false, true, false, false}},
+            {"bNominal", {false, false, true, false}},
+        };
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.name);
+            window->requests() = {};
+            press(button(b.name), way);
+            const CalibrationRequests& r = window->requests();
+            EXPECT_EQ(r.chooseSensor, b.requested.chooseSensor);
+            EXPECT_EQ(r.zero, b.requested.zero);
+            EXPECT_EQ(r.fullScale, b.requested.fullScale);
+            EXPECT_FALSE(r.recount);
+        }
+
+        // The recount: refused once without a real load, then requested; its click disables it.
+        window->requests() = {};
+        spin("eFakt")->setValue(8.0);
+        spin("eFakt")->clear();
+        ASSERT_TRUE(button("bPeres4et")->isEnabled());
+        const std::size_t boxes = ui.shown().size();
+        ui.expectMessage(noRealLoad);
+        press(button("bPeres4et"), way);
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_FALSE(window->requests().recount);
+        spin("eFakt")->setValue(7.0);
+        ASSERT_TRUE(button("bPeres4et")->isEnabled());
+        press(button("bPeres4et"), way);
+        EXPECT_TRUE(window->requests().recount);
+        EXPECT_FALSE(button("bPeres4et")->isEnabled());
+        EXPECT_EQ(ui.shown().size(), boxes + 1);
+        window->requests() = {};
+        window->close();
+    }
+}
+
 TEST_F(ServiceCalibration, ModeNotConfiguredShowsE13AndTheCycleRuns)
 {
     open(Build::Zudu4);

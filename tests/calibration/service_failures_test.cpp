@@ -183,7 +183,7 @@ TEST_F(ServiceFailures, UnansweredRelayExchangePerBuild)
         if (caption) {
             EXPECT_EQ(window->windowTitle(), QStringLiteral("Нет ответа!"));
             QTest::mouseClick(relayBox(4), Qt::LeftButton);
-            EXPECT_EQ(window->windowTitle(), QString());
+            EXPECT_EQ(window->windowTitle(), QStringLiteral(" ")); // empty, without the program's name
         }
         window->close();
     }

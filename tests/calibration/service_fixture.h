@@ -4,11 +4,14 @@
 // short interval and the long waits recorded instead of waited.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -149,6 +152,47 @@ protected:
     std::function<void(int)> onLongWait;
     ScriptedUi ui;
 };
+
+// The ways a technician presses a speed button.
+enum class Press { Mouse, Space, Accessibility };
+
+inline const char* pressName(Press way)
+{
+    switch (way) {
+    case Press::Mouse:
+        return "mouse click";
+    case Press::Space:
+        return "Space";
+    case Press::Accessibility:
+        return "accessibility press";
+    }
+    return "";
+}
+
+// Presses the button and returns once its click has come.
+inline void press(QAbstractButton* button, Press way)
+{
+    ASSERT_NE(button, nullptr);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    switch (way) {
+    case Press::Mouse:
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+    case Press::Space:
+        QTest::keyClick(button, Qt::Key_Space);
+        break;
+    case Press::Accessibility: {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(item && item->actionInterface());
+        ASSERT_TRUE(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        break;
+    }
+    }
+    if (clicks.isEmpty())
+        clicks.wait(1000);
+    EXPECT_EQ(clicks.size(), 1) << pressName(way);
+}
 
 // A request frame from its first seven bytes.
 inline QByteArray frame(std::initializer_list<int> seven)

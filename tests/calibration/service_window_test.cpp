@@ -63,6 +63,22 @@ TEST_F(ServiceWindow, ControlsByNameAndText)
         EXPECT_TRUE(groups.contains(QString::fromUtf8(title))) << title;
 }
 
+TEST_F(ServiceWindow, EmptyCaptionIsBlankNotTheProgramName)
+{
+    open(Build::Zudu4);
+    setModeBlock(1, {5.0f, 0.0f, 0.0f, 0.0f});
+    sim->setStatus(statusRecord(0, {1000, 0, 0, 0}));
+    window->enterServiceMode();
+    ASSERT_FALSE(window->entryFailed());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral(" "));
+    window->show();
+    // A spoilt status in a tick still names itself, and a good one blanks it again.
+    sim->addFault(sim::Match{0x03}, sim::Fault{sim::FaultKind::WrongCrc}, 1);
+    ASSERT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral("Ошибка CRC!"); }));
+    ASSERT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral(" "); }));
+    window->close();
+}
+
 TEST_F(ServiceWindow, DecimalsOfTheLoadFieldsPerBuild)
 {
     const struct {

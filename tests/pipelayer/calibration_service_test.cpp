@@ -165,7 +165,7 @@ TEST_F(PipelayerCalibrationTest, EntryFramesWaitAndWhatItShows)
     EXPECT_FALSE(window->entryFailed());
     EXPECT_TRUE(window->cycleTimer()->isActive());
     EXPECT_TRUE(sim->serviceMode());
-    EXPECT_EQ(window->windowTitle(), "");
+    EXPECT_EQ(window->windowTitle(), " "); // empty, but never the program's name
     // the block's capacity and sensitivity; the relay boxes from the status outputs
     EXPECT_EQ(spin("eNeed")->text(), "40,0");
     EXPECT_EQ(spin("eFakt")->text(), "2,500000");

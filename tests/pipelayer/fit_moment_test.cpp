@@ -3,6 +3,8 @@
 // mode page's and the editor's charts.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -80,8 +82,8 @@ TEST(MomentFit, RefusesWhatCannotBeFitted)
         {"letter after digits", rowsOf({{"1", "1"}, {"2", "10"}, {"4a", "6"}, {"5", "5,2"}}), kFitBadNumber},
         {"empty load", rowsOf({{"1", "1"}, {"2", "10"}, {"4", ""}, {"5", "5,2"}}), kFitBadNumber},
         {"two marks", rowsOf({{"1", "1"}, {"2", "10"}, {"4", "6"}, {"5", "5.2,1"}}), kFitBadNumber},
-        // Three reaches that single precision hardly tells apart.
-        {"reaches too close", rowsOf({{"1", "1"}, {"100", "10"}, {"100,001", "9"}, {"100,002", "8"}}), kFitNoSolution},
+        // Three reaches that single precision hardly tells apart: the first pivot is 0.
+        {"zero pivot", rowsOf({{"1", "1"}, {"10000", "10"}, {"10000,001", "9"}, {"10000,002", "8"}}), kFitNoSolution},
         {"overflow", rowsOf({{"1", "1"}, {"1e12", "1e30"}, {"2e12", "1e30"}, {"3e12", "1e30"}}), kFitNoSolution},
     };
     for (const Refusal& c : cases) {
@@ -89,6 +91,32 @@ TEST(MomentFit, RefusesWhatCannotBeFitted)
         const FitOutcome out = fitLoadMoment(c.rows);
         EXPECT_FALSE(out.coefficients);
         EXPECT_EQ(out.message, c.message);
+    }
+}
+
+TEST(MomentFit, ChartsWithCloseReachesFitTheirPoints)
+{
+    struct Chart {
+        const char* name;
+        std::vector<std::pair<double, double>> points; // (reach, load) of rows 2..
+    };
+    const Chart charts[] = {
+        {"31.1 / 32.4 / 34.6 m", {{31.1, 2.5}, {32.4, 2.3}, {34.6, 2.0}}},
+        {"31.1 / 32.4 / 34.6 m, heavier", {{31.1, 12.5}, {32.4, 11.8}, {34.6, 10.7}}},
+        {"31.6 / 37.2 / 38.1 m", {{31.6, 2.5}, {37.2, 2.0}, {38.1, 1.9}}},
+        {"31.6 / 37.2 / 38.1 m, heavier", {{31.6, 12.4}, {37.2, 10.1}, {38.1, 9.8}}},
+    };
+    for (const Chart& c : charts) {
+        SCOPED_TRACE(c.name);
+        ChartRows rows = rowsOf({{"0", "0"}});
+        for (std::size_t i = 0; i < c.points.size(); ++i)
+            rows[i + 1] = {QLocale().toString(c.points[i].first), QLocale().toString(c.points[i].second)};
+        const FitOutcome out = fitLoadMoment(rows);
+        ASSERT_TRUE(out.coefficients) << out.message.toStdString();
+        EXPECT_EQ(out.points, int(c.points.size()));
+        const MomentCoefficients k = *out.coefficients;
+        for (const auto& [reach, load] : c.points)
+            EXPECT_NEAR(k.ma / reach + k.mb + k.mc * reach, load, 0.005) << reach;
     }
 }
 
