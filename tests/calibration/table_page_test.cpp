@@ -496,7 +496,8 @@ class NormFailedReadTest : public NormPageTest, public ::testing::WithParamInter
 const FailedReadCase kFailedReads[] = {
     {"zudu4_error", Build::Zudu4, sim::FaultKind::NoReply,
      "Нормировки не загружены! Повторите действие ещё раз. Если не поможет, то перезапустите прибор ЛУВА."},
-    {"zudu2w_error", Build::Zudu2w, sim::FaultKind::NoReply, nullptr},
+    {"zudu2w_error", Build::Zudu2w, sim::FaultKind::NoReply,
+     "Нормировки не загружены! Повторите действие ещё раз. Если не поможет, то перезапустите прибор ЛУВА."},
     {"zudu1a_crc", Build::Zudu1a, sim::FaultKind::WrongCrc, nullptr},
     {"zudu4_crc", Build::Zudu4, sim::FaultKind::WrongCrc, nullptr},
 };
@@ -561,8 +562,9 @@ TEST_F(NormPageTest, AFailedWriteSaysSoAndLeavesTheButtonUsable)
 {
     const WriteFaultCase cases[] = {
         {"refused", sim::FaultKind::RefuseAck, "Прибор не принял запись (ответ 00 00 00)"},
-        {"no_answer", sim::FaultKind::NoReply, "Данные не записаны в прибор: "},
-        {"dropped", sim::FaultKind::CloseBefore, "Данные не записаны в прибор: "},
+        // the whole packet went out: the device may hold it
+        {"no_answer", sim::FaultKind::NoReply, "Данные блока 0 переданы в прибор, но подтверждение записи не получено."},
+        {"dropped", sim::FaultKind::CloseBefore, "Данные блока 0 переданы в прибор, но подтверждение записи не получено."},
     };
     openPage(Build::Zudu4);
     for (const WriteFaultCase& c : cases) {

@@ -298,7 +298,7 @@ TEST_F(OptionsPageTest, ApplyFlagsAreSetByTheApplyButtonsAndClearedByReadsAndWri
     const struct {
         sim::FaultKind fault;
         const char* told;
-    } failures[] = {{sim::FaultKind::RefuseAck, "не принял"}, {sim::FaultKind::CloseBefore, "не записаны"}};
+    } failures[] = {{sim::FaultKind::RefuseAck, "не принял"}, {sim::FaultKind::CloseBefore, "Неизвестно, записаны ли они"}};
     settings->applyButton()->click();
     for (const auto& f : failures) {
         sim->addFault({2, 5, -1}, {f.fault});

@@ -369,7 +369,8 @@ TEST_F(PipelayerPageTest, AWriteThatFailsIsReportedAndCanBeRepeated)
         EXPECT_EQ(ui.pending(), 0);
         ASSERT_FALSE(ui.shown().empty());
         if (!c.message)
-            EXPECT_TRUE(ui.shown().back().text.startsWith(QStringLiteral("Данные не записаны в прибор: ")));
+            EXPECT_TRUE(ui.shown().back().text.startsWith(
+                QStringLiteral("Данные блока 1 переданы в прибор, но подтверждение записи не получено.")));
         EXPECT_TRUE(page->writeButton()->isEnabled());
         session->link.disconnect();
         session->link.connectTo(kLoopback, sim->port());
