@@ -193,7 +193,7 @@ private:
 
 LoadChartPlot::LoadChartPlot(QWidget* parent) : QWidget(parent)
 {
-    setMinimumSize(200, 150);
+    setMinimumSize(150, 120);
 }
 
 void LoadChartPlot::setPoints(std::vector<Point> points)
@@ -237,13 +237,7 @@ void LoadChartEditor::buildUi()
     delegate_ = new ZoneCellDelegate(this, grid_);
     grid_->setItemDelegate(delegate_);
     grid_->installEventFilter(this);
-    const QFontMetrics fm = grid_->fontMetrics();
-    for (int c = 0; c < 4; ++c)
-        grid_->setColumnWidth(c, fm.horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 14);
-    int gridWidth = grid_->frameWidth() * 2;
-    for (int c = 0; c < 4; ++c)
-        gridWidth += grid_->columnWidth(c);
-    grid_->setFixedWidth(gridWidth);
+    fitColumns();
     // the twelve zones and the header without scrolling
     grid_->setMinimumHeight(grid_->frameWidth() * 2 + grid_->horizontalHeader()->sizeHint().height()
                             + 12 * grid_->verticalHeader()->defaultSectionSize());
@@ -282,6 +276,7 @@ void LoadChartEditor::buildUi()
     }
     okButton_->setDefault(true);
     right->addLayout(buttons);
+    // the chart takes every pixel the grid leaves, also when the window is enlarged
     root->addLayout(right, 1);
 
     connect(calcButton_, &QPushButton::clicked, this, guard([this] { onCalcClicked(); }));
@@ -292,7 +287,26 @@ void LoadChartEditor::buildUi()
     });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(531, 298);
+    // Opens at its designed size (or what its controls need, if more); the technician
+    // may enlarge it for a bigger chart.
+    setSizeGripEnabled(true);
+    resize(QSize(531, 298).expandedTo(minimumSizeHint()));
+}
+
+void LoadChartEditor::fitColumns()
+{
+    // each column as wide as its header or its widest cell, the grid as wide as its columns
+    const QFontMetrics fm = grid_->fontMetrics();
+    int gridWidth = grid_->frameWidth() * 2;
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        int width = fm.horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 14;
+        for (int r = 0; r < grid_->rowCount(); ++r)
+            if (const QTableWidgetItem* item = grid_->item(r, c))
+                width = std::max(width, fm.horizontalAdvance(item->text()) + 10);
+        grid_->setColumnWidth(c, width);
+        gridWidth += width;
+    }
+    grid_->setFixedWidth(gridWidth);
 }
 
 bool LoadChartEditor::eventFilter(QObject* watched, QEvent* event)
@@ -444,6 +458,7 @@ void LoadChartEditor::copyIn(const QTableWidget& pageGrid)
         }
     }
     zoneCount_->setValue(countZones());
+    fitColumns();
     redrawChart();
 }
 

@@ -92,6 +92,7 @@ private:
     // The text typed into a cell, committed before a button reads the grid.
     void commitOpenEditor();
     void copyIn(const QTableWidget& pageGrid);
+    void fitColumns();
     // False (and a message) when a cell is not filled or a load does not convert;
     // then the page grid is left as it was.
     bool copyBack(QTableWidget& pageGrid);

@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -44,6 +46,74 @@ template <class W> W* named(W* widget, const char* objectName)
     widget->setObjectName(QString::fromLatin1(objectName));
     return widget;
 }
+
+// The caption on two lines, broken at the blank that leaves the wider line narrowest;
+// as it is when it has its own line break or no blank between words.
+QString twoLineCaption(const QFontMetrics& fm, const QString& caption)
+{
+    if (caption.contains(QLatin1Char('\n')))
+        return caption;
+    const QString text = caption.trimmed();
+    QString best = caption;
+    int bestWidth = fm.horizontalAdvance(text);
+    for (int at = text.indexOf(QLatin1Char(' ')); at > 0; at = text.indexOf(QLatin1Char(' '), at + 1)) {
+        const QString first = text.left(at).trimmed(), second = text.mid(at + 1).trimmed();
+        const int width = std::max(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
+        if (width < bestWidth) {
+            bestWidth = width;
+            best = first + QLatin1Char('\n') + second;
+        }
+    }
+    return best;
+}
+
+// A left-panel button that may show its caption on two lines, so that one long
+// caption does not widen the whole panel; its text stays the caption.
+class PanelButton : public QPushButton {
+public:
+    PanelButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+
+    // Shows the caption on two lines when on one it is wider than `width`.
+    void wrapWiderThan(int width)
+    {
+        const QString oneLine = text().trimmed();
+        shown_ = !text().contains(QLatin1Char('\n')) && fontMetrics().horizontalAdvance(oneLine) > width
+                     ? twoLineCaption(fontMetrics(), text())
+                     : QString();
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        if (shown_.isEmpty())
+            return QPushButton::sizeHint();
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = shown_;
+        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, shown_);
+        option.rect.setSize(textSize);
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option, textSize, this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (shown_.isEmpty()) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = shown_;
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    QString shown_; // the caption as drawn; empty: the text itself
+};
 
 } // namespace
 
@@ -115,12 +185,24 @@ void SettingsWindow::buildFrame()
             }
             panelLayout->addStretch(1);
         }
-        auto* button = named(new QPushButton(b.caption, panel), b.objectName);
+        auto* button = named(new PanelButton(b.caption, panel), b.objectName);
         button->setAutoDefault(false);
         button->setMinimumHeight(2 * button->fontMetrics().height() + 16);
         panelLayout->addWidget(button);
         buttons_.insert(QString::fromLatin1(b.sheet), button);
     }
+    // The panel is as narrow as every caption on at most two lines allows; a caption
+    // wider than that on one line takes two.
+    int panelText = 0;
+    for (QPushButton* button : std::as_const(buttons_)) {
+        const QFontMetrics fm = button->fontMetrics();
+        int widest = 0;
+        for (const QString& line : twoLineCaption(fm, button->text()).split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line.trimmed()));
+        panelText = std::max(panelText, widest);
+    }
+    for (QPushButton* button : std::as_const(buttons_))
+        static_cast<PanelButton*>(button)->wrapWiderThan(panelText);
 
     scrollBox_ = named(new QScrollArea(this), "sScrollBox2");
     scrollBox_->setWidgetResizable(true);
@@ -367,6 +449,24 @@ void SettingsWindow::onJournalClicked()
     showSheet(QString::fromLatin1(kSheetNone));
 }
 
+QRect openingGeometry(const QSize& designed, const QSize& minimum, const QRect& available,
+                      const QMargins& frame, const QPoint* designedPosition)
+{
+    const QRect inside = available.marginsRemoved(frame);
+    QRect restored(QPoint(), designed.boundedTo(inside.size()).expandedTo(minimum));
+    if (designedPosition) {
+        // moved back inside the available area where the screen is too small for it there
+        restored.moveTopLeft(*designedPosition);
+        restored.moveLeft(std::max(inside.left(), std::min(restored.left(), inside.right() - restored.width() + 1)));
+        restored.moveTop(std::max(inside.top(), std::min(restored.top(), inside.bottom() - restored.height() + 1)));
+    } else {
+        restored.moveCenter(inside.center());
+        // a window larger than the area keeps its title bar in reach
+        restored.moveTopLeft(QPoint(std::max(restored.left(), inside.left()), std::max(restored.top(), inside.top())));
+    }
+    return restored;
+}
+
 void SettingsWindow::placeOnScreen()
 {
     const FrameLayout& layout = frameLayout(build());
@@ -374,17 +474,16 @@ void SettingsWindow::placeOnScreen()
         placed_ = true;
         QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDesignSize);
-        QRect restored(QPoint(), kDesignSize.boundedTo(available.size()).expandedTo(kMinimumSize));
-        if (layout.designedPosition) {
-            // the designed place, moved back inside the available area where the
-            // screen is too small for it there
-            restored.moveTopLeft(kDesignPosition);
-            restored.moveLeft(std::max(available.left(), std::min(restored.left(), available.right() - restored.width() + 1)));
-            restored.moveTop(std::max(available.top(), std::min(restored.top(), available.bottom() - restored.height() + 1)));
-        } else {
-            restored.moveCenter(available.center());
+        // The title bar and borders the window system puts around the main window
+        // come around this one too.
+        QMargins frame;
+        if (const QWidget* main = session_.mainWindow; main && main->isVisible()) {
+            const QRect outer = main->frameGeometry(), inner = main->geometry();
+            frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                             outer.right() - inner.right(), outer.bottom() - inner.bottom());
         }
-        setGeometry(restored);
+        setGeometry(openingGeometry(kDesignSize, kMinimumSize, available, frame,
+                                    layout.designedPosition ? &kDesignPosition : nullptr));
     }
     if (layout.opensMaximised)
         setWindowState(windowState() | Qt::WindowMaximized);

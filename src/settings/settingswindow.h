@@ -3,6 +3,8 @@
 // the journal page it opens on, and the steps every page's reads and writes share.
 // Pages fill the empty sheets they are given; blocks go through the session's store.
 #include <QDialog>
+#include <QMargins>
+#include <QRect>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -24,6 +26,12 @@ namespace luva {
 
 class JournalPage;
 class Session;
+
+// The window's inside when it opens: the designed size, at most what the available
+// area leaves once the window system's frame is around it, at least the minimum;
+// at `designedPosition` as near as the area allows, else centred in the area.
+QRect openingGeometry(const QSize& designed, const QSize& minimum, const QRect& available,
+                      const QMargins& frame, const QPoint* designedPosition);
 
 class SettingsWindow : public QDialog {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -126,8 +127,6 @@ TEST_F(LoadChartEditorTest, NamesAndCaptions)
     open(Build::Zudu5);
     EXPECT_EQ(editor->objectName(), "fMakeGruz");
     EXPECT_EQ(editor->windowTitle(), kCaption);
-    EXPECT_EQ(editor->size(), QSize(531, 298));
-    EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
     const std::pair<const char*, const char*> buttons[] = {
         {"bbCalc", "Вычислить"}, {"bbClear", "Очистить"}, {"bbOk", "OK"}, {"bbCancel", "Отмена"}};
     for (const auto& [name, text] : buttons) {
@@ -179,6 +178,55 @@ TEST_F(LoadChartEditorTest, OpensCentredOverTheMainWindowAndInsideTheScreen)
         fillPage(page, {{"3", "1000", "25"}, {"5", "1300", "23,5"}});
         editor->editChart(page, 0, {"25", "0", false});
     }
+}
+
+// The grid is as wide as its columns; the chart takes the rest of the window, at its
+// designed size and when the technician enlarges it, and every control stays in view.
+TEST_F(LoadChartEditorTest, TheChartTakesTheRoomTheGridLeaves)
+{
+    open(Build::Zudu5);
+    QTableWidget page;
+    fillPage(page, {{"3", "1000", "25"}, {"12,75", "65535", "23,5"}});
+    const QSize designed(531, 298);
+    const QSize sizes[] = {designed, {900, 560}, {1300, 700}};
+    std::vector<int> gridWidths;
+    for (const QSize& size : sizes) {
+        QTimer::singleShot(0, editor.get(), [&] {
+            if (size == designed) {
+                EXPECT_EQ(editor->size(), designed.expandedTo(editor->minimumSize()));
+                EXPECT_LE(editor->minimumSize().width(), designed.width());
+                EXPECT_GT(editor->maximumSize().width(), designed.width()) << "the window can be enlarged";
+            } else {
+                editor->resize(size);
+            }
+            QCoreApplication::processEvents();
+            QTableWidget* grid = editor->grid();
+            LoadChartPlot* plot = editor->plot();
+            int columns = 0;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QString header = grid->horizontalHeaderItem(c)->text();
+                EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(header)) << header.toStdString();
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()));
+                columns += grid->columnWidth(c);
+            }
+            EXPECT_EQ(grid->viewport()->width(), columns) << "at " << size.width();
+            gridWidths.push_back(grid->width());
+            // the chart from the grid's right edge to the window's right margin
+            const int margin = editor->layout()->contentsMargins().right();
+            const int spacing = editor->layout()->spacing();
+            EXPECT_EQ(plot->x(), grid->geometry().right() + 1 + spacing) << "at " << size.width();
+            EXPECT_EQ(plot->geometry().right(), editor->width() - margin - 1) << "at " << size.width();
+            EXPECT_GE(plot->height(), editor->height() / 2) << "at " << size.height();
+            for (QWidget* w : editor->findChildren<QWidget*>())
+                if (w->isVisible() && w->parentWidget() == editor.get())
+                    EXPECT_TRUE(editor->rect().contains(w->geometry())) << w->objectName().toStdString();
+            button("bbCancel")->click();
+        });
+        editor->editChart(page, 0, {"25", "0", false});
+    }
+    ASSERT_EQ(gridWidths.size(), std::size(sizes));
+    EXPECT_EQ(gridWidths.front(), gridWidths.back()) << "the grid keeps its width; the chart takes the growth";
 }
 
 TEST_F(LoadChartEditorTest, TheZoneCountTakesTheWheelOnlyWhenFocused)

@@ -19,6 +19,7 @@
 
 #include "frame_fixture.h"
 #include "settingsframe.h"
+#include "settingswindow.h"
 
 namespace luva::test {
 namespace {
@@ -210,11 +211,45 @@ TEST_P(FramePerBuild, NoButtonCaptionIsCut)
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
         EXPECT_GE(b->height(), b->sizeHint().height()) << b->objectName().toStdString();
     }
+    // The long journal caption takes two lines rather than widening the panel.
+    QWidget* panel = window->findChild<QWidget*>(QStringLiteral("sPanel5"));
+    EXPECT_LT(panel->width(), panel->fontMetrics().horizontalAdvance(QString::fromUtf8(kJournal).trimmed()));
     window->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FramePerBuild, ::testing::ValuesIn(kFrames),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window opens with its title bar and borders inside the available area of
+// small and large screens, at its designed place or centred.
+TEST(OpeningGeometry, KeepsTheFramedWindowInsideTheAvailableArea)
+{
+    const QSize designed(1180, 820), minimum(800, 600);
+    const QPoint designedAt(40, 20);
+    const QMargins frame(4, 24, 4, 4);
+    const struct {
+        const char* name;
+        QRect available;
+        QMargins frame;
+        bool atDesignedPlace;
+        QRect opened;
+    } cases[] = {
+        {"1366x768 centred", {0, 0, 1366, 728}, frame, false, {93, 24, 1180, 700}},
+        {"1366x768 designed place", {0, 0, 1366, 728}, frame, true, {40, 24, 1180, 700}},
+        {"1024x768 designed place", {0, 0, 1024, 740}, frame, true, {4, 24, 1016, 712}},
+        {"1920x1080 designed place", {0, 0, 1920, 1040}, frame, true, {40, 24, 1180, 820}},
+        {"1920x1080 centred, no frame", {0, 0, 1920, 1040}, {}, false, {370, 110, 1180, 820}},
+        {"800x600 at least the minimum", {0, 0, 800, 560}, frame, false, {4, 24, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        const QRect opened = openingGeometry(designed, minimum, c.available, c.frame,
+                                             c.atDesignedPlace ? &designedAt : nullptr);
+        EXPECT_EQ(opened, c.opened) << c.name;
+        if (c.available.width() >= minimum.width() + c.frame.left() + c.frame.right()
+            && c.available.height() >= minimum.height() + c.frame.top() + c.frame.bottom())
+            EXPECT_TRUE(c.available.contains(opened.marginsAdded(c.frame))) << c.name;
+    }
+}
 
 TEST_F(FrameTest, TheOtherPagesButtonsShowTheirSheet)
 {
