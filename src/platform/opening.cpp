@@ -37,6 +37,4 @@ WindowOpening::~WindowOpening()
     QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
 }
 
-bool WindowOpening::closeHeld() const { return hold_->held_; }
-
 } // namespace luva

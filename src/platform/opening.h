@@ -18,9 +18,6 @@ public:
     WindowOpening(const WindowOpening&) = delete;
     WindowOpening& operator=(const WindowOpening&) = delete;
 
-    // A close was asked for during the opening and waits for its end.
-    bool closeHeld() const;
-
 private:
     class CloseHold;
     QPointer<QWidget> window_;
