@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "accessibility.h"
 #include "boardwindow.h"
 #include "calibrationwindow.h"
 #include "jibwindows.h"
@@ -21,6 +22,7 @@ namespace luva {
 
 AppWindows createWindows(const Profile& profile, const QString& exePath)
 {
+    installScrollAreaAccessibility();
     AppWindows w;
     w.session = std::make_unique<Session>(profile, QFileInfo(exePath).absolutePath());
     Session& s = *w.session;

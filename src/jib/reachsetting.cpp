@@ -1,3 +1,4 @@
+#include "opening.h"
 #include "reachsetting.h"
 
 #include <QCloseEvent>
@@ -392,6 +393,7 @@ void ReachSettingWindow::applyAndWrite()
 
 void ReachSettingWindow::showEvent(QShowEvent* event)
 {
+    const WindowOpening opening(this);
     QDialog::showEvent(event);
     guarded([this] {
         if (!pollTimer_->isActive())

@@ -17,6 +17,7 @@
 #include "devicestatus.h"
 #include "exchanges.h"
 #include "guard.h"
+#include "opening.h"
 #include "statuspoller.h"
 
 namespace luva {
@@ -282,6 +283,7 @@ void BoardWindow::restoreNormal()
 
 void BoardWindow::showEvent(QShowEvent* event)
 {
+    const WindowOpening opening(this);
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;

@@ -25,6 +25,7 @@
 #include "modeblock.h"
 #include "normtable.h"
 #include "normwrite.h"
+#include "opening.h"
 #include "servicecycle.h"
 #include "session.h"
 #include "ui.h"
@@ -729,6 +730,7 @@ void CalibrationWindow::onLinkLost()
 
 void CalibrationWindow::showEvent(QShowEvent* event)
 {
+    const WindowOpening opening(this);
     QDialog::showEvent(event);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

@@ -29,6 +29,7 @@
 #include "modeblock.h"
 #include "normtable.h"
 #include "normwrite.h"
+#include "opening.h"
 #include "session.h"
 #include "settingsframe.h"
 #include "settingswindow.h"
@@ -625,6 +626,7 @@ void LoadSettingWindow::onRecountClicked()
 
 void LoadSettingWindow::showEvent(QShowEvent* event)
 {
+    const WindowOpening opening(this);
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;

@@ -24,6 +24,7 @@
 #include "chartview.h"
 #include "guard.h"
 #include "namefiles.h"
+#include "opening.h"
 #include "textlog.h"
 #include "ui.h"
 #include "wmfcanvas.h"
@@ -415,6 +416,7 @@ void MonitoringWindow::showDecoded(const DecodedStatus& d)
 
 void MonitoringWindow::showEvent(QShowEvent* event)
 {
+    const WindowOpening opening(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         guarded([this] { onShown(); });

@@ -1,3 +1,4 @@
+#include "opening.h"
 #include "settingswindow.h"
 
 #include <algorithm>
@@ -498,6 +499,7 @@ void SettingsWindow::setVisible(bool visible)
 
 void SettingsWindow::showEvent(QShowEvent* event)
 {
+    const WindowOpening opening(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         guarded([this] { onFirstShown(); });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace luva::test {
 
 namespace {
@@ -53,6 +55,8 @@ void ScriptedUi::expectOpenFile(const QString& path)
 
 ScriptedUi::Step ScriptedUi::next(Kind kind, const QString& title, const QString& text)
 {
+    if (boxesRunEvents_)
+        QCoreApplication::processEvents();
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected " << kindName(kind) << ": " << title.toStdString() << " / "
                       << text.toStdString();

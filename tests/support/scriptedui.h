@@ -43,6 +43,9 @@ public:
     const QStringList& openedFolders() const { return folders_; }
     int beeps() const { return beeps_; }
     int pending() const { return int(script_.size()); }
+    // A box lets the events that wait run while it is up, as a real box's own loop does
+    // (a queued loss of the link, a timer that is due).
+    void setBoxesRunEvents(bool run) { boxesRunEvents_ = run; }
     // Fixed clock; invalid: the real one.
     void setNow(const QDateTime& now) { now_ = now; }
 
@@ -70,6 +73,7 @@ private:
     std::vector<Shown> shown_;
     QStringList folders_;
     int beeps_ = 0;
+    bool boxesRunEvents_ = false;
     QDateTime now_;
 };
 
