@@ -17,6 +17,5 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DLUVA_SANITIZE=ON -DLUVA_BUILD_BENCH=OFF
 cmake --build "$root/build-asan" -j"$(nproc)" --target luva_tests
 export ASAN_OPTIONS="detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)" --timeout 600
