@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace luva {
 
@@ -349,31 +350,12 @@ void PainterCanvas::denseLine(const std::vector<QPoint>& points, const QColor& c
 
 void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRgb rgb, int width)
 {
-    // On a plain 32-bit image the spans are written row by row: a sweep down the rows
-    // keeps the pixels of the row that some span covers (a count per pixel, a bit per
-    // covered pixel), and each row is filled in runs of covered pixels. The cost goes
-    // with the rows and the runs, hardly with how tall the spans are.
+    // On a plain 32-bit image the spans are written straight into its rows. A few short
+    // spans go down their columns; otherwise a sweep down the rows keeps the pixels of
+    // the row that some span covers (a count per pixel, a bit per covered pixel), and
+    // each row is filled in runs of covered pixels: the cost goes with the rows and the
+    // runs, hardly with how tall the spans are.
     const int w = image.width(), h = image.height();
-    int xBegin = w, xEnd = 0, yBegin = h, yEnd = -1;
-    for (const Span& s : spans) {
-        const int x0 = std::max(s.x, 0), x1 = std::min(s.x + width, w);
-        const int y0 = std::max(s.lo, 0), y1 = std::min(s.hi, h - 1);
-        if (x0 >= x1 || y0 > y1)
-            continue;
-        xBegin = std::min(xBegin, x0);
-        xEnd = std::max(xEnd, x1);
-        yBegin = std::min(yBegin, y0);
-        yEnd = std::max(yEnd, y1);
-    }
-    if (xBegin >= xEnd || yBegin > yEnd)
-        return;
-
-    // The spans' starts and ends by row: a span enters at its top row and leaves after
-    // its bottom one, its index or its complement.
-    const int rows = yEnd - yBegin + 2;
-    std::vector<int>& first = scratch_.firstEvent;
-    std::vector<int>& events = scratch_.events;
-    first.assign(std::size_t(rows) + 1, 0);
     auto clipped = [&](const Span& s, int& x0, int& x1, int& y0, int& y1) {
         x0 = std::max(s.x, 0);
         x1 = std::min(s.x + width, w);
@@ -382,6 +364,43 @@ void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRg
         return x0 < x1 && y0 <= y1;
     };
     int x0, x1, y0, y1;
+    int xBegin = w, xEnd = 0, yBegin = h, yEnd = -1;
+    qint64 area = 0;
+    for (const Span& s : spans) {
+        if (!clipped(s, x0, x1, y0, y1))
+            continue;
+        xBegin = std::min(xBegin, x0);
+        xEnd = std::max(xEnd, x1);
+        yBegin = std::min(yBegin, y0);
+        yEnd = std::max(yEnd, y1);
+        area += qint64(x1 - x0) * (y1 - y0 + 1);
+    }
+    if (xBegin >= xEnd || yBegin > yEnd)
+        return;
+    uchar* data = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+
+    // a pixel down a column costs about what a row of the sweep costs over 32 pixels
+    if (area <= 32 * qint64(yEnd - yBegin + 1)) {
+        for (const Span& s : spans) {
+            if (!clipped(s, x0, x1, y0, y1))
+                continue;
+            uchar* line = data + y0 * stride;
+            for (int y = y0; y <= y1; ++y, line += stride) {
+                auto* row = reinterpret_cast<QRgb*>(line);
+                for (int c = x0; c < x1; ++c)
+                    row[c] = rgb;
+            }
+        }
+        return;
+    }
+
+    // The spans' starts and ends by row: a span enters at its top row and leaves after
+    // its bottom one, its index or its complement.
+    const int rows = yEnd - yBegin + 2;
+    std::vector<int>& first = scratch_.firstEvent;
+    std::vector<int>& events = scratch_.events;
+    first.assign(std::size_t(rows) + 1, 0);
     for (const Span& s : spans) {
         if (!clipped(s, x0, x1, y0, y1))
             continue;
@@ -421,8 +440,9 @@ void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRg
         }
         return pixels;
     };
-    uchar* data = image.bits();
-    const qsizetype stride = image.bytesPerLine();
+    // a row of the colour, copied into the runs
+    std::vector<QRgb>& colourRow = scratch_.colourRow;
+    colourRow.assign(std::size_t(pixels), rgb);
     for (int y = yBegin; y <= yEnd; ++y) {
         const std::size_t r = std::size_t(y - yBegin);
         for (int e = first[r]; e < first[r + 1]; ++e) {
@@ -448,7 +468,7 @@ void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRg
         auto* row = reinterpret_cast<QRgb*>(data + y * stride) + xBegin;
         for (int pos = nextBit(0, true); pos < pixels;) {
             const int end = nextBit(pos, false);
-            std::fill(row + pos, row + end, rgb);
+            std::memcpy(row + pos, colourRow.data(), std::size_t(end - pos) * sizeof(QRgb));
             pos = end < pixels ? nextBit(end, true) : pixels;
         }
     }

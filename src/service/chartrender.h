@@ -73,6 +73,7 @@ private:
         std::vector<Span> spans;
         std::vector<int> firstEvent, nextEvent, events, cover;
         std::vector<std::uint64_t> bits;
+        std::vector<QRgb> colourRow;
     } scratch_;
 };
 
