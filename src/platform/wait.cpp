@@ -20,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 // The event loop's timers wake in whole milliseconds and often late: the last stretch
 // of a wait is one sleep to the deadline.
 constexpr auto kFinalSleep = std::chrono::microseconds(1500);
+// the end of the final stretch, passed in short yields instead of asleep
+constexpr auto kYieldStretch = std::chrono::microseconds(200);
 
 void sleepUntil(Clock::time_point deadline)
 {
@@ -28,7 +30,12 @@ void sleepUntil(Clock::time_point deadline)
     const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
 #endif
-    std::this_thread::sleep_until(deadline);
+    // Woken a little early, the rest passes giving the core away between looks at the
+    // clock: a wake-up late by the scheduler's latency falls inside that stretch.
+    if (deadline - Clock::now() > kYieldStretch)
+        std::this_thread::sleep_until(deadline - kYieldStretch);
+    while (Clock::now() < deadline)
+        std::this_thread::yield();
 #ifdef __linux__
     if (slack > 0)
         prctl(PR_SET_TIMERSLACK, slack, 0, 0, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // The protocol's waits. delay() processes the pending window messages first, then
 // keeps processing them as they come on a precise timer, and sleeps the last stretch
-// (under 2.5 ms) in one piece to the deadline: timers and clicks run inside it. Long
+// (under 2.5 ms) to 0.2 ms before the deadline, yielding the core the rest of the way:
+// timers and clicks run inside it. Long
 // waits (seconds) go through the replaceable waiter so tests can run them fast.
 #include <functional>
 

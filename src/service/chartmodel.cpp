@@ -79,22 +79,33 @@ SeriesData::Extremes SeriesData::extremes(int from, int to) const
     const unsigned cellB = b >> kFirstCellShift;
     if (cellA >= cellB) {
         points(a, b);
-    } else {
-        points(a, cellA << kFirstCellShift);
-        points(cellB << kFirstCellShift, b);
-        while (cellA < cellB) {
-            // the largest cell that starts at cellA and ends inside the range
-            const int align = cellA == 0 ? 31 : std::countr_zero(cellA);
-            const int fits = std::bit_width(cellB - cellA) - 1;
-            const int k = std::min({align, fits, kLevels - 1});
-            const Level& level = levels_[k];
-            const unsigned index = cellA >> k;
-            lo = std::min(lo, level.cells[index].min);
-            hi = std::max(hi, level.cells[index].max);
-            anyBlack = anyBlack || level.anyBlack[index];
-            cellA += 1u << k;
-        }
+        return {decode(lo), decode(hi), anyBlack};
     }
+    for (unsigned cell = cellA; cell < cellB;) {
+        // the largest cell that starts here and ends inside the range
+        const int align = cell == 0 ? 31 : std::countr_zero(cell);
+        const int fits = std::bit_width(cellB - cell) - 1;
+        const int k = std::min({align, fits, kLevels - 1});
+        const Level& level = levels_[k];
+        const unsigned index = cell >> k;
+        lo = std::min(lo, level.cells[index].min);
+        hi = std::max(hi, level.cells[index].max);
+        anyBlack = anyBlack || level.anyBlack[index];
+        cell += 1u << k;
+    }
+    // The single points lie in the smallest cells either side: they are looked at only
+    // where that cell reaches beyond what the whole cells gave.
+    auto partial = [&](unsigned cell, unsigned pa, unsigned pb) {
+        if (pa >= pb)
+            return;
+        const Level& level = levels_[0];
+        const Cell& c = level.cells[cell];
+        if (c.min >= lo && c.max <= hi && (anyBlack || !level.anyBlack[cell]))
+            return;
+        points(pa, pb);
+    };
+    partial(cellA - 1, a, cellA << kFirstCellShift);
+    partial(cellB, cellB << kFirstCellShift, b);
     return {decode(lo), decode(hi), anyBlack};
 }
 

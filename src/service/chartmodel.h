@@ -4,8 +4,7 @@
 // never dropped, so a series keeps them as the device gives them, one 16-bit code
 // each (the ADC codes; the loads in hundredths), a bit for black, and a min/max
 // summary in cells of 16, 32, 64 ... points: the extremes of any index range come from
-// a few cells and at most 30 points, and drawing costs the same for a thousand points
-// as for a million.
+// a few cells and at most 30 points, however long the series.
 #include <QColor>
 #include <QString>
 

@@ -6,7 +6,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace luva {
 
@@ -308,40 +311,16 @@ void PainterCanvas::polyline(const std::vector<QPoint>& points, const QColor& co
 void PainterCanvas::denseLine(const std::vector<QPoint>& points, const QColor& colour, int width)
 {
     // Each column's vertical extent, joined to where the previous column ended, as one
-    // span: the same pixels as the polyline, without stroking it. On a plain 32-bit
-    // image the spans are written straight into its rows.
+    // span: the same pixels as the polyline, without stroking it.
     if (points.size() < 2)
         return;
-    QImage* image = p_.device() && p_.device()->devType() == QInternal::Image
-        ? static_cast<QImage*>(p_.device())
-        : nullptr;
-    const bool direct = image
-        && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32
-            || image->format() == QImage::Format_ARGB32_Premultiplied)
-        && image->devicePixelRatio() == 1.0 && p_.transform().isIdentity() && !p_.hasClipping()
-        && p_.compositionMode() == QPainter::CompositionMode_SourceOver && colour.alpha() == 255;
-    const QRgb rgb = colour.rgba();
-    const int w = direct ? image->width() : 0, h = direct ? image->height() : 0;
-    uchar* bits = direct ? image->bits() : nullptr;
-    const qsizetype stride = direct ? image->bytesPerLine() : 0;
-
+    std::vector<Span>& spans = scratch_.spans;
+    spans.clear();
     int x = points[0].x(), lo = points[0].y(), hi = lo;
-    auto flush = [&] {
-        if (!direct) {
-            p_.fillRect(QRect(x, lo, width, hi - lo + 1), colour);
-            return;
-        }
-        const int x0 = std::max(x, 0), x1 = std::min(x + width, w);
-        for (int y = std::max(lo, 0), yEnd = std::min(hi, h - 1); y <= yEnd; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-            for (int c = x0; c < x1; ++c)
-                row[c] = rgb;
-        }
-    };
     for (std::size_t i = 1; i < points.size(); ++i) {
         const QPoint& p = points[i];
         if (p.x() != x) {
-            flush();
+            spans.push_back({x, lo, hi});
             const int prev = points[i - 1].y();
             x = p.x();
             lo = std::min(prev, p.y());
@@ -351,7 +330,148 @@ void PainterCanvas::denseLine(const std::vector<QPoint>& points, const QColor& c
             hi = std::max(hi, p.y());
         }
     }
-    flush();
+    spans.push_back({x, lo, hi});
+
+    QImage* image = p_.device() && p_.device()->devType() == QInternal::Image
+        ? static_cast<QImage*>(p_.device())
+        : nullptr;
+    const bool direct = image
+        && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32
+            || image->format() == QImage::Format_ARGB32_Premultiplied)
+        && image->devicePixelRatio() == 1.0 && p_.transform().isIdentity() && !p_.hasClipping()
+        && p_.compositionMode() == QPainter::CompositionMode_SourceOver && colour.alpha() == 255;
+    if (!direct) {
+        for (const Span& s : spans)
+            p_.fillRect(QRect(s.x, s.lo, width, s.hi - s.lo + 1), colour);
+        return;
+    }
+    fillSpans(*image, spans, colour.rgba(), width);
+}
+
+void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRgb rgb, int width)
+{
+    // On a plain 32-bit image the spans are written straight into its rows. A few short
+    // spans go down their columns; otherwise a sweep down the rows keeps the pixels of
+    // the row that some span covers (a count per pixel, a bit per covered pixel), and
+    // each row is filled in runs of covered pixels: the cost goes with the rows and the
+    // runs, hardly with how tall the spans are.
+    const int w = image.width(), h = image.height();
+    auto clipped = [&](const Span& s, int& x0, int& x1, int& y0, int& y1) {
+        x0 = std::max(s.x, 0);
+        x1 = std::min(s.x + width, w);
+        y0 = std::max(s.lo, 0);
+        y1 = std::min(s.hi, h - 1);
+        return x0 < x1 && y0 <= y1;
+    };
+    int x0, x1, y0, y1;
+    int xBegin = w, xEnd = 0, yBegin = h, yEnd = -1;
+    qint64 area = 0;
+    for (const Span& s : spans) {
+        if (!clipped(s, x0, x1, y0, y1))
+            continue;
+        xBegin = std::min(xBegin, x0);
+        xEnd = std::max(xEnd, x1);
+        yBegin = std::min(yBegin, y0);
+        yEnd = std::max(yEnd, y1);
+        area += qint64(x1 - x0) * (y1 - y0 + 1);
+    }
+    if (xBegin >= xEnd || yBegin > yEnd)
+        return;
+    uchar* data = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+
+    // a pixel down a column costs about what a row of the sweep costs over 32 pixels
+    if (area <= 32 * qint64(yEnd - yBegin + 1)) {
+        for (const Span& s : spans) {
+            if (!clipped(s, x0, x1, y0, y1))
+                continue;
+            uchar* line = data + y0 * stride;
+            for (int y = y0; y <= y1; ++y, line += stride) {
+                auto* row = reinterpret_cast<QRgb*>(line);
+                for (int c = x0; c < x1; ++c)
+                    row[c] = rgb;
+            }
+        }
+        return;
+    }
+
+    // The spans' starts and ends by row: a span enters at its top row and leaves after
+    // its bottom one, its index or its complement.
+    const int rows = yEnd - yBegin + 2;
+    std::vector<int>& first = scratch_.firstEvent;
+    std::vector<int>& events = scratch_.events;
+    first.assign(std::size_t(rows) + 1, 0);
+    for (const Span& s : spans) {
+        if (!clipped(s, x0, x1, y0, y1))
+            continue;
+        ++first[std::size_t(y0 - yBegin) + 1];
+        ++first[std::size_t(y1 + 1 - yBegin) + 1];
+    }
+    for (int r = 0; r < rows; ++r)
+        first[std::size_t(r) + 1] += first[std::size_t(r)];
+    events.resize(std::size_t(first[std::size_t(rows)]));
+    {
+        std::vector<int>& next = scratch_.nextEvent;
+        next.assign(first.begin(), first.end() - 1);
+        for (int i = 0; i < int(spans.size()); ++i) {
+            if (!clipped(spans[std::size_t(i)], x0, x1, y0, y1))
+                continue;
+            events[std::size_t(next[std::size_t(y0 - yBegin)]++)] = i;
+            events[std::size_t(next[std::size_t(y1 + 1 - yBegin)]++)] = ~i;
+        }
+    }
+
+    const int pixels = xEnd - xBegin;
+    std::vector<int>& cover = scratch_.cover;
+    std::vector<std::uint64_t>& bits = scratch_.bits;
+    cover.assign(std::size_t(pixels), 0);
+    bits.assign(std::size_t(pixels + 63) / 64, 0);
+    int covered = 0;
+    // the first pixel at or after pos whose bit is set (or clear), at most pixels
+    auto nextBit = [&](int pos, bool set) {
+        std::size_t word = std::size_t(pos) >> 6;
+        std::uint64_t b = (set ? bits[word] : ~bits[word]) >> (pos & 63);
+        if (b)
+            return std::min(pixels, pos + std::countr_zero(b));
+        for (++word; word < bits.size(); ++word) {
+            b = set ? bits[word] : ~bits[word];
+            if (b)
+                return std::min(pixels, int(word * 64) + std::countr_zero(b));
+        }
+        return pixels;
+    };
+    // a row of the colour, copied into the runs
+    std::vector<QRgb>& colourRow = scratch_.colourRow;
+    colourRow.assign(std::size_t(pixels), rgb);
+    for (int y = yBegin; y <= yEnd; ++y) {
+        const std::size_t r = std::size_t(y - yBegin);
+        for (int e = first[r]; e < first[r + 1]; ++e) {
+            const int i = events[std::size_t(e)];
+            const bool enters = i >= 0;
+            clipped(spans[std::size_t(enters ? i : ~i)], x0, x1, y0, y1);
+            for (int px = x0 - xBegin; px < x1 - xBegin; ++px) {
+                int& c = cover[std::size_t(px)];
+                const std::uint64_t bit = std::uint64_t(1) << (px & 63);
+                if (enters) {
+                    if (c++ == 0) {
+                        bits[std::size_t(px) >> 6] |= bit;
+                        ++covered;
+                    }
+                } else if (--c == 0) {
+                    bits[std::size_t(px) >> 6] &= ~bit;
+                    --covered;
+                }
+            }
+        }
+        if (covered == 0)
+            continue;
+        auto* row = reinterpret_cast<QRgb*>(data + y * stride) + xBegin;
+        for (int pos = nextBit(0, true); pos < pixels;) {
+            const int end = nextBit(pos, false);
+            std::memcpy(row + pos, colourRow.data(), std::size_t(end - pos) * sizeof(QRgb));
+            pos = end < pixels ? nextBit(end, true) : pixels;
+        }
+    }
 }
 
 void PainterCanvas::polygon(const std::vector<QPoint>& points, const QColor& fill)

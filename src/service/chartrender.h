@@ -13,10 +13,12 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 #include "chartmodel.h"
 
+class QImage;
 class QPainter;
 
 namespace luva {
@@ -60,7 +62,19 @@ public:
               const TextStyle& style) override;
 
 private:
+    struct Span {
+        int x, lo, hi;
+    };
+    void fillSpans(QImage& image, const std::vector<Span>& spans, QRgb rgb, int width);
+
     QPainter& p_;
+    // reused from one dense line to the next
+    struct Scratch {
+        std::vector<Span> spans;
+        std::vector<int> firstEvent, nextEvent, events, cover;
+        std::vector<std::uint64_t> bits;
+        std::vector<QRgb> colourRow;
+    } scratch_;
 };
 
 struct ChartGeometry {

@@ -414,23 +414,38 @@ TEST(ChartDrawing, LegendListsTheShownSeriesAndAxisLabelsAreThePointLabels)
     EXPECT_FALSE(hidden.texts.contains("Датчик 1"));
 }
 
+// Short and long histories (at the longest each column spans most of the swing), at the
+// full range, zoomed in so that the lines cross the plot's edges, and in the load view.
 TEST(ChartDrawing, SpansWrittenIntoTheImageMatchThePaintedOnes)
 {
-    ChartModel m(monitorLayout(Build::Zudu4).series);
-    for (int i = 0; i < 20000; ++i) {
-        const double adc = 16000 + 9000 * std::sin(i * 0.002) + (i * 7919 % 700);
-        m.appendPoints({adc, adc - 3000, adc + 2000, 12000, 0, 0, 0, 0}, i % 3000 < 40, std::uint32_t(i));
-    }
-    auto draw = [&](QImage::Format format) {
-        QImage image(kSize, format);
-        QPainter p(&image);
-        PainterCanvas canvas(p);
-        renderChart(m, kSize, canvas);
-        p.end();
-        return image.convertToFormat(QImage::Format_RGB32);
+    struct Case {
+        int points;
+        AxisRange zoom;
     };
-    // RGB32 takes the direct path, RGB888 the painter's
-    EXPECT_EQ(draw(QImage::Format_RGB32), draw(QImage::Format_RGB888));
+    const Case cases[] = {{20000, kAdcRange},          {20000, trackBarRange(1000)},
+                          {300001, kAdcRange},         {300001, trackBarRange(100)},
+                          {300001, trackBarRange(17000)}, {300001, kLoadRange}};
+    for (const Case& c : cases) {
+        ChartModel m(monitorLayout(Build::Zudu4).series);
+        for (int i = 0; i < c.points; ++i) {
+            const double adc = 16000 + 9000 * std::sin(i * 0.002) + (i * 7919 % 700);
+            const double load = std::lround(4000 * std::sin(i * 0.0005)) * 0.01;
+            m.appendPoints({adc, adc - 3000, adc + 2000, 12000, load, load + 30, 0, -load},
+                           i % 3000 < 40, std::uint32_t(i));
+        }
+        m.left = c.zoom;
+        auto draw = [&](QImage::Format format) {
+            QImage image(kSize, format);
+            QPainter p(&image);
+            PainterCanvas canvas(p);
+            renderChart(m, kSize, canvas);
+            p.end();
+            return image.convertToFormat(QImage::Format_RGB32);
+        };
+        // RGB32 takes the direct path, RGB888 the painter's
+        EXPECT_EQ(draw(QImage::Format_RGB32), draw(QImage::Format_RGB888))
+            << c.points << " points, zoom " << c.zoom.min << ".." << c.zoom.max;
+    }
 }
 
 TEST(ChartDrawing, AxisTicksAreRoundNumbers)
