@@ -148,6 +148,8 @@ protected:
             luva::test::deviceInMode1(*sim);
         }
         MainWindow& f = loggedIn(build);
+        // The simulator has taken up the login's connection before any refusal is armed.
+        EXPECT_TRUE(waitUntil([&] { return sim->openConnectionCount() == 1; }));
         session().link.setReadTimeout(150);
         calibration()->cycleTimer()->setInterval(20);
         return f;

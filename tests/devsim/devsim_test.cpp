@@ -369,6 +369,30 @@ TEST_F(DevsimTest, NewConnectionIsServedBesideTheOld)
     EXPECT_EQ(sim->connectionCount(), 2);
 }
 
+// Refusing connections leaves the ones already made: also a connect the simulator has
+// not yet taken up goes on. Only later connects are refused, until the refusal is lifted.
+TEST_F(DevsimTest, ConnectionMadeBeforeTheRefusalGoesOn)
+{
+    DeviceLink second;
+    second.connectTo(kLoopback, sim->port());
+    sim->setRefuseConnections(true);
+    keepAlive(second, true);
+    keepAlive(link, true);
+    EXPECT_EQ(sim->connectionCount(), 2);
+
+    DeviceLink third;
+    try {
+        third.connectTo(kLoopback, sim->port());
+        ADD_FAILURE() << "the connect went through";
+    } catch (const LinkError& e) {
+        EXPECT_EQ(e.kind(), LinkError::Kind::ConnectRefused);
+    }
+    sim->setRefuseConnections(false);
+    third.connectTo(kLoopback, sim->port());
+    keepAlive(third, true);
+    EXPECT_EQ(sim->connectionCount(), 3);
+}
+
 // A late reply goes out on the connection that asked for it, when it is due; another
 // connection opened meanwhile is served at once and never sees it. A connection that
 // closes before the reply is due takes the reply with it.

@@ -1223,8 +1223,15 @@ void DeviceSimulator::setRefuseConnections(bool refuse)
     d->onThread([&] {
         if (!d->server)
             return;
-        if (refuse)
+        if (refuse) {
+            // A connect the system has already completed belongs to the device: it is
+            // taken in and goes on, only later connects are refused.
+            bool timedOut = false;
+            while (d->server->waitForNewConnection(0, &timedOut) && !timedOut)
+                d->onNewConnection();
+            d->onNewConnection();
             d->server->close();
+        }
         else if (!d->server->isListening())
             d->server->listen(QHostAddress::LocalHost, listenOn);
     });
