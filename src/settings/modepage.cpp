@@ -92,7 +92,9 @@ ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
     // while the page's fields are.
     window_.pinButtons(sheet, {writeButton_});
     window_.pinButtons(content_, {applyButton_}, content_);
-    window_.pageView()->installEventFilter(this);
+    // Kept here: the filter also sees the view's events while the window is destroyed.
+    pageView_ = window_.pageView();
+    pageView_->installEventFilter(this);
     // Another window's read or change of the shown mode's block: the page follows it.
     connect(session_.store.get(), &BlockStore::changed, this, guard([this](BlockId id) {
                 if (ownExchange_ || tabs_->currentIndex() < 0 || id != selectedBlock())
@@ -173,8 +175,8 @@ void ModePage::guardWheel(QWidget* editor)
 
 bool ModePage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_.pageView() && event->type() == QEvent::Resize)
-        arrange(window_.pageView()->width());
+    if (pageView_ && watched == pageView_ && event->type() == QEvent::Resize)
+        arrange(pageView_->width());
     if (event->type() == QEvent::MouseButtonRelease && watched == boxes_.value(QStringLiteral("chbChannel4"))
         && style_ != CaptionStyle::TwoWinch) {
         // Channel 4 announces itself when the mouse button is released over it.

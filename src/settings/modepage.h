@@ -6,6 +6,7 @@
 // them and the controls.
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -110,6 +111,7 @@ private:
     BlockId selectedBlock() const;
 
     SettingsWindow& window_;
+    QPointer<QWidget> pageView_; // the window's page area, whose width the columns follow
     Session& session_;
     ModePageKind kind_;
     CaptionStyle style_;

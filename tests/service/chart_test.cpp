@@ -428,7 +428,7 @@ TEST(ChartDrawing, SpansWrittenIntoTheImageMatchThePaintedOnes)
     for (const Case& c : cases) {
         ChartModel m(monitorLayout(Build::Zudu4).series);
         for (int i = 0; i < c.points; ++i) {
-            const double adc = 16000 + 9000 * std::sin(i * 0.002) + (i * 7919 % 700);
+            const double adc = 16000 + 9000 * std::sin(i * 0.002) + (std::int64_t(i) * 7919 % 700);
             const double load = std::lround(4000 * std::sin(i * 0.0005)) * 0.01;
             m.appendPoints({adc, adc - 3000, adc + 2000, 12000, load, load + 30, 0, -load},
                            i % 3000 < 40, std::uint32_t(i));
