@@ -3,8 +3,9 @@
 // same run: the protocol's own waits (50 ms after the ready check, the wait after each
 // block where the build has one) plus the round trip of the ready check and of every
 // block, the round trip measured right before and after each download by a minimal
-// blocking client on a connection of its own to the same simulator. And what one failed
-// try of a block costs.
+// blocking client on a connection of its own to the same simulator, its requests as far
+// apart as the download's (ratio; ratio_b2b against requests back to back). And what
+// one failed try of a block costs.
 #include <benchmark/benchmark.h>
 
 #include "benchmain.h"
@@ -20,7 +21,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "devicelink.h"
@@ -39,7 +42,7 @@ namespace {
 using namespace luva;
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
-constexpr int kRoundTripSamples = 200;
+constexpr int kGapRoundTripSamples = 200; // some 0.5 s with the 2 ms wait
 
 // Nobody at the screen: the boxes and the folder go nowhere.
 class QuietUi : public Ui {
@@ -83,16 +86,21 @@ public:
     bool ok() const { return fd_ >= 0; }
 
     // The mean time of one block exchange over samples blocks, in ms; < 0 on a failure.
-    double roundTripMs(int blocks, int samples)
+    // With a gap, each request goes that long after the last reply, as in a download
+    // with a wait between blocks: the device and the link idle in between.
+    double roundTripMs(int blocks, int samples, int gapMs)
     {
         std::vector<QByteArray> requests;
         for (int b = 0; b < blocks; ++b)
             requests.push_back(makeBlockRequest(CMD_READ_BLOCK, std::uint16_t(b),
                                                 std::uint8_t(Op::Block), kRecorderByteCount));
         char reply[kBlockSize + 1];
+        qint64 exchangesNs = 0;
         QElapsedTimer t;
-        t.start();
         for (int i = 0; i < samples; ++i) {
+            if (gapMs > 0 && i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            t.start();
             const QByteArray& r = requests[std::size_t(i % blocks)];
             if (::send(fd_, r.constData(), std::size_t(r.size()), 0) != r.size())
                 return -1;
@@ -103,8 +111,9 @@ public:
                     return -1;
                 got += std::size_t(n);
             }
+            exchangesNs += t.nsecsElapsed();
         }
-        return double(t.nsecsElapsed()) / 1e6 / samples;
+        return double(exchangesNs) / 1e6 / samples;
     }
 
 private:
@@ -143,29 +152,45 @@ void BM_RecorderDownload(benchmark::State& state)
     session.link.connectTo(kLoopback, device.port());
     QCoreApplication::processEvents();
 
-    std::vector<double> ratios, downloads, bounds;
+    // The round trip as the download meets it: after the build's wait between blocks
+    // (the device idle meanwhile), or back to back in the builds without one.
+    const int gap = p.recorderBlockWaitMs;
+    const auto roundTrip = [&](int gapMs) {
+        // back to back, as many as the download's blocks: the load on the machine
+        // weighs on both alike
+        return minimal.roundTripMs(p.recorderBlocks,
+                                   gapMs > 0 ? kGapRoundTripSamples : p.recorderBlocks, gapMs);
+    };
+    std::vector<double> ratios, backToBackRatios, downloads, bounds;
     for (auto _ : state) {
-        const double before = minimal.roundTripMs(p.recorderBlocks, kRoundTripSamples);
+        const double before = roundTrip(gap);
+        const double beforeBackToBack = gap > 0 ? roundTrip(0) : before;
         QElapsedTimer t;
         t.start();
         quiet.lastMessage.clear();
         window.onDownloadClicked();
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        const double after = minimal.roundTripMs(p.recorderBlocks, kRoundTripSamples);
-        if (!quiet.lastMessage.isEmpty() || before < 0 || after < 0) {
+        const double afterBackToBack = gap > 0 ? roundTrip(0) : -1;
+        const double after = roundTrip(gap);
+        if (!quiet.lastMessage.isEmpty() || before < 0 || after < 0 || beforeBackToBack < 0
+            || (gap > 0 && afterBackToBack < 0)) {
             state.SkipWithError("the download did not finish");
             break;
         }
-        const double rtt = (before + after) / 2;
         const double waits = kReadyWaitMs + double(p.recorderBlocks) * p.recorderBlockWaitMs;
-        const double bound = waits + rtt * (p.recorderBlocks + 1);
+        const auto boundFor = [&](double rtt) { return waits + rtt * (p.recorderBlocks + 1); };
+        const double rtt = (before + after) / 2;
+        const double rttBackToBack = gap > 0 ? (beforeBackToBack + afterBackToBack) / 2 : rtt;
+        const double bound = boundFor(rtt);
         state.SetIterationTime(ms / 1000.0);
         downloads.push_back(ms);
         bounds.push_back(bound);
         ratios.push_back(ms / bound);
+        backToBackRatios.push_back(ms / boundFor(rttBackToBack));
         std::printf("%s: download %.1f ms, link bound %.1f ms (waits %.0f ms + %d x %.3f ms), "
-                    "ratio %.3f\n",
-                    qPrintable(p.id), ms, bound, waits, p.recorderBlocks + 1, rtt, ms / bound);
+                    "ratio %.3f; round trip back to back %.3f ms, ratio %.3f\n",
+                    qPrintable(p.id), ms, bound, waits, p.recorderBlocks + 1, rtt, ms / bound,
+                    rttBackToBack, backToBackRatios.back());
     }
     setUi(nullptr);
     session.link.disconnect();
@@ -176,6 +201,7 @@ void BM_RecorderDownload(benchmark::State& state)
     state.counters["ratio"] = quantile(ratios, 0.5);
     state.counters["ratio_min"] = quantile(ratios, 0);
     state.counters["ratio_max"] = quantile(ratios, 1);
+    state.counters["ratio_b2b"] = quantile(backToBackRatios, 0.5);
 }
 
 // The simulator answers at once (a round trip of some 0.05 ms on loopback), or each block

@@ -294,8 +294,8 @@ void DeviceLink::readInto(char* dest, int n)
 
 void DeviceLink::clearInput()
 {
-    if (socket_)
-        socket_->readAll();
+    if (socket_ && socket_->bytesAvailable() > 0)
+        socket_->skip(socket_->bytesAvailable());
     seenAvailable_ = 0;
 }
 

@@ -1,9 +1,11 @@
 #include "recorder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,6 +17,9 @@
 namespace luva {
 
 namespace {
+
+// The events between blocks of a download without a wait
+constexpr int kEventsEveryMs = 5;
 
 bool stopRequested(const RecorderHooks& hooks)
 {
@@ -110,10 +115,14 @@ TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
     char* memory = image.data();
 
     const int wait = profile_.recorderBlockWaitMs;
+    std::chrono::steady_clock::time_point replyIn;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (int j = 0; j < blocks_; ++j) {
         const bool kept = runBlock(j, tries_, hooks, r, [&] {
             if (!blockReadInto(link_, std::uint16_t(j), kRecorderByteCount, rxBlock_.data()))
                 return false;
+            replyIn = std::chrono::steady_clock::now();
             std::memcpy(memory + qsizetype(j) * kBlockSize, rxBlock_.data(), kBlockSize);
             return true;
         });
@@ -122,11 +131,15 @@ TransferResult RecorderTransfer::download(const RecorderHooks& hooks)
         r.blocksDone = j + 1;
         if (hooks.progress)
             hooks.progress(r.blocksDone, blocks_);
-        // the wait begins with the pending events
-        if (wait > 0)
-            delay(wait);
-        else
+        if (wait > 0) {
+            // from the reply on; the wait begins with the pending events
+            delaySince(replyIn, wait);
+        } else if (sinceEvents.elapsed() >= kEventsEveryMs) {
+            // without a wait, the events (the stop button, the progress bar's paint) are
+            // seen every few milliseconds
             QCoreApplication::processEvents();
+            sinceEvents.start();
+        }
     }
     return r;
 }

@@ -9,6 +9,9 @@
 
 #ifdef __linux__
 #include <sys/prctl.h>
+
+#include <cerrno>
+#include <ctime>
 #endif
 
 namespace luva {
@@ -27,13 +30,23 @@ void sleepUntil(Clock::time_point deadline)
 {
 #ifdef __linux__
     // The thread's timer slack (50 us by default) would be added to the sleep.
-    const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    static thread_local const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
 #endif
     // Woken a little early, the rest passes giving the core away between looks at the
     // clock: a wake-up late by the scheduler's latency falls inside that stretch.
-    if (deadline - Clock::now() > kYieldStretch)
+    if (deadline - Clock::now() > kYieldStretch) {
+#ifdef __linux__
+        // one sleep to an absolute time on the monotonic clock (steady_clock's)
+        const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (deadline - kYieldStretch).time_since_epoch());
+        const timespec ts {time_t(at.count() / 1000000000), long(at.count() % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
+#else
         std::this_thread::sleep_until(deadline - kYieldStretch);
+#endif
+    }
     while (Clock::now() < deadline)
         std::this_thread::yield();
 #ifdef __linux__
@@ -44,11 +57,13 @@ void sleepUntil(Clock::time_point deadline)
 
 } // namespace
 
-void delay(int ms)
+void delay(int ms) { delaySince(Clock::now(), ms); }
+
+void delaySince(std::chrono::steady_clock::time_point start, int ms)
 {
     if (ms <= 0)
         return;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const Clock::time_point deadline = start + std::chrono::milliseconds(ms);
     QCoreApplication::processEvents();
     for (;;) {
         const auto left = deadline - Clock::now();

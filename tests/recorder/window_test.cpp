@@ -379,6 +379,32 @@ TEST_F(RecorderWindow, ClosingTheWindowStopsTheDownloadQuietly)
     EXPECT_FALSE(form->recorderRunning_);
 }
 
+// A click that reaches the stop button through the event loop, as the technician's does:
+// the download sees it between blocks, in the builds without a wait between them too.
+class StopClickQueued : public RecorderWindow, public ::testing::WithParamInterface<Build> { };
+
+TEST_P(StopClickQueued, EndsTheDownloadBeforeItsLastBlock)
+{
+    const Profile& p = profileFor(GetParam());
+    start(GetParam(), p.recorderBlocks);
+    atProgress(5, [&] { QTimer::singleShot(0, form->stopTransferButton, &QPushButton::click); });
+    ui.expectMessage(QStringLiteral("Чтение регистратора остановлено. Файл не записан."));
+
+    form->onDownloadClicked();
+
+    EXPECT_GE(blockReads(), 5);
+    EXPECT_LT(blockReads(), p.recorderBlocks);
+    EXPECT_TRUE(dataFiles().isEmpty());
+    expectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, StopClickQueued,
+                         ::testing::Values(Build::Zudu4, Build::Zudu5, Build::Zudu1b),
+                         [](const auto& info) {
+                             return QString(profileFor(info.param).id).replace(QLatin1Char('-'), QLatin1Char('_'))
+                                 .toStdString();
+                         });
+
 TEST_F(RecorderWindow, HostileSerialNamesOnlyAPlainFileInDataFiles)
 {
     start(Build::Zudu4);
