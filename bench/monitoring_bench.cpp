@@ -175,7 +175,7 @@ double heapBytes()
 void historyMemory(benchmark::State& state, Build build)
 {
     const int records = int(state.range(0));
-    const MonitorLayout& layout = monitorLayout(build);
+    const MonitorLayout& layout = monitorLayout(profileFor(build));
     double perRecord = 0;
     for (auto _ : state) {
         const double before = heapBytes();

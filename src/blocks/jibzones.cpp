@@ -58,36 +58,42 @@ bool storedTimes100(JibLimit l) { return l == JibLimit::HoistLoad1 || l == JibLi
 
 } // namespace
 
-const JibTail* jibTailOf(Build build)
+const JibTail* jibTail(ReachZones zones)
 {
-    switch (build) {
-    case Build::Zudu5:
+    switch (zones) {
+    case ReachZones::SixByte:
         return &kSixByte;
-    case Build::Zudu1b:
+    case ReachZones::FiveByteWithLimits:
         return &kFiveByteWithLimits;
-    case Build::Zudu1a:
+    case ReachZones::FiveByte:
         return &kFiveByte;
-    default:
-        return nullptr;
+    case ReachZones::None:
+        break;
     }
+    return nullptr;
 }
 
-const BlockLayout& jibZonesLayout(Build build)
+const JibTail* jibTailOf(const Profile& profile) { return jibTail(profile.jib.zones); }
+
+const BlockLayout& jibZonesLayout(ReachZones zones)
 {
     static const BlockLayout six = makeLayout(kSixByte);
     static const BlockLayout fiveWithLimits = makeLayout(kFiveByteWithLimits);
     static const BlockLayout five = makeLayout(kFiveByte);
-    switch (build) {
-    case Build::Zudu5:
+    switch (zones) {
+    case ReachZones::SixByte:
         return six;
-    case Build::Zudu1b:
+    case ReachZones::FiveByteWithLimits:
         return fiveWithLimits;
-    case Build::Zudu1a:
+    case ReachZones::FiveByte:
         return five;
-    default:
-        throw std::invalid_argument("the build has no reach zones");
+    case ReachZones::None:
+        break;
     }
+    throw std::invalid_argument("the build has no reach zones");
 }
+
+const BlockLayout& jibZonesLayout(const Profile& profile) { return jibZonesLayout(profile.jib.zones); }
 
 const char* limitControl(JibLimit limit)
 {
@@ -108,8 +114,8 @@ const char* limitControl(JibLimit limit)
     return "";
 }
 
-JibZonesView::JibZonesView(QByteArray& bytes, Build build)
-    : BlockView(bytes), tail_(jibTailOf(build)), layout_(&jibZonesLayout(build))
+JibZonesView::JibZonesView(QByteArray& bytes, const Profile& profile)
+    : BlockView(bytes), tail_(jibTailOf(profile)), layout_(&jibZonesLayout(profile))
 {
 }
 

@@ -37,11 +37,13 @@ struct JibTail {
 };
 
 // nullptr for a build without reach zones.
-const JibTail* jibTailOf(Build build);
+const JibTail* jibTail(ReachZones zones);
+const JibTail* jibTailOf(const Profile& profile);
 // The tail's fields: "zone<k>.code", "zone<k>.load", "zone<k>.reach" (k = 1..12) and the
 // limits by their control names ("Q1", "Q2", "QL1", "QL2", "ePVM1", "ePVM2"). Throws
 // std::invalid_argument for a build without zones.
-const BlockLayout& jibZonesLayout(Build build);
+const BlockLayout& jibZonesLayout(ReachZones zones);
+const BlockLayout& jibZonesLayout(const Profile& profile);
 // The control that shows a limit.
 const char* limitControl(JibLimit limit);
 
@@ -56,7 +58,7 @@ struct ReachZone {
 // The zones and limits of a mode block. Zones count from 1.
 class JibZonesView : public BlockView {
 public:
-    JibZonesView(QByteArray& bytes, Build build);
+    JibZonesView(QByteArray& bytes, const Profile& profile);
 
     const JibTail& tail() const { return *tail_; }
     const BlockLayout& layout() const { return *layout_; }

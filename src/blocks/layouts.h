@@ -12,9 +12,5 @@ namespace luva {
 
 // NormTable, Mode, Options, Ident and LastOps; throws std::invalid_argument otherwise.
 const BlockLayout& layoutFor(BlockKind kind, const Profile& profile);
-inline const BlockLayout& layoutFor(BlockKind kind, Build build)
-{
-    return layoutFor(kind, profileFor(build));
-}
 
 } // namespace luva

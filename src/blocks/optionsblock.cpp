@@ -152,51 +152,20 @@ std::vector<const char*> portNames()
             kLinProtocol.name};
 }
 
-enum Group { Poll = 1, Serial = 2, Mechanisms = 4, Winches = 8, PreStopAndFilters = 16, Ports = 32 };
-
-struct SheetRule {
-    int shown;
-    int stored;
-};
-
-// Per build and sheet: the groups a read fills and the groups the apply stores. The
-// groups a build hides (the mechanism group but in luva-zudu-2w, its winch and serial
-// panels there) are filled and never stored.
-SheetRule sheetRule(Build build, OptionsSheet sheet)
-{
-    const int settings = Poll | PreStopAndFilters | Ports;
-    const int global = Poll | Serial | Mechanisms | Winches | PreStopAndFilters;
-    switch (build) {
-    case Build::Zudu4:
-    case Build::Norda:
-        return sheet == OptionsSheet::Global ? SheetRule{global, Serial} : SheetRule{settings, settings};
-    case Build::Zudu2w:
-        return sheet == OptionsSheet::Global ? SheetRule{global, Poll | Mechanisms}
-                                             : SheetRule{settings, settings};
-    case Build::Zudu5:
-        return sheet == OptionsSheet::Global ? SheetRule{Mechanisms | Winches, 0}
-                                             : SheetRule{settings, settings};
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return sheet == OptionsSheet::Global ? SheetRule{global, Poll | Serial | PreStopAndFilters}
-                                             : SheetRule{0, 0};
-    }
-    throw std::invalid_argument("unknown build");
-}
-
-std::vector<const Field*> fieldsOfGroups(const BlockLayout& layout, int groups)
+// The groups' fields in the layout, in the order of the sheets' fill and apply.
+std::vector<const Field*> fieldsOfGroups(const BlockLayout& layout, const OptionsGroups& groups)
 {
     std::vector<const char*> names;
-    auto take = [&](Group g, const std::vector<const char*>& list) {
-        if (groups & g)
+    auto take = [&](bool group, const std::vector<const char*>& list) {
+        if (group)
             names.insert(names.end(), list.begin(), list.end());
     };
-    take(Poll, {kPollInterval.name});
-    take(Serial, serialNames());
-    take(Mechanisms, mechanismNames());
-    take(PreStopAndFilters, {kPreStopTime.name, kPrimaryFilter.name, kSecondaryFilter.name});
-    take(Winches, winchNames());
-    take(Ports, portNames());
+    take(groups.poll, {kPollInterval.name});
+    take(groups.serial, serialNames());
+    take(groups.mechanisms, mechanismNames());
+    take(groups.preStopAndFilters, {kPreStopTime.name, kPrimaryFilter.name, kSecondaryFilter.name});
+    take(groups.winches, winchNames());
+    take(groups.ports, portNames());
     std::vector<const Field*> fields;
     for (const char* name : names)
         if (const Field* f = layout.find(name))
@@ -204,46 +173,37 @@ std::vector<const Field*> fieldsOfGroups(const BlockLayout& layout, int groups)
     return fields;
 }
 
-OptionsSheetBinding makeBinding(Build build, OptionsSheet sheet)
+} // namespace
+
+OptionsSheetBinding optionsSheetBinding(const Profile& profile, OptionsSheet sheet)
 {
-    const BlockLayout& layout = optionsLayout(profileFor(build).layouts.options);
-    const SheetRule rule = sheetRule(build, sheet);
+    const BlockLayout& layout = optionsLayout(profile.layouts.options);
+    const OptionsSheetFeatures& rule = profile.options;
+    const bool global = sheet == OptionsSheet::Global;
     OptionsSheetBinding b;
-    b.shown = fieldsOfGroups(layout, rule.shown);
-    b.stored = fieldsOfGroups(layout, rule.stored);
-    if (build == Build::Zudu2w && sheet == OptionsSheet::Global)
-        b.alwaysCleared = layout.find(kMechanismOn[3].name); // its panel is hidden
-    b.trimsNames = build == Build::Zudu4 || build == Build::Norda;
+    b.shown = fieldsOfGroups(layout, global ? rule.globalShown : rule.settingsShown);
+    b.stored = fieldsOfGroups(layout, global ? rule.globalStored : rule.settingsStored);
+    if (global && rule.clearsFourthMechanism)
+        b.alwaysCleared = layout.find(kMechanismOn[3].name);
+    b.trimsNames = rule.trimsNames;
     return b;
 }
 
-} // namespace
-
-const OptionsSheetBinding& optionsSheetBinding(Build build, OptionsSheet sheet)
-{
-    static const auto bindings = [] {
-        std::array<std::array<OptionsSheetBinding, 2>, kAllBuilds.size()> all;
-        for (Build b : kAllBuilds)
-            for (OptionsSheet s : {OptionsSheet::Global, OptionsSheet::Settings})
-                all[std::size_t(b)][std::size_t(s)] = makeBinding(b, s);
-        return all;
-    }();
-    return bindings.at(std::size_t(build)).at(std::size_t(sheet));
-}
-
-OptionsValues decodeOptions(const QByteArray& block, Build build, OptionsSheet sheet)
+OptionsValues decodeOptions(const QByteArray& block, const Profile& profile, OptionsSheet sheet)
 {
     const BlockReader reader(block);
+    const OptionsSheetBinding binding = optionsSheetBinding(profile, sheet);
     OptionsValues values;
-    for (const Field* f : optionsSheetBinding(build, sheet).shown)
+    for (const Field* f : binding.shown)
         if (f->control)
             values.insert(QString::fromLatin1(f->control), reader.value(*f));
     return values;
 }
 
-void packOptions(BlockView& view, BlockEdit& edit, Build build, OptionsSheet sheet, const OptionsValues& values)
+void packOptions(BlockView& view, BlockEdit& edit, const Profile& profile, OptionsSheet sheet,
+                 const OptionsValues& values)
 {
-    const OptionsSheetBinding& binding = optionsSheetBinding(build, sheet);
+    const OptionsSheetBinding binding = optionsSheetBinding(profile, sheet);
     for (const Field* f : binding.stored) {
         if (!f->control) {
             edit.check(view.setInteger(*f, 0));
@@ -262,10 +222,11 @@ void packOptions(BlockView& view, BlockEdit& edit, Build build, OptionsSheet she
         edit.check(view.setFlag(*binding.alwaysCleared, false));
 }
 
-SetResult packOptions(QByteArray& block, Build build, OptionsSheet sheet, const OptionsValues& values)
+SetResult packOptions(QByteArray& block, const Profile& profile, OptionsSheet sheet,
+                      const OptionsValues& values)
 {
     BlockEdit edit(block);
-    packOptions(edit.view(), edit, build, sheet, values);
+    packOptions(edit.view(), edit, profile, sheet, values);
     return edit.applyTo(block);
 }
 

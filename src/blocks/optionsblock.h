@@ -169,7 +169,7 @@ const BlockLayout& optionsLayout(OptionsLayout kind);
 enum class OptionsSheet { Global, Settings };
 
 // What one sheet of one build fills from the block after a read and stores back on its
-// apply. The fields are the build layout's own. A stored field without a control is a
+// apply, from the groups its profile names. The fields are the build layout's own. A stored field without a control is a
 // set of spare bits the apply clears.
 struct OptionsSheetBinding {
     std::vector<const Field*> shown;
@@ -177,18 +177,20 @@ struct OptionsSheetBinding {
     const Field* alwaysCleared = nullptr; // a bit the apply stores as 0 whatever is shown
     bool trimsNames = false;              // blanks at both ends of a name are dropped
 };
-const OptionsSheetBinding& optionsSheetBinding(Build build, OptionsSheet sheet);
+OptionsSheetBinding optionsSheetBinding(const Profile& profile, OptionsSheet sheet);
 
 // The values of a sheet's controls by control name, in the block's units: speeds and
 // protocols as item index (-1: none), intervals in units of 100 ms, floats as double.
 // A control missing from the values leaves its field as it is.
 using OptionsValues = QHash<QString, FieldValue>;
-OptionsValues decodeOptions(const QByteArray& block, Build build, OptionsSheet sheet);
+OptionsValues decodeOptions(const QByteArray& block, const Profile& profile, OptionsSheet sheet);
 // The sheet's apply, all or nothing: the first value that does not fit is refused with
 // its field named, and the block stays as it was.
-SetResult packOptions(QByteArray& block, Build build, OptionsSheet sheet, const OptionsValues& values);
+SetResult packOptions(QByteArray& block, const Profile& profile, OptionsSheet sheet,
+                      const OptionsValues& values);
 // The same sets inside an edit of the store's entry.
-void packOptions(BlockView& view, BlockEdit& edit, Build build, OptionsSheet sheet, const OptionsValues& values);
+void packOptions(BlockView& view, BlockEdit& edit, const Profile& profile, OptionsSheet sheet,
+                 const OptionsValues& values);
 
 class OptionsBlockView : public BlockView {
 public:

@@ -409,7 +409,7 @@ int LoadChartEditor::editChart(QTableWidget& pageGrid, int modeIndex, const Capa
         ui().showError(QStringLiteral("Режим %1 не выбран: редактор не открыт.").arg(modeIndex + 1));
         return Rejected;
     }
-    loadInPercent_ = loadchart::loadInPercent(session_.profile.build);
+    loadInPercent_ = loadchart::loadInPercent(session_.profile);
     referenceCapacity_ = 0;
     if (loadInPercent_) {
         const std::optional<double> capacity =

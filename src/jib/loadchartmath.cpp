@@ -7,7 +7,10 @@
 
 namespace luva::loadchart {
 
-bool loadInPercent(Build build) { return build == Build::Zudu1a || build == Build::Zudu1b; }
+bool loadInPercent(const Profile& profile)
+{
+    return profile.jib.zones == ReachZones::FiveByte || profile.jib.zones == ReachZones::FiveByteWithLimits;
+}
 
 std::optional<double> readNumber(const QString& text)
 {

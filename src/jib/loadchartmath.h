@@ -12,8 +12,9 @@
 
 namespace luva::loadchart {
 
-// The builds whose zones keep the permitted load in percent of a reference capacity.
-bool loadInPercent(Build build);
+// The builds whose zones keep the permitted load in percent of a reference capacity:
+// those of five bytes.
+bool loadInPercent(const Profile& profile);
 
 // A decimal number with a comma or a point, no group separators; nullopt for a text
 // that is no number or not finite.

@@ -246,7 +246,7 @@ void ReachSettingWindow::loadMode()
         ui().showMessage(QStringLiteral("Выбранный режим не задан"));
         return;
     }
-    const JibZonesView zones(block, session_.profile.build);
+    const JibZonesView zones(block, session_.profile);
     {
         filling_ = true;
         const auto done = qScopeGuard([this] { filling_ = false; });
@@ -364,9 +364,8 @@ void ReachSettingWindow::applyAndWrite()
         }
         rows.push_back({r + 1, *reach, *code});
     }
-    const Build build = session_.profile.build;
     const SetResult stored = store.edit(id, [&](BlockView& view, BlockEdit& edit) {
-        JibZonesView zones(view.bytes(), build);
+        JibZonesView zones(view.bytes(), session_.profile);
         for (const Row& row : rows) {
             edit.check(zones.setReach(row.zone, row.reach));
             edit.check(zones.setCode(row.zone, row.code));

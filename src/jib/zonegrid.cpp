@@ -90,7 +90,7 @@ QString limitCaption2(Build build)
 
 std::array<QString, 4> zoneHeaders(Build build)
 {
-    const JibTail* tail = jibTailOf(build);
+    const JibTail* tail = jibTailOf(profileFor(build));
     const bool tonnes = tail && tail->load == ZoneLoad::Tenths;
     return {QStringLiteral("№ зоны"), QStringLiteral("Вылет, м"), QStringLiteral("Код датчика"),
             tonnes ? QStringLiteral("Нагрузка,т") : QStringLiteral("Нагрузка,%")};
@@ -99,7 +99,7 @@ std::array<QString, 4> zoneHeaders(Build build)
 JibPageState showJibTail(const QByteArray& block, Build build)
 {
     QByteArray copy = block;
-    const JibZonesView view(copy, build);
+    const JibZonesView view(copy, profileFor(build));
     JibPageState s;
     for (int k = 1; k <= kReachZones; ++k) {
         const ReachZone z = view.zone(k);
@@ -115,13 +115,13 @@ JibPageState showJibTail(const QByteArray& block, Build build)
 std::map<JibLimit, double> initialLimits(Build build)
 {
     std::map<JibLimit, double> m;
-    const JibTail* tail = jibTailOf(build);
+    const JibTail* tail = jibTailOf(profileFor(build));
     if (!tail)
         return m;
     if (build == Build::Zudu1b)
         return {{JibLimit::Q1, 20.0}, {JibLimit::QL1, 20.0}, {JibLimit::Q2, 20.0}, {JibLimit::QL2, 18.0}};
     for (JibLimit l : kAllJibLimits)
-        if (jibZonesLayout(build).has(limitControl(l)))
+        if (jibZonesLayout(profileFor(build)).has(limitControl(l)))
             m[l] = 0.0;
     return m;
 }
@@ -129,7 +129,7 @@ std::map<JibLimit, double> initialLimits(Build build)
 QString packJibTail(const JibPageState& shown, const JibPageState& page, Build build, BlockEdit& edit)
 {
     QByteArray scratch = edit.result();
-    JibZonesView view(scratch, build);
+    JibZonesView view(scratch, profileFor(build));
     const std::array<QString, 4> headers = zoneHeaders(build);
     const bool tenthsLoad = view.tail().load == ZoneLoad::Tenths;
 
@@ -267,7 +267,7 @@ void ZoneGrid::build()
     connect(editorButton_, &QPushButton::clicked, this, guard([this] { onEditorClicked(); }));
     root->addWidget(editorButton_, 0, Qt::AlignLeft);
 
-    const BlockLayout& layout = jibZonesLayout(build_);
+    const BlockLayout& layout = jibZonesLayout(session_.profile);
     if (layout.has(limitControl(JibLimit::Q1))) {
         auto* limits = new QGridLayout;
         limits->addWidget(new QLabel(QStringLiteral("Q, т"), this), 0, 1, Qt::AlignCenter);

@@ -421,7 +421,7 @@ QWidget* PipelayerModePage::buildFunctions(QWidget* parent)
 void PipelayerModePage::onPageButtonClicked()
 {
     window_.showSheet(QString::fromLatin1(kSheetMode));
-    ReadOptions options = readOptions(session_.profile.build, ReadKind::Mode);
+    ReadOptions options = readOptions(ReadKind::Mode);
     // TabControl1 has no tabs: its index is -1.
     options.wordBefore = QStringLiteral("ZuDuRegim %1").arg(modeTabs_->currentIndex());
     const ReadOutcome outcome = [&] {

@@ -8,6 +8,25 @@ namespace {
 
 using W = WindowKind;
 
+// The groups of the OptionsBlock's two sheets.
+constexpr OptionsGroups kGlobalGroups{
+    .poll = true, .serial = true, .mechanisms = true, .winches = true, .preStopAndFilters = true};
+constexpr OptionsGroups kSettingsGroups{.poll = true, .preStopAndFilters = true, .ports = true};
+
+// The jib builds' calibration entry: status and mode block first, the ServiceControl last.
+CalibrationCycle jibCalibrationCycle()
+{
+    CalibrationCycle c;
+    c.statusBeforeControl = true;
+    c.tableEveryTick = true;
+    c.searchWraps = false;
+    c.showWaitMs = 10;
+    c.wholeTonnes = true;
+    c.clearAfterControl = false;
+    c.recountClickDisables = false; // 1a keeps bPeres4et enabled; 5 and 1b have no click rule
+    return c;
+}
+
 Profile zudu4()
 {
     Profile p{};
@@ -74,6 +93,27 @@ Profile zudu4()
     p.monitoringWordAfterCaption = false;
     p.chartClearSeries = -1;
     p.wideTextLog = true;
+
+    p.settings = {.buttons = SettingsButtons::Crane,
+                  .onOffProgressBar = true,
+                  .opensMaximised = true,
+                  .opensAtDesignedPlace = false,
+                  .modeCaptionTimer = true,
+                  .modeCrcErrorNamesCrc = false};
+    p.options.globalShown = kGlobalGroups;
+    p.options.globalStored = {.serial = true};
+    p.options.settingsShown = kSettingsGroups;
+    p.options.settingsStored = kSettingsGroups;
+    p.options.clearsFourthMechanism = false;
+    p.options.trimsNames = true;
+    p.jib.zones = ReachZones::None;
+    p.calibration = CalibrationCycle{};
+    p.board = {.tenthsOnly = false, .stopsAfterFailure = false};
+    p.service = {.restartEntersServiceMode = true, .loadSettingShowsSecondIndicator = true};
+    p.notifierWords = {.addressAndOptionsSheet = true,
+                       .modeChannels = true,
+                       .boardAndLoadSetting = true,
+                       .reachSetting = false};
     return p;
 }
 
@@ -106,6 +146,18 @@ Profile zudu2w()
     p.recorderExtension = QStringLiteral(".bbw");
     p.monitoringHiddenList = 3; // the БВС inputs
     p.wideTextLog = false;
+
+    p.settings.buttons = SettingsButtons::TwoWinch;
+    p.settings.onOffProgressBar = false;
+    p.options.globalStored = {.poll = true, .mechanisms = true};
+    p.options.clearsFourthMechanism = true;
+    p.options.trimsNames = false;
+    p.calibration.entryClearsAfterControl = true;
+    p.calibration.statusWaitMs = 100;
+    p.calibration.relayErrorCaption = true;
+    p.board = {.tenthsOnly = true, .stopsAfterFailure = true};
+    p.service.restartEntersServiceMode = false; // the two-winch limiter restarts on the leave alone
+    p.service.loadSettingShowsSecondIndicator = false;
     return p;
 }
 
@@ -139,6 +191,17 @@ Profile zudu5()
     p.recorderExtension = QStringLiteral(".pk1");
     p.recorderWord = false;
     p.wideTextLog = false;
+
+    p.settings.buttons = SettingsButtons::Jib5;
+    p.settings.onOffProgressBar = false;
+    p.settings.opensMaximised = false;
+    p.settings.modeCrcErrorNamesCrc = true;
+    p.options.globalShown = {.mechanisms = true, .winches = true};
+    p.options.globalStored = {};
+    p.options.trimsNames = false;
+    p.jib.zones = ReachZones::SixByte;
+    p.notifierWords = {};
+    p.calibration = jibCalibrationCycle();
     return p;
 }
 
@@ -191,6 +254,20 @@ Profile zudu1a()
     p.hasUpload = true;
     p.monitoringWordAfterCaption = true;
     p.wideTextLog = false;
+
+    p.settings.buttons = SettingsButtons::Jib1;
+    p.settings.onOffProgressBar = false;
+    p.settings.opensMaximised = false;
+    p.options.globalStored = {.poll = true, .serial = true, .preStopAndFilters = true};
+    p.options.settingsShown = {};
+    p.options.settingsStored = {};
+    p.options.trimsNames = false;
+    p.jib.zones = ReachZones::FiveByte;
+    p.notifierWords = {.addressAndOptionsSheet = false,
+                       .modeChannels = true,
+                       .boardAndLoadSetting = false,
+                       .reachSetting = true};
+    p.calibration = jibCalibrationCycle();
     return p;
 }
 
@@ -213,6 +290,9 @@ Profile zudu1b()
     p.toolWindowTitle.clear();
     p.recorderWord = false;
     p.monitoringWordAfterCaption = false;
+
+    p.jib.zones = ReachZones::FiveByteWithLimits;
+    p.notifierWords = {};
     return p;
 }
 
@@ -245,6 +325,12 @@ Profile norda()
                  IdentLayout::Crane, StatusLayout::Pipelayer};
     p.recorderExtension = QStringLiteral(".tbu");
     p.chartClearSeries = 4;
+
+    p.settings.onOffProgressBar = false;
+    p.settings.opensAtDesignedPlace = true;
+    p.settings.modeCaptionTimer = false;
+    p.notifierWords.modeChannels = false;
+    p.notifierWords.boardAndLoadSetting = false;
     return p;
 }
 

@@ -53,6 +53,97 @@ struct BlockLayouts {
     StatusLayout status;
 };
 
+// The settings window's frame: the left buttons and how the window opens.
+enum class SettingsButtons {
+    Crane,    // capitals, the on/off log's button sBitBtn24
+    TwoWinch, // two lines, the on/off log's button bOnOff
+    Jib5,     // capitals, "ПРОЧИТАТЬ НОРМИРОВКИ", the on/off log's button sBitBtn21
+    Jib1,     // two lines, "Прочитать нормировки датчиков", no on/off log
+};
+struct SettingsFrameFeatures {
+    SettingsButtons buttons;
+    bool onOffProgressBar;       // sProgressBar1 under the buttons, for the on/off log
+    bool opensMaximised;
+    bool opensAtDesignedPlace;   // restored at its designed place, else centred
+    bool modeCaptionTimer;       // Timer1 of the mode page's captions
+    bool modeCrcErrorNamesCrc;   // a mode read's CRC mismatch says "Ошибка CRC по прямой связи!"
+};
+
+// Groups of the OptionsBlock that a sheet fills from a read or stores on its apply.
+struct OptionsGroups {
+    bool poll = false;              // the poll interval
+    bool serial = false;            // RS-232 output
+    bool mechanisms = false;        // mechanisms on
+    bool winches = false;           // winch control
+    bool preStopAndFilters = false; // pre-stop time and the two filters
+    bool ports = false;             // COM and LIN ports
+};
+// What the two sheets that edit the OptionsBlock do. A group a sheet fills and does not
+// store is one whose controls the build hides.
+struct OptionsSheetFeatures {
+    OptionsGroups globalShown;    // "Глобальные настройки"
+    OptionsGroups globalStored;
+    OptionsGroups settingsShown;  // "Настройки" beside the calibration table
+    OptionsGroups settingsStored;
+    bool clearsFourthMechanism = false; // the global apply stores mechanism 4 off: its panel is hidden
+    bool trimsNames = false;            // blanks at both ends of a name are dropped on apply
+};
+
+// The tail of a jib crane's ModeBlock after byte 91 (src/blocks/jibzones.h).
+enum class ReachZones {
+    None,
+    SixByte,            // load in 0.1 t; Q1, Q2, QL1, QL2 and ePVM1, ePVM2 after the zones
+    FiveByteWithLimits, // load in percent; Q1, Q2, QL1, QL2 after the zones
+    FiveByte,           // load in percent, no limits
+};
+struct JibFeatures {
+    ReachZones zones;
+};
+
+// How the calibration window runs its entry into service mode and its cycle.
+struct CalibrationCycle {
+    // The entry reads the status and the mode block first and sends its
+    // ServiceControl (with the first present sensor) last.
+    bool statusBeforeControl = false;
+    // The entry clears the input after its ServiceControl's reply.
+    bool entryClearsAfterControl = false;
+    // The table is read in every tick (else only when ReloadTable is set).
+    bool tableEveryTick = false;
+    // The sensor search wraps from sensor 4 to sensor 1 (else it stops at sensor 4; the
+    // choice of the next sensor wraps in every build).
+    bool searchWraps = true;
+    int showWaitMs = 50;    // after the codes are shown
+    int statusWaitMs = 10;  // between the ServiceControl reply and the status request
+    // eNeed and eFakt hold whole tonnes (eNeed truncated).
+    bool wholeTonnes = false;
+    // The input is cleared after the cycle's ServiceControl replies.
+    bool clearAfterControl = true;
+    // A relay exchange's error shows as the caption "Нет ответа!" (else the error box).
+    bool relayErrorCaption = false;
+    // bPeres4et's click disables it.
+    bool recountClickDisables = true;
+};
+
+// The board (fTablo) of the builds that have one.
+struct BoardFeatures {
+    bool tenthsOnly = false;        // both indicators always with one decimal
+    bool stopsAfterFailure = false; // a failed read ends the updates until the next opening
+};
+
+// The service windows of the main panel.
+struct ServiceFeatures {
+    bool restartEntersServiceMode;        // else the restart is the leave of service mode alone
+    bool loadSettingShowsSecondIndicator; // and the mode number
+};
+
+// The words the test-tool notifier sends besides those of every build with a notifier.
+struct NotifierWords {
+    bool addressAndOptionsSheet; // "IPDef", "ZuDuOptionsShow", "ZuDuOptionsSet", "ZuDuFilterDef"
+    bool modeChannels;           // "ZuDuRegSet", "Chanel1".."Chanel3"
+    bool boardAndLoadSetting;    // "Tablo", "ZuDuTuningMass", "ZuDuPereschet2"
+    bool reachSetting;           // "ZuDuTuningVilet", "GetGruzTable", ..., "ViletClose"
+};
+
 struct Profile {
     Build build;
     QString id;      // "luva-zudu-4"
@@ -120,6 +211,14 @@ struct Profile {
     QString recorderExtension; // ".bbu"
     bool recorderWord;         // "ZuDuReadRegistr" after a download
     bool hasUpload;
+
+    SettingsFrameFeatures settings;
+    OptionsSheetFeatures options;
+    JibFeatures jib;
+    CalibrationCycle calibration;
+    BoardFeatures board;
+    ServiceFeatures service;
+    NotifierWords notifierWords; // with hasNotifier
 
     bool has(WindowKind kind) const;
 };

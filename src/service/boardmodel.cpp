@@ -54,13 +54,7 @@ int zoneCountdown(LoadZone zone)
     return 2;
 }
 
-BoardRules boardRules(const Profile& profile)
-{
-    BoardRules rules;
-    rules.tenthsOnly = profile.build == Build::Zudu2w;
-    rules.stopsAfterFailure = profile.build == Build::Zudu2w;
-    return rules;
-}
+BoardRules boardRules(const Profile& profile) { return profile.board; }
 
 bool BoardModel::showRecord(const QByteArray& record)
 {

@@ -26,11 +26,8 @@ QColor zoneColour(LoadZone zone);
 // What the beep countdown becomes when a zone finds it below 1.
 int zoneCountdown(LoadZone zone);
 
-// What differs between the builds that have a board.
-struct BoardRules {
-    bool tenthsOnly = false;       // both indicators always with one decimal
-    bool stopsAfterFailure = false; // a failed read ends the updates until the next opening
-};
+// What differs between the builds that have a board: the profile's board features.
+using BoardRules = BoardFeatures;
 BoardRules boardRules(const Profile& profile);
 
 // The board's state over the whole run: texts, colour, the beep countdown and the

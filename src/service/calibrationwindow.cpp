@@ -111,7 +111,7 @@ namespace {
 
 class CraneCalibration : public CalibrationVariant {
 public:
-    explicit CraneCalibration(Build build) : rules_(craneCycleRules(build)) {}
+    explicit CraneCalibration(const Profile& profile) : rules_(profile.calibration) {}
 
     void enter(CalibrationWindow& w) override;
     void cycle(CalibrationWindow& w) override;
@@ -128,7 +128,7 @@ private:
     void tickRelayBoxes(CalibrationWindow& w, std::uint8_t bits);
     int sensorCount(CalibrationWindow& w) const;
 
-    CraneCycleRules rules_;
+    CalibrationCycle rules_;
     int entryBlock_ = 1; // the mode block the last entry read
 };
 
@@ -347,9 +347,9 @@ void CraneCalibration::buildCorrectionGroup(CalibrationWindow& w, QGroupBox* gro
 
 } // namespace
 
-std::unique_ptr<CalibrationVariant> craneCalibrationVariant(Build build)
+std::unique_ptr<CalibrationVariant> craneCalibrationVariant(const Profile& profile)
 {
-    return std::make_unique<CraneCalibration>(build);
+    return std::make_unique<CraneCalibration>(profile);
 }
 
 // --- the window ------------------------------------------------------------------
@@ -384,7 +384,7 @@ CalibrationWindow::CalibrationWindow(Session& session, QWidget* parent)
     cycleTimer_->setInterval(kCycleMs);
     connect(cycleTimer_, &QTimer::timeout, this, guard([this] { onTick(); }));
     connect(&session_.link, &DeviceLink::socketClosed, this, guard([this] { onLinkLost(); }));
-    setVariant(craneCalibrationVariant(session_.profile.build));
+    setVariant(craneCalibrationVariant(session_.profile));
 }
 
 CalibrationWindow::~CalibrationWindow()

@@ -114,7 +114,7 @@ public:
 };
 
 // The crane builds' variant (luva-zudu-4, -2w, -5, -1a, -1b).
-std::unique_ptr<CalibrationVariant> craneCalibrationVariant(Build build);
+std::unique_ptr<CalibrationVariant> craneCalibrationVariant(const Profile& profile);
 
 class CalibrationWindow : public QDialog, public ServiceModeControl {
     Q_OBJECT

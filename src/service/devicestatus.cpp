@@ -265,8 +265,6 @@ const MonitorLayout& monitorLayout(const Profile& profile)
     return monitorLayout(profile.layouts.status);
 }
 
-const MonitorLayout& monitorLayout(Build build) { return monitorLayout(profileFor(build)); }
-
 static QString hundredths(double raw) { return generalNumber(raw * 0.01); }
 
 static QString indicatorText(std::uint16_t errorWord, std::uint8_t code, std::uint16_t value)
@@ -335,9 +333,9 @@ DecodedStatus decodeStatus(const MonitorLayout& layout, const QByteArray& record
                                                     : decodeDevice(layout, record);
 }
 
-DecodedStatus decodeStatus(Build build, const QByteArray& record)
+DecodedStatus decodeStatus(const Profile& profile, const QByteArray& record)
 {
-    return decodeStatus(monitorLayout(build), record);
+    return decodeStatus(monitorLayout(profile), record);
 }
 
 bool logsReading(bool linkError, bool crcOk) { return crcOk && !linkError; }

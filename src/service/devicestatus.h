@@ -221,7 +221,6 @@ struct MonitorLayout {
 };
 const MonitorLayout& monitorLayout(StatusLayout kind);
 const MonitorLayout& monitorLayout(const Profile& profile);
-const MonitorLayout& monitorLayout(Build build);
 
 // One record as the window shows it.
 struct DecodedStatus {
@@ -234,7 +233,7 @@ struct DecodedStatus {
     std::vector<double> points;
 };
 DecodedStatus decodeStatus(const MonitorLayout& layout, const QByteArray& record);
-DecodedStatus decodeStatus(Build build, const QByteArray& record);
+DecodedStatus decodeStatus(const Profile& profile, const QByteArray& record);
 
 // What one decode tick adds to the chart (see ChartFeed).
 enum class PlotAction { None, Black, OwnColour };

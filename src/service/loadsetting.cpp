@@ -70,9 +70,6 @@ int tableModes(const Profile& profile)
     return NormTableView(none, profile).modes();
 }
 
-// The build shows the second load indicator and the mode number.
-bool showsSecondIndicator(Build build) { return build != Build::Zudu2w; }
-
 } // namespace
 
 std::vector<WinchEntry> winchList(const QByteArray& modeBlock, const Profile& profile)
@@ -224,7 +221,7 @@ void LoadSettingWindow::buildControls()
     indicators->addWidget(modeLabel_, 2, 0);
     indicators->addWidget(modeShown_, 2, 1);
     indicators->setRowStretch(3, 1);
-    if (!showsSecondIndicator(session_.profile.build))
+    if (!session_.profile.service.loadSettingShowsSecondIndicator)
         for (QWidget* w : std::initializer_list<QWidget*>{indicator2Label_, indicator2_, modeLabel_, modeShown_})
             w->setVisible(false);
     right->addWidget(indicatorGroup_);
@@ -393,8 +390,8 @@ void LoadSettingWindow::onLoadModeClicked()
     const BlockId id = modeBlockId(mode);
     const ReadOutcome outcome = session_.store->read(id, options);
     if (outcome.status == ReadStatus::CrcMismatch) {
-        setWindowTitle(crcErrorCaption(session_.profile.build, ReadKind::Mode, outcome.computedCrc,
-                                       outcome.receivedCrc));
+        setWindowTitle(
+            crcErrorCaption(session_.profile, ReadKind::Mode, outcome.computedCrc, outcome.receivedCrc));
         ui().showMessage(kModeNotLoadedShort);
         return;
     }

@@ -5,33 +5,6 @@
 
 namespace luva {
 
-CraneCycleRules craneCycleRules(Build build)
-{
-    CraneCycleRules r;
-    switch (build) {
-    case Build::Zudu4:
-    case Build::Norda:
-        break;
-    case Build::Zudu2w:
-        r.entryClearsAfterControl = true;
-        r.statusWaitMs = 100;
-        r.relayErrorCaption = true;
-        break;
-    case Build::Zudu5:
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        r.statusBeforeControl = true;
-        r.tableEveryTick = true;
-        r.searchWraps = false;
-        r.showWaitMs = 10;
-        r.wholeTonnes = true;
-        r.clearAfterControl = false;
-        r.recountClickDisables = false; // 1a keeps it enabled; 5 and 1b have no click rule
-        break;
-    }
-    return r;
-}
-
 std::optional<int> modeBlockForStatus(int modeByte, int modeBlocks)
 {
     if (modeByte < 0 || modeByte >= modeBlocks || modeByte > 3)

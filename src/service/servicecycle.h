@@ -1,41 +1,15 @@
 #pragma once
-// The calibration cycle's decisions without widgets: what each crane build does, the
-// recount of a full-scale code, the sensor search, the live text, the checks of what
-// the device reports.
+// The calibration cycle's decisions without widgets: the recount of a full-scale code,
+// the sensor search, the live text, the checks of what the device reports. What each
+// build does in its entry and cycle is its profile's CalibrationCycle.
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "profile.h"
 
 namespace luva {
-
-// How a crane build runs its entry and its cycle.
-struct CraneCycleRules {
-    // The entry reads the status and the mode block first and sends its
-    // ServiceControl (with the first present sensor) last.
-    bool statusBeforeControl = false;
-    // The entry clears the input after its ServiceControl's reply.
-    bool entryClearsAfterControl = false;
-    // The table is read in every tick (else only when ReloadTable is set).
-    bool tableEveryTick = false;
-    // The sensor search wraps from sensor 4 to sensor 1 (else it stops at sensor 4; the
-    // choice of the next sensor wraps in every build).
-    bool searchWraps = true;
-    int showWaitMs = 50;    // after the codes are shown
-    int statusWaitMs = 10;  // between the ServiceControl reply and the status request
-    // eNeed and eFakt hold whole tonnes (eNeed truncated).
-    bool wholeTonnes = false;
-    // The input is cleared after the cycle's ServiceControl replies.
-    bool clearAfterControl = true;
-    // A relay exchange's error shows as the caption "Нет ответа!" (else the error box).
-    bool relayErrorCaption = false;
-    // bPeres4et's click disables it.
-    bool recountClickDisables = true;
-};
-CraneCycleRules craneCycleRules(Build build);
 
 // The entry's wait after its ServiceControl, and the capture's.
 inline constexpr int kServiceEntryWaitMs = 2000;

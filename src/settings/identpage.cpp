@@ -214,7 +214,7 @@ bool IdentPage::installerFilled() const
 
 void IdentPage::onPageButtonClicked()
 {
-    ReadOptions options = readOptions(window_.build(), ReadKind::Ident);
+    ReadOptions options = readOptions(ReadKind::Ident);
     if (announces())
         options.wordAfter = QStringLiteral("ZuDuIndent");
     const ReadOutcome outcome = session_.store->read(BlockId::Ident, options);

@@ -633,7 +633,7 @@ void ModePage::readSelectedMode()
     const int index = tabs_->currentIndex();
     if (index < 0)
         return;
-    ReadOptions options = readOptions(session_.profile.build, ReadKind::Mode);
+    ReadOptions options = readOptions(ReadKind::Mode);
     options.wordBefore = QStringLiteral("ZuDuRegim %1").arg(index);
     const BlockId id = modeBlockId(index + 1);
     const ReadOutcome outcome = [&] {

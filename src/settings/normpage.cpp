@@ -292,7 +292,7 @@ void NormPage::onWriteClicked()
 
 ReadOutcome SettingsWindow::readCalibrationTable()
 {
-    ReadOptions options = readOptions(build(), ReadKind::NormTable);
+    ReadOptions options = readOptions(ReadKind::NormTable);
     options.wordBefore = QStringLiteral("ZuDuNormirLoad");
     const ReadOutcome outcome = session_.store->read(BlockId::NormTable, options);
     if (!finishRead(ReadKind::NormTable, outcome))

@@ -161,7 +161,7 @@ void NormSettings::onApplyClicked()
         return;
     }
     const SetResult result = session_.store->edit(BlockId::Options, [&](BlockView& v, BlockEdit& e) {
-        packOptions(v, e, b, OptionsSheet::Settings, controls.values);
+        packOptions(v, e, profileFor(b), OptionsSheet::Settings, controls.values);
     });
     if (!result.ok()) {
         ui().showMessage(result.message());

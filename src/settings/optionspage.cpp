@@ -225,7 +225,7 @@ void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build, bool
 void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArray& block)
 {
     const BlockReader reader(block);
-    for (const Field* f : optionsSheetBinding(build, sheet).shown) {
+    for (const Field* f : optionsSheetBinding(profileFor(build), sheet).shown) {
         if (!f->control)
             continue;
         QWidget* w = root->findChild<QWidget*>(QString::fromLatin1(f->control));
@@ -258,7 +258,7 @@ void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArra
 ControlValues optionControlValues(QWidget* root, Build build, OptionsSheet sheet)
 {
     ControlValues out;
-    for (const Field* f : optionsSheetBinding(build, sheet).stored) {
+    for (const Field* f : optionsSheetBinding(profileFor(build), sheet).stored) {
         if (!f->control)
             continue;
         const QString name = QString::fromLatin1(f->control);
@@ -327,7 +327,7 @@ ReadOutcome readHeldBlock(SettingsWindow& window, Session& session, ReadKind kin
     const Build build = window.build();
     // Applied changes and the device's block never mix: a read starts afresh.
     window.optionsApplied().clear();
-    ReadOptions options = readOptions(build, kind);
+    ReadOptions options = readOptions(kind);
     if (kind == ReadKind::OptionsSheet && build != Build::Zudu5)
         options.wordBefore = QStringLiteral("ZuDuOptionsShow");
     const ReadOutcome outcome = session.store->read(BlockId::Options, options);
@@ -606,7 +606,7 @@ void OptionsPage::onApplyClicked()
         return;
     }
     const SetResult result = session_.store->edit(BlockId::Options, [&](BlockView& v, BlockEdit& e) {
-        packOptions(v, e, b, OptionsSheet::Global, controls.values);
+        packOptions(v, e, profileFor(b), OptionsSheet::Global, controls.values);
     });
     if (!result.ok()) {
         ui().showMessage(result.message());

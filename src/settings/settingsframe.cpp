@@ -34,92 +34,60 @@ RuleRow rulesWithMessages()
     }};
 }
 
-// Every build says a failed read in the same words.
-const RuleRow& rulesOf(Build build)
-{
-    static const RuleRow rules = rulesWithMessages();
-    switch (build) {
-    case Build::Zudu4:
-    case Build::Norda:
-    case Build::Zudu2w:
-    case Build::Zudu5:
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return rules;
-    }
-    throw std::invalid_argument("unknown build");
-}
-
 QString hex2(std::uint8_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
 
-FrameLayout makeLayout(Build build)
+std::vector<PageButton> makeButtons(SettingsButtons kind)
 {
     const QString journal = QStringLiteral(" Информация о последних произведенных операциях ");
     const QString nine(9, QLatin1Char(' '));
-    switch (build) {
-    case Build::Zudu4:
-    case Build::Norda:
-        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("ИДЕНТИФИКАЦИОННАЯ ИНФОРМАЦИЯ")},
-                 {kSheetMode, "sBitBtn1", QStringLiteral("РЕЖИМЫ \nРАБОТЫ КРАНА")},
-                 {kSheetNorm, "sBitBtn4", QStringLiteral("НОРМИРОВКИ \nИ НАСТРОЙКИ")},
-                 {kSheetTime, "sBitBtn17", QStringLiteral("НАСТРОЙКА ЧАСОВ")},
-                 {kSheetOptions, "sBitBtn14", QStringLiteral("ГЛОБАЛЬНЫЕ НАСТРОЙКИ")},
-                 {kSheetOnOff, "sBitBtn24", QStringLiteral("ВКЛЮЧЕНИЕ/ВЫКЛЮЧЕНИЕ ПРИБОРА")},
-                 {kSheetNone, "sBitBtn20", journal}},
-                build == Build::Zudu4,
-                true,
-                build == Build::Norda,
-                build == Build::Zudu4};
-    case Build::Zudu2w:
-        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("Идентификационная \nинформация")},
-                 {kSheetMode, "sBitBtn1", QStringLiteral("Режимы \nработы крана")},
-                 {kSheetNorm, "sBitBtn4", QStringLiteral("Нормировки \nи настройки")},
-                 {kSheetTime, "sBitBtn17", QStringLiteral("Настройка часов")},
-                 {kSheetOptions, "sBitBtn14", QStringLiteral("Глобальные настройки")},
-                 {kSheetOnOff, "bOnOff", QStringLiteral("Включение/Выключение  прибора")},
-                 {kSheetNone, "sBitBtn20", journal}},
-                false,
-                true,
-                false,
-                true};
-    case Build::Zudu5:
-        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("ИДЕНТИФИКАЦИОННАЯ \nИНФОРМАЦИЯ")},
-                 {kSheetMode, "sBitBtn1", QStringLiteral("РЕЖИМЫ \nРАБОТЫ КРАНА")},
-                 {kSheetNorm, "sBitBtn4", QStringLiteral("ПРОЧИТАТЬ НОРМИРОВКИ \n") + nine
-                                              + QStringLiteral("НАСТРОЙКИ")},
-                 {kSheetTime, "sBitBtn17", QStringLiteral("НАСТРОЙКА ЧАСОВ")},
-                 {kSheetOptions, "sBitBtn14", QStringLiteral("ГЛОБАЛЬНЫЕ НАСТРОЙКИ")},
-                 {kSheetOnOff, "sBitBtn21", QStringLiteral("ВКЛЮЧЕНИЕ/ВЫКЛЮЧЕНИЕ ПРИБОРА")},
-                 {kSheetNone, "sBitBtn20", journal}},
-                false,
-                false,
-                false,
-                true};
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return {{{kSheetIdent, "sBitBtn2", QStringLiteral("Идентификационная \nинформация")},
-                 {kSheetMode, "sBitBtn1", QStringLiteral("Режимы \nработы крана")},
-                 {kSheetNorm, "sBitBtn4", QStringLiteral("Прочитать нормировки\n") + nine
-                                              + QStringLiteral("датчиков")},
-                 {kSheetTime, "sBitBtn17", QStringLiteral("Настройка часов")},
-                 {kSheetOptions, "sBitBtn14", QStringLiteral("Глобальные настройки")},
-                 {kSheetNone, "sBitBtn20", journal}},
-                false,
-                false,
-                false,
-                true};
+    switch (kind) {
+    case SettingsButtons::Crane:
+        return {{kSheetIdent, "sBitBtn2", QStringLiteral("ИДЕНТИФИКАЦИОННАЯ ИНФОРМАЦИЯ")},
+                {kSheetMode, "sBitBtn1", QStringLiteral("РЕЖИМЫ \nРАБОТЫ КРАНА")},
+                {kSheetNorm, "sBitBtn4", QStringLiteral("НОРМИРОВКИ \nИ НАСТРОЙКИ")},
+                {kSheetTime, "sBitBtn17", QStringLiteral("НАСТРОЙКА ЧАСОВ")},
+                {kSheetOptions, "sBitBtn14", QStringLiteral("ГЛОБАЛЬНЫЕ НАСТРОЙКИ")},
+                {kSheetOnOff, "sBitBtn24", QStringLiteral("ВКЛЮЧЕНИЕ/ВЫКЛЮЧЕНИЕ ПРИБОРА")},
+                {kSheetNone, "sBitBtn20", journal}};
+    case SettingsButtons::TwoWinch:
+        return {{kSheetIdent, "sBitBtn2", QStringLiteral("Идентификационная \nинформация")},
+                {kSheetMode, "sBitBtn1", QStringLiteral("Режимы \nработы крана")},
+                {kSheetNorm, "sBitBtn4", QStringLiteral("Нормировки \nи настройки")},
+                {kSheetTime, "sBitBtn17", QStringLiteral("Настройка часов")},
+                {kSheetOptions, "sBitBtn14", QStringLiteral("Глобальные настройки")},
+                {kSheetOnOff, "bOnOff", QStringLiteral("Включение/Выключение  прибора")},
+                {kSheetNone, "sBitBtn20", journal}};
+    case SettingsButtons::Jib5:
+        return {{kSheetIdent, "sBitBtn2", QStringLiteral("ИДЕНТИФИКАЦИОННАЯ \nИНФОРМАЦИЯ")},
+                {kSheetMode, "sBitBtn1", QStringLiteral("РЕЖИМЫ \nРАБОТЫ КРАНА")},
+                {kSheetNorm, "sBitBtn4", QStringLiteral("ПРОЧИТАТЬ НОРМИРОВКИ \n") + nine
+                                             + QStringLiteral("НАСТРОЙКИ")},
+                {kSheetTime, "sBitBtn17", QStringLiteral("НАСТРОЙКА ЧАСОВ")},
+                {kSheetOptions, "sBitBtn14", QStringLiteral("ГЛОБАЛЬНЫЕ НАСТРОЙКИ")},
+                {kSheetOnOff, "sBitBtn21", QStringLiteral("ВКЛЮЧЕНИЕ/ВЫКЛЮЧЕНИЕ ПРИБОРА")},
+                {kSheetNone, "sBitBtn20", journal}};
+    case SettingsButtons::Jib1:
+        return {{kSheetIdent, "sBitBtn2", QStringLiteral("Идентификационная \nинформация")},
+                {kSheetMode, "sBitBtn1", QStringLiteral("Режимы \nработы крана")},
+                {kSheetNorm, "sBitBtn4", QStringLiteral("Прочитать нормировки\n") + nine
+                                             + QStringLiteral("датчиков")},
+                {kSheetTime, "sBitBtn17", QStringLiteral("Настройка часов")},
+                {kSheetOptions, "sBitBtn14", QStringLiteral("Глобальные настройки")},
+                {kSheetNone, "sBitBtn20", journal}};
     }
-    throw std::invalid_argument("unknown build");
+    throw std::invalid_argument("unknown button set");
 }
 
 } // namespace
 
-const ReadRule& readRule(Build build, ReadKind kind)
+const ReadRule& readRule(ReadKind kind)
 {
+    // Every build says a failed read in the same words.
+    static const RuleRow rules = rulesWithMessages();
     const std::size_t k = std::size_t(kind);
     if (k >= kKinds)
         throw std::out_of_range("no such read");
-    return rulesOf(build)[k];
+    return rules[k];
 }
 
 QString noDeviceDataText(BlockId id)
@@ -138,32 +106,37 @@ QString noDeviceDataText(BlockId id)
     }
 }
 
-ReadOptions readOptions(Build build, ReadKind kind)
+ReadOptions readOptions(ReadKind kind)
 {
-    const ReadRule& rule = readRule(build, kind);
+    const ReadRule& rule = readRule(kind);
     ReadOptions options;
     options.pausePoll = rule.pausePoll;
     options.resumeAfterFailure = rule.resumeAfterError;
     return options;
 }
 
-QString crcErrorCaption(Build build, ReadKind kind, std::uint8_t computed, std::uint8_t received)
+QString crcErrorCaption(const Profile& profile, ReadKind kind, std::uint8_t computed,
+                        std::uint8_t received)
 {
-    const QString lead = build == Build::Zudu5 && kind == ReadKind::Mode
+    const QString lead = profile.settings.modeCrcErrorNamesCrc && kind == ReadKind::Mode
                              ? QStringLiteral("Ошибка CRC по прямой связи!   ")
                              : QStringLiteral("Ошибка прямой связи! Перезапустите прибор ЛУВА!   ");
     return lead + hex2(computed) + QStringLiteral(" и ") + hex2(received);
 }
 
-const FrameLayout& frameLayout(Build build)
+const std::vector<PageButton>& pageButtons(SettingsButtons kind)
 {
-    static const std::array<FrameLayout, kAllBuilds.size()> layouts = [] {
-        std::array<FrameLayout, kAllBuilds.size()> all;
-        for (Build b : kAllBuilds)
-            all[std::size_t(b)] = makeLayout(b);
-        return all;
-    }();
-    return layouts.at(std::size_t(build));
+    static const std::array<std::vector<PageButton>, 4> all{
+        makeButtons(SettingsButtons::Crane), makeButtons(SettingsButtons::TwoWinch),
+        makeButtons(SettingsButtons::Jib5), makeButtons(SettingsButtons::Jib1)};
+    return all.at(std::size_t(kind));
+}
+
+FrameLayout frameLayout(const Profile& profile)
+{
+    const SettingsFrameFeatures& f = profile.settings;
+    return {pageButtons(f.buttons), f.onOffProgressBar, f.opensMaximised, f.opensAtDesignedPlace,
+            f.modeCaptionTimer};
 }
 
 int bitIsSet(std::int8_t n, std::uint8_t b)

@@ -1,7 +1,7 @@
 #pragma once
 // What every page of the settings window shares without widgets: the rules of each
-// read per build (poll pause, what a CRC mismatch and a failed read do, the
-// messages), the CRC-error caption, the frame's left buttons per build, and the bit
+// read (poll pause, what a CRC mismatch and a failed read do, the messages), the
+// CRC-error caption, the frame's left buttons as the profile chooses them, and the bit
 // functions the pages use.
 #include <QString>
 
@@ -40,17 +40,18 @@ struct ReadRule {
     bool errorToErrorBox = false;
 };
 
-const ReadRule& readRule(Build build, ReadKind kind);
+const ReadRule& readRule(ReadKind kind);
 // What a page says while its block holds no good read; empty for the journal.
 QString noDeviceDataText(BlockId id);
 // The store's options for the read: pause and resumption after a failure.
-ReadOptions readOptions(Build build, ReadKind kind);
+ReadOptions readOptions(ReadKind kind);
 
 inline const QString kGoodReadCaption = QStringLiteral("Изменение параметров");
 inline const QString kDesignCaption = QStringLiteral("Изменение папаметров");
 
 // The window's caption after a read whose CRC did not match.
-QString crcErrorCaption(Build build, ReadKind kind, std::uint8_t computed, std::uint8_t received);
+QString crcErrorCaption(const Profile& profile, ReadKind kind, std::uint8_t computed,
+                        std::uint8_t received);
 
 // The sheets of the page area, in the order of the page control.
 inline constexpr const char* kSheetIdent = "tsIndent";
@@ -76,7 +77,9 @@ struct FrameLayout {
     bool captionTimer;      // Timer1 of the mode page's captions
 };
 
-const FrameLayout& frameLayout(Build build);
+// The left buttons of one button set, top to bottom.
+const std::vector<PageButton>& pageButtons(SettingsButtons kind);
+FrameLayout frameLayout(const Profile& profile);
 
 // Bit functions over one byte; n is a signed 8-bit number, and every n is answered.
 // Bit n of b as 0 or 1; 0 for n outside 0..7.

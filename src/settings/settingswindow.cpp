@@ -130,7 +130,7 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent)
     setMinimumSize(kMinimumSize);
     buildFrame();
 
-    if (frameLayout(build()).captionTimer) {
+    if (frameLayout(session_.profile).captionTimer) {
         captionTimer_ = named(new QTimer(this), "Timer1");
         captionTimer_->setInterval(500);
     }
@@ -169,7 +169,7 @@ Build SettingsWindow::build() const { return session_.profile.build; }
 
 void SettingsWindow::buildFrame()
 {
-    const FrameLayout& layout = frameLayout(build());
+    const FrameLayout layout = frameLayout(session_.profile);
 
     auto* panel = named(new QFrame(this), "sPanel5");
     panel->setFrameShape(QFrame::StyledPanel);
@@ -345,7 +345,7 @@ void SettingsWindow::setReadCaption(const ReadOutcome& outcome, ReadKind kind)
         setWindowTitle(kGoodReadCaption);
         break;
     case ReadStatus::CrcMismatch:
-        setWindowTitle(crcErrorCaption(build(), kind, outcome.computedCrc, outcome.receivedCrc));
+        setWindowTitle(crcErrorCaption(session_.profile, kind, outcome.computedCrc, outcome.receivedCrc));
         break;
     case ReadStatus::Failed:
         break;
@@ -355,7 +355,7 @@ void SettingsWindow::setReadCaption(const ReadOutcome& outcome, ReadKind kind)
 bool SettingsWindow::finishRead(ReadKind kind, const ReadOutcome& outcome)
 {
     setReadCaption(outcome, kind);
-    const ReadRule& rule = readRule(build(), kind);
+    const ReadRule& rule = readRule(kind);
     switch (outcome.status) {
     case ReadStatus::Read:
         return true;
@@ -377,7 +377,7 @@ bool SettingsWindow::finishRead(ReadKind kind, const ReadOutcome& outcome)
 
 ReadOutcome SettingsWindow::readBlock(ReadKind kind, BlockId id)
 {
-    const ReadOutcome outcome = session_.store->read(id, readOptions(build(), kind));
+    const ReadOutcome outcome = session_.store->read(id, readOptions(kind));
     finishRead(kind, outcome);
     return outcome;
 }
@@ -430,7 +430,7 @@ ReadOutcome SettingsWindow::readLastOperations()
 {
     BlockStore& store = *session_.store;
     const ReadOutcome outcome =
-        store.read(BlockId::LastOps, readOptions(build(), ReadKind::LastOps));
+        store.read(BlockId::LastOps, readOptions(ReadKind::LastOps));
     setReadCaption(outcome, ReadKind::LastOps);
     // The edits show only what the last read brought.
     if (outcome.ok())
@@ -470,7 +470,7 @@ QRect openingGeometry(const QSize& designed, const QSize& minimum, const QRect& 
 
 void SettingsWindow::placeOnScreen()
 {
-    const FrameLayout& layout = frameLayout(build());
+    const FrameLayout layout = frameLayout(session_.profile);
     if (!placed_) {
         placed_ = true;
         QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();

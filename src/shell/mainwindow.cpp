@@ -852,11 +852,6 @@ void MainWindow::onCalibrationClicked()
 }
 
 namespace {
-// The two-winch limiter restarts on the leave alone.
-bool restartEntersServiceMode(Build build)
-{
-    return build != Build::Zudu2w;
-}
 constexpr int kRestartWaitMs = 2000;
 } // namespace
 
@@ -874,7 +869,7 @@ void MainWindow::onRestartClicked()
     if (!panelLockTimer->isActive())
         panelLockTimer->start();
     mainPanel->setEnabled(false);
-    if (restartEntersServiceMode(profile().build)) {
+    if (profile().service.restartEntersServiceMode) {
         service->enterServiceModeToRestart(); // a failed entry is reported by the entry itself
         // A link lost on the way ends the restart: the link itself sends the leave on a
         // fresh connection, or says that it could not.

@@ -11,13 +11,25 @@ namespace luva {
 
 namespace {
 
-using enum Build;
-
-const std::vector<Build> kMain{Zudu4, Zudu2w, Zudu1a, Norda};
-const std::vector<Build> kNo1a{Zudu4, Zudu2w, Norda};
-const std::vector<Build> kNoNorda{Zudu4, Zudu2w, Zudu1a};
-const std::vector<Build> kTwoAndFour{Zudu4, Zudu2w};
-const std::vector<Build> kOnly1a{Zudu1a};
+bool sendsGroup(const Profile& profile, WordGroup group)
+{
+    if (!profile.hasNotifier)
+        return false;
+    const NotifierWords& words = profile.notifierWords;
+    switch (group) {
+    case WordGroup::Every:
+        return true;
+    case WordGroup::AddressAndOptionsSheet:
+        return words.addressAndOptionsSheet;
+    case WordGroup::ModeChannels:
+        return words.modeChannels;
+    case WordGroup::BoardAndLoadSetting:
+        return words.boardAndLoadSetting;
+    case WordGroup::ReachSetting:
+        return words.reachSetting;
+    }
+    return false;
+}
 
 bool isStem(const char* word)
 {
@@ -29,61 +41,69 @@ bool isStem(const char* word)
 
 const std::vector<WordEntry>& notificationWords()
 {
-    static const std::vector<WordEntry> words{
-        {"ZuDuStart", kMain},
-        {"ZuDuConnect", kMain},
-        {"warden", kMain},
-        {"Options", kMain},
-        {"IPDef", kNo1a},
-        {"ZuDuChanging", kMain},
-        {"Tablo", kTwoAndFour},
-        {"ZuDuReadRegistr", kMain},
-        {"ZuDuRegim ", kMain}, // + mode tab index 0..3
-        {"ZuDuRegSet", kNoNorda},
-        {"ZuDuWriteRegim", kMain},
-        {"Chanel1", kNoNorda},
-        {"Chanel2", kNoNorda},
-        {"Chanel3", kNoNorda},
-        {"Chanel4", kMain},
-        {"AllWork", kMain},
-        {"ZuDuNormirLoad", kMain},
-        {"ZuDuNormirWrite", kMain},
-        {"ZuDuIndent", kMain},
-        {"ZuDuIndentWrite", kMain},
-        {"ZuDuRegDateSet", kMain},
-        {"ZuDuTimeSet", kMain},
-        {"ZuDuOptionsShow", kNo1a},
-        {"ZuDuOptionsSet", kNo1a},
-        {"ZuDuFilterDef", kNo1a},
-        {"ZuDuOptionsWhrite", kMain},
-        {"ZuDuServiceOn", kMain},
-        {"ZuDuServiceOff", kMain},
-        {"ZuDuBtn1", kMain},
-        {"ZuDuBtn2", kMain},
-        {"ZuDuBtn3", kMain},
-        {"ZuDuPereschet", kMain},
-        {"ZuDuReles", kMain},
-        {"ZuDuTuningMass", kTwoAndFour},
-        {"ZuDuPereschet2", kTwoAndFour},
-        {"Monitoring ", kMain}, // + "True" or "False"
-        {"MonGraf ", kMain},    // + "True" or "False"
-        {"ZuDuTuningVilet", kOnly1a},
-        {"GetGruzTable", kOnly1a},
-        {"CalcACP", kOnly1a},
-        {"SaveGruzTable", kOnly1a},
-        {"EnterTable", kOnly1a},
-        {"ViletClose", kOnly1a},
-    };
+    static const std::vector<WordEntry> words = [] {
+        using enum WordGroup;
+        std::vector<WordEntry> list{
+            {"ZuDuStart", Every},
+            {"ZuDuConnect", Every},
+            {"warden", Every},
+            {"Options", Every},
+            {"IPDef", AddressAndOptionsSheet},
+            {"ZuDuChanging", Every},
+            {"Tablo", BoardAndLoadSetting},
+            {"ZuDuReadRegistr", Every},
+            {"ZuDuRegim ", Every}, // + mode tab index 0..3
+            {"ZuDuRegSet", ModeChannels},
+            {"ZuDuWriteRegim", Every},
+            {"Chanel1", ModeChannels},
+            {"Chanel2", ModeChannels},
+            {"Chanel3", ModeChannels},
+            {"Chanel4", Every},
+            {"AllWork", Every},
+            {"ZuDuNormirLoad", Every},
+            {"ZuDuNormirWrite", Every},
+            {"ZuDuIndent", Every},
+            {"ZuDuIndentWrite", Every},
+            {"ZuDuRegDateSet", Every},
+            {"ZuDuTimeSet", Every},
+            {"ZuDuOptionsShow", AddressAndOptionsSheet},
+            {"ZuDuOptionsSet", AddressAndOptionsSheet},
+            {"ZuDuFilterDef", AddressAndOptionsSheet},
+            {"ZuDuOptionsWhrite", Every},
+            {"ZuDuServiceOn", Every},
+            {"ZuDuServiceOff", Every},
+            {"ZuDuBtn1", Every},
+            {"ZuDuBtn2", Every},
+            {"ZuDuBtn3", Every},
+            {"ZuDuPereschet", Every},
+            {"ZuDuReles", Every},
+            {"ZuDuTuningMass", BoardAndLoadSetting},
+            {"ZuDuPereschet2", BoardAndLoadSetting},
+            {"Monitoring ", Every}, // + "True" or "False"
+            {"MonGraf ", Every},    // + "True" or "False"
+            {"ZuDuTuningVilet", ReachSetting},
+            {"GetGruzTable", ReachSetting},
+            {"CalcACP", ReachSetting},
+            {"SaveGruzTable", ReachSetting},
+            {"EnterTable", ReachSetting},
+            {"ViletClose", ReachSetting},
+        };
+        for (WordEntry& e : list)
+            for (Build b : kAllBuilds)
+                if (sendsGroup(profileFor(b), e.group))
+                    e.builds.push_back(b);
+        return list;
+    }();
     return words;
 }
 
-bool buildSendsWord(Build build, const QString& word)
+bool buildSendsWord(const Profile& profile, const QString& word)
 {
     for (const WordEntry& e : notificationWords()) {
         const QLatin1StringView listed(e.word);
         const bool match = isStem(e.word) ? word.startsWith(listed) : word == listed;
         if (match)
-            return std::find(e.builds.begin(), e.builds.end(), build) != e.builds.end();
+            return sendsGroup(profile, e.group);
     }
     return false;
 }
@@ -116,7 +136,7 @@ void Notifier::setToolAddress(const QString& host, quint16 port)
 
 void Notifier::announce(const QString& word)
 {
-    if (!ClientSocket1 || !buildSendsWord(profile_.build, word))
+    if (!ClientSocket1 || !buildSendsWord(profile_, word))
         return;
     SendData(cp1251::encode(word));
 }

@@ -14,14 +14,22 @@ class QTcpSocket;
 
 namespace luva {
 
-// Which builds send a word. A word that takes a value ("ZuDuRegim 2", "Monitoring True")
-// is listed by its stem, which ends in the blank before the value.
+// The words and who sends them. A word that takes a value ("ZuDuRegim 2",
+// "Monitoring True") is listed by its stem, which ends in the blank before the value.
+enum class WordGroup {
+    Every, // every build with a notifier
+    AddressAndOptionsSheet,
+    ModeChannels,
+    BoardAndLoadSetting,
+    ReachSetting,
+};
 struct WordEntry {
     const char* word;
-    std::vector<Build> builds;
+    WordGroup group;
+    std::vector<Build> builds; // the builds whose profile sends the group
 };
 const std::vector<WordEntry>& notificationWords();
-bool buildSendsWord(Build build, const QString& word);
+bool buildSendsWord(const Profile& profile, const QString& word);
 
 class Notifier : public QObject {
     Q_OBJECT

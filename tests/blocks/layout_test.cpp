@@ -135,7 +135,7 @@ FieldValue otherValue(const BlockReader& r, const Field& f)
 
 class BuildLayouts : public ::testing::TestWithParam<LayoutCase> {
 protected:
-    const BlockLayout& layout() const { return layoutFor(GetParam().kind, GetParam().build); }
+    const BlockLayout& layout() const { return layoutFor(GetParam().kind, profileFor(GetParam().build)); }
     static sim::DeviceSimulator::Options contentOf(Build build)
     {
         sim::DeviceSimulator::Options options;
@@ -251,7 +251,7 @@ TEST_P(BuildRanges, SetIsAcceptedOrRefusedAsTheBuildSays)
 {
     const SetCase& c = GetParam();
     QByteArray bytes(528, '\0');
-    const SetResult r = BlockView(bytes).setInteger(layoutFor(c.kind, c.build).field(c.field), c.value);
+    const SetResult r = BlockView(bytes).setInteger(layoutFor(c.kind, profileFor(c.build)).field(c.field), c.value);
     EXPECT_EQ(r.ok(), c.accepted) << r.message().toStdString();
 }
 
@@ -304,7 +304,7 @@ class BuildFields : public ::testing::TestWithParam<PresenceCase> {};
 TEST_P(BuildFields, LayoutHasTheFieldAsTheBuildSays)
 {
     const PresenceCase& c = GetParam();
-    const Field* f = layoutFor(c.kind, c.build).find(c.field);
+    const Field* f = layoutFor(c.kind, profileFor(c.build)).find(c.field);
     ASSERT_EQ(f != nullptr, c.present);
     if (f) {
         EXPECT_EQ(f->written, c.written);

@@ -147,7 +147,7 @@ TEST(LoadChartMath, LoadsArePercentOnlyInTheFiveByteZoneBuilds)
     const std::pair<Build, bool> cases[] = {{Build::Zudu5, false}, {Build::Zudu1a, true}, {Build::Zudu1b, true},
                                             {Build::Zudu4, false}, {Build::Zudu2w, false}, {Build::Norda, false}};
     for (const auto& [build, percent] : cases)
-        EXPECT_EQ(loadInPercent(build), percent) << int(build);
+        EXPECT_EQ(loadInPercent(profileFor(build)), percent) << int(build);
 }
 
 } // namespace

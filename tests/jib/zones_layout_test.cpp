@@ -61,7 +61,7 @@ TEST(JibTail, EachBuildDecodesItsBytes)
     for (const TailCase& c : kTails) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         QByteArray bytes = fixture(c);
-        const JibZonesView view(bytes, c.build);
+        const JibZonesView view(bytes, profileFor(c.build));
         EXPECT_EQ(view.zone(1), c.zone1);
         EXPECT_EQ(view.zone(2), c.zone2);
         const int limitCount = c.limitsAt < 0 ? 0 : hex(c.limits).size() / 4;
@@ -80,7 +80,7 @@ TEST(JibTail, PackingGivesTheSameBytesAndKeepsEveryOther)
     for (const TailCase& c : kTails) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         QByteArray bytes = background();
-        JibZonesView view(bytes, c.build);
+        JibZonesView view(bytes, profileFor(c.build));
         ASSERT_TRUE(view.setZone(1, c.zone1));
         ASSERT_TRUE(view.setZone(2, c.zone2));
         const int limitCount = c.limitsAt < 0 ? 0 : hex(c.limits).size() / 4;
@@ -104,7 +104,7 @@ TEST(JibTail, TheLastZoneEndsWhereTheLimitsBegin)
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         QByteArray bytes = background();
-        JibZonesView view(bytes, c.build);
+        JibZonesView view(bytes, profileFor(c.build));
         const bool tenths = view.tail().load == ZoneLoad::Tenths;
         ASSERT_TRUE(view.setZone(12, {65535, tenths ? 65535 : 255, 65535}));
         QByteArray expected = background();
@@ -128,12 +128,12 @@ TEST(JibTail, ValuesBeyondTheirFieldsAreRefusedAndNothingChanges)
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         QByteArray bytes = background();
-        JibZonesView view(bytes, c.build);
+        JibZonesView view(bytes, profileFor(c.build));
         EXPECT_FALSE(view.setZone(3, c.zone));
         EXPECT_EQ(bytes, background());
     }
     QByteArray bytes = background();
-    JibZonesView view(bytes, Build::Zudu5);
+    JibZonesView view(bytes, profileFor(Build::Zudu5));
     EXPECT_FALSE(view.setLimit(JibLimit::Q1, std::nan("")));
     EXPECT_EQ(bytes, background());
 }
@@ -142,7 +142,7 @@ TEST(JibTail, OnlyTheJibBuildsHaveOne)
 {
     for (Build b : kAllBuilds) {
         const bool jib = b == Build::Zudu5 || b == Build::Zudu1a || b == Build::Zudu1b;
-        EXPECT_EQ(jibTailOf(b) != nullptr, jib) << profileFor(b).id.toStdString();
+        EXPECT_EQ(jibTailOf(profileFor(b)) != nullptr, jib) << profileFor(b).id.toStdString();
     }
 }
 

@@ -47,14 +47,14 @@ TEST_P(SheetBinding, StoresItsFieldsAndForcesOnlyWhatTheApplyForces)
 {
     const BindingCase& c = GetParam();
     const QByteArray device = fixture();
-    const OptionsValues values = decodeOptions(device, c.build, c.sheet);
+    const OptionsValues values = decodeOptions(device, profileFor(c.build), c.sheet);
 
     QByteArray zeros(528, '\0');
-    ASSERT_TRUE(packOptions(zeros, c.build, c.sheet, values).ok());
+    ASSERT_TRUE(packOptions(zeros, profileFor(c.build), c.sheet, values).ok());
     EXPECT_EQ(zeros, onZeros(c.stored)) << differences(zeros, onZeros(c.stored));
 
     QByteArray again = device;
-    ASSERT_TRUE(packOptions(again, c.build, c.sheet, values).ok());
+    ASSERT_TRUE(packOptions(again, profileFor(c.build), c.sheet, values).ok());
     QByteArray expected = device;
     for (const QByteArray& chunk : QByteArray(c.forced).split(' ')) {
         if (chunk.isEmpty())
@@ -98,7 +98,7 @@ TEST(OptionsDecode, SpeedsProtocolsAndNamesAsTheControlsShowThem)
     b[33] = char(0x15);  // bits 2 and 4: the higher wins, "115200"
     b[107] = char(0x01); // on, no speed bit: no item
     b[106] = char(0xFF); // no protocol item
-    const OptionsValues global = decodeOptions(b, Build::Zudu2w, OptionsSheet::Global);
+    const OptionsValues global = decodeOptions(b, profileFor(Build::Zudu2w), OptionsSheet::Global);
     EXPECT_EQ(std::get<qint64>(global.value(QStringLiteral("BoundRate"))), 3);
     EXPECT_EQ(std::get<qint64>(global.value(QStringLiteral("BoundRate_RTU"))), -1);
     EXPECT_EQ(std::get<qint64>(global.value(QStringLiteral("rgCOMProtokol"))), -1);
@@ -106,7 +106,7 @@ TEST(OptionsDecode, SpeedsProtocolsAndNamesAsTheControlsShowThem)
     EXPECT_EQ(std::get<QString>(global.value(QStringLiteral("NameMeh3"))), QStringLiteral("ABCDEFGH"));
     EXPECT_EQ(std::get<double>(global.value(QStringLiteral("vesMeh1"))), 1.5);
 
-    const OptionsValues settings = decodeOptions(b, Build::Zudu4, OptionsSheet::Settings);
+    const OptionsValues settings = decodeOptions(b, profileFor(Build::Zudu4), OptionsSheet::Settings);
     EXPECT_EQ(std::get<qint64>(settings.value(QStringLiteral("sePredvarTime"))), 200); // unsigned
     EXPECT_EQ(std::get<qint64>(settings.value(QStringLiteral("COMInterval"))), 10);    // x 100 ms
     EXPECT_EQ(std::get<qint64>(settings.value(QStringLiteral("LINBoundRate"))), 3);
@@ -117,11 +117,11 @@ TEST(OptionsDecode, SpeedsProtocolsAndNamesAsTheControlsShowThem)
 TEST(OptionsPack, SpeedWithoutItemStoresOnlyTheOnBit)
 {
     QByteArray b = fixture();
-    OptionsValues v = decodeOptions(b, Build::Zudu4, OptionsSheet::Settings);
+    OptionsValues v = decodeOptions(b, profileFor(Build::Zudu4), OptionsSheet::Settings);
     v.insert(QStringLiteral("COMBoundRate"), qint64(-1));
     v.insert(QStringLiteral("LINBoundRate"), qint64(4));
     v.insert(QStringLiteral("cbLIN"), true);
-    ASSERT_TRUE(packOptions(b, Build::Zudu4, OptionsSheet::Settings, v).ok());
+    ASSERT_TRUE(packOptions(b, profileFor(Build::Zudu4), OptionsSheet::Settings, v).ok());
     EXPECT_EQ(b.mid(114, 1).toHex(), "01");
     EXPECT_EQ(b.mid(118, 1).toHex(), "21");
 }
@@ -146,10 +146,10 @@ TEST_P(OptionRanges, AcceptedOrRefusedNamingTheField)
 {
     const RangeCase& c = GetParam();
     const QByteArray device = fixture();
-    OptionsValues v = decodeOptions(device, c.build, c.sheet);
+    OptionsValues v = decodeOptions(device, profileFor(c.build), c.sheet);
     v.insert(QString::fromLatin1(c.control), c.value);
     QByteArray b = device;
-    const SetResult r = packOptions(b, c.build, c.sheet, v);
+    const SetResult r = packOptions(b, profileFor(c.build), c.sheet, v);
     if (!c.stored) {
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.control))) << r.message().toStdString();

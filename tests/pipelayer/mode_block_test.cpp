@@ -171,7 +171,7 @@ TEST(PipelayerModeBlock, ValuesThatDoNotFitAreRefusedWithNothingStored)
 
 TEST(PipelayerModeBlock, IsTheBuildsModeLayout)
 {
-    const BlockLayout& layout = layoutFor(BlockKind::Mode, Build::Norda);
+    const BlockLayout& layout = layoutFor(BlockKind::Mode, profileFor(Build::Norda));
     EXPECT_EQ(&layout, &pipelayerModeLayout());
     EXPECT_EQ(layout.field("sensitivity").offset, 257);
     EXPECT_EQ(layout.field("pointLoad16").offset, 233);

@@ -51,7 +51,7 @@ TEST(PipelayerStatusRows, EndsOfTheRanges)
         {"mismatched record", RecordBuilder(32).u16(24, 1234).broken(), 3, "12,34"},
     };
     for (const RowCase& c : cases) {
-        const DecodedStatus d = decodeStatus(Build::Norda, c.record);
+        const DecodedStatus d = decodeStatus(profileFor(Build::Norda), c.record);
         ASSERT_EQ(d.rows2.size(), 8) << c.what;
         EXPECT_EQ(d.rows2[c.row - 1], QString::fromUtf8(c.text)) << c.what;
     }
@@ -59,8 +59,8 @@ TEST(PipelayerStatusRows, EndsOfTheRanges)
 
 TEST(PipelayerStatusRows, UnusedByteThirtyChangesNothingButTheCrc)
 {
-    const DecodedStatus plain = decodeStatus(Build::Norda, RecordBuilder(32).sealed());
-    const DecodedStatus marked = decodeStatus(Build::Norda, RecordBuilder(32).u8(30, 0xFF).sealed());
+    const DecodedStatus plain = decodeStatus(profileFor(Build::Norda), RecordBuilder(32).sealed());
+    const DecodedStatus marked = decodeStatus(profileFor(Build::Norda), RecordBuilder(32).u8(30, 0xFF).sealed());
     EXPECT_EQ(marked.rows1, plain.rows1);
     EXPECT_EQ(marked.rows2, plain.rows2);
     EXPECT_EQ(marked.listBits, plain.listBits);

@@ -106,7 +106,7 @@ TEST(SeriesData, ClearStartsOver)
 
 TEST(ChartModel, LabelsFollowThePointsAndClearingKeepsTheRest)
 {
-    ChartModel m(monitorLayout(Build::Norda).series);
+    ChartModel m(monitorLayout(profileFor(Build::Norda)).series);
     m.appendPoints({1, 2, 3, 4}, false, 7);
     m.appendPoints({1, 2, 3, 4}, true, 8);
     EXPECT_EQ(m.pointCount(), 2);
@@ -207,7 +207,7 @@ const QColor kSensor1(255, 0, 0);
 // A chart with only "Датчик 1" shown, filled with n points at 16000 and a spike.
 ChartModel spikeChart(int n, int spikeAt, double spike, bool blackSpike)
 {
-    ChartModel m(monitorLayout(Build::Zudu5).series);
+    ChartModel m(monitorLayout(profileFor(Build::Zudu5)).series);
     for (int i = 1; i < m.seriesCount(); ++i)
         m.series(i).visible = false;
     for (int i = 0; i < n; ++i) {
@@ -284,7 +284,7 @@ TEST(ChartDrawing, SummarisedSeriesDrawThroughThePointsOfAPlainScan)
                                kAdcRange, kLoadRange};
     const QSize sizes[] = {QSize(200, 150), QSize(640, 360), QSize(899, 548), QSize(1920, 1080)};
     for (const int length : lengths) {
-        ChartModel model(monitorLayout(Build::Zudu4).series);
+        ChartModel model(monitorLayout(profileFor(Build::Zudu4)).series);
         const int count = model.seriesCount();
         std::vector<std::vector<double>> values{std::size_t(count)};
         std::vector<bool> black;
@@ -361,7 +361,7 @@ TEST(ChartDrawing, OneBlackPointAmongManyStaysVisible)
 TEST(ChartDrawing, EverythingDrawnStaysInsideThePlot)
 {
     // the load areas lie far below the ADC range; the ADC lines cross both edges
-    ChartModel m(monitorLayout(Build::Zudu4).series);
+    ChartModel m(monitorLayout(profileFor(Build::Zudu4)).series);
     for (int i = 0; i < 300; ++i) {
         const double adc = i % 2 ? 30000 : 2000;
         m.appendPoints({adc, adc, 16000, adc, 50, 100, 150, -20}, i % 7 == 0, std::uint32_t(i));
@@ -396,7 +396,7 @@ TEST(ChartDrawing, EverythingDrawnStaysInsideThePlot)
 
 TEST(ChartDrawing, LegendListsTheShownSeriesAndAxisLabelsAreThePointLabels)
 {
-    ChartModel m(monitorLayout(Build::Zudu5).series);
+    ChartModel m(monitorLayout(profileFor(Build::Zudu5)).series);
     m.title = "АЦП датчиков во времени";
     for (int i = 0; i < 10; ++i)
         m.appendPoints({1, 2, 3, 4}, false, std::uint32_t(i + 41));
@@ -426,7 +426,7 @@ TEST(ChartDrawing, SpansWrittenIntoTheImageMatchThePaintedOnes)
                           {300001, kAdcRange},         {300001, trackBarRange(100)},
                           {300001, trackBarRange(17000)}, {300001, kLoadRange}};
     for (const Case& c : cases) {
-        ChartModel m(monitorLayout(Build::Zudu4).series);
+        ChartModel m(monitorLayout(profileFor(Build::Zudu4)).series);
         for (int i = 0; i < c.points; ++i) {
             const double adc = 16000 + 9000 * std::sin(i * 0.002) + (std::int64_t(i) * 7919 % 700);
             const double load = std::lround(4000 * std::sin(i * 0.0005)) * 0.01;

@@ -31,7 +31,7 @@ TEST(StatusDecode, CaptionNamesBothCodesInUpperCaseHex)
 
 TEST(StatusDecode, AllZeroBufferShowsZerosAndModeOne)
 {
-    const DecodedStatus d = decodeStatus(Build::Zudu4, QByteArray(64, '\0'));
+    const DecodedStatus d = decodeStatus(profileFor(Build::Zudu4), QByteArray(64, '\0'));
     EXPECT_FALSE(d.crc.ok());
     EXPECT_EQ(d.rows1, QStringList({"0", "0", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(d.rows2, QStringList({"0", "0", "0", "0", "1", "0", "0"}));
@@ -56,7 +56,7 @@ class RowTable : public ::testing::TestWithParam<RowCase> {};
 TEST_P(RowTable, ShowsTheFieldAsTheRowSays)
 {
     const RowCase& c = GetParam();
-    const DecodedStatus d = decodeStatus(c.build, c.record);
+    const DecodedStatus d = decodeStatus(profileFor(c.build), c.record);
     const QStringList& rows = c.list == 1 ? d.rows1 : d.rows2;
     ASSERT_LE(c.row, rows.size()) << c.what;
     EXPECT_EQ(rows[c.row - 1], c.text) << c.what;
@@ -117,8 +117,8 @@ TEST(StatusDecode, RowCountsFollowTheBuild)
     for (const Case c : {Case{Build::Zudu4, 64, 8, 7}, Case{Build::Zudu2w, 64, 4, 4},
                          Case{Build::Zudu5, 64, 8, 11}, Case{Build::Zudu1a, 64, 8, 7},
                          Case{Build::Zudu1b, 64, 8, 7}, Case{Build::Norda, 32, 4, 8}}) {
-        const DecodedStatus d = decodeStatus(c.build, QByteArray(c.size, '\0'));
-        const MonitorLayout& l = monitorLayout(c.build);
+        const DecodedStatus d = decodeStatus(profileFor(c.build), QByteArray(c.size, '\0'));
+        const MonitorLayout& l = monitorLayout(profileFor(c.build));
         EXPECT_EQ(d.rows1.size(), c.rows1) << int(c.build);
         EXPECT_EQ(d.rows2.size(), c.rows2) << int(c.build);
         EXPECT_EQ(l.rows1.size(), c.rows1) << int(c.build);
@@ -133,7 +133,7 @@ TEST(StatusDecode, EachListShowsItsStatusByte)
     RecordBuilder b;
     for (int i = 0; i < 8; ++i)
         b.u8(i, std::uint8_t((1 << i) | 0x80));
-    const DecodedStatus d = decodeStatus(Build::Zudu4, b.sealed());
+    const DecodedStatus d = decodeStatus(profileFor(Build::Zudu4), b.sealed());
     // list N -> status byte, from the window's table
     const std::array<int, 9> byteOf{-1, 7, 4, 1, 5, 0, 2, 3, 6};
     for (int n = 1; n <= 8; ++n)
@@ -142,7 +142,7 @@ TEST(StatusDecode, EachListShowsItsStatusByte)
     RecordBuilder p(32);
     for (int i = 0; i < 6; ++i)
         p.u8(i, std::uint8_t(1 << i));
-    const DecodedStatus nd = decodeStatus(Build::Norda, p.sealed());
+    const DecodedStatus nd = decodeStatus(profileFor(Build::Norda), p.sealed());
     const std::array<int, 9> nordaByte{-1, 5, -1, -1, 3, 0, 1, 2, 4};
     for (int n = 1; n <= 8; ++n) {
         const int byte = nordaByte[std::size_t(n)];
@@ -156,18 +156,18 @@ TEST(StatusDecode, ChartPointsAreAdcCodesThenLoadPercentages)
                              .u16(9, 100).u16(11, 200).u16(13, 300).u16(15, 400)
                              .s16(30, -50).s16(32, 10000).s16(34, 1).s16(36, 0)
                              .sealed();
-    EXPECT_EQ(decodeStatus(Build::Zudu4, r).points,
+    EXPECT_EQ(decodeStatus(profileFor(Build::Zudu4), r).points,
               (std::vector<double>{100, 200, 300, 400, -0.5, 100, 0.01, 0}));
-    EXPECT_EQ(decodeStatus(Build::Zudu2w, r).points, (std::vector<double>{100, 200}));
-    EXPECT_EQ(decodeStatus(Build::Zudu5, r).points, (std::vector<double>{100, 200, 300, 400}));
+    EXPECT_EQ(decodeStatus(profileFor(Build::Zudu2w), r).points, (std::vector<double>{100, 200}));
+    EXPECT_EQ(decodeStatus(profileFor(Build::Zudu5), r).points, (std::vector<double>{100, 200, 300, 400}));
     const QByteArray n = RecordBuilder(32).u16(7, 1).u16(9, 2).u16(11, 3).u16(13, 4).sealed();
-    EXPECT_EQ(decodeStatus(Build::Norda, n).points, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(decodeStatus(profileFor(Build::Norda), n).points, (std::vector<double>{1, 2, 3, 4}));
 }
 
 TEST(StatusDecode, ShortRecordReadsMissingBytesAsZero)
 {
     // bytes 0..9 hold 1: the first ADC code has its low byte only
-    const DecodedStatus d = decodeStatus(Build::Zudu4, QByteArray(10, '\x01'));
+    const DecodedStatus d = decodeStatus(profileFor(Build::Zudu4), QByteArray(10, '\x01'));
     EXPECT_EQ(d.rows1[0], "1");
     EXPECT_EQ(d.rows1[1], "0");
     EXPECT_EQ(d.rows2[4], "2"); // mode byte 8

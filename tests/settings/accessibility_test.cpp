@@ -94,7 +94,7 @@ TEST_F(AccessibilityTest, SettingsPagesSwitchedAndRefilledWhileAClientReadsEvery
         const int areaChildren = pageArea->childCount();
         // Every page from every other (the one before it shown first), each read twice so
         // that its lists are refilled.
-        const auto& buttons = frameLayout(build).buttons;
+        const auto& buttons = frameLayout(profileFor(build)).buttons;
         for (const PageButton& from : buttons) {
             for (const PageButton& to : buttons) {
                 for (const PageButton* page : {&from, &to, &to}) {

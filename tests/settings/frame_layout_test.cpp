@@ -380,7 +380,7 @@ TEST(CrcCaption, NamesBothCrcsInUpperCaseHex)
         {Build::Zudu5, ReadKind::LastOps, 0xC4, 0x0D, standard + QStringLiteral("C4 и 0D")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(crcErrorCaption(c.build, c.kind, c.computed, c.received), c.caption)
+        EXPECT_EQ(crcErrorCaption(profileFor(c.build), c.kind, c.computed, c.received), c.caption)
             << profileFor(c.build).id.toStdString();
 }
 

@@ -229,7 +229,7 @@ TEST(NotificationWords, EachBuildSendsItsColumn)
     for (Build b : kAllBuilds) {
         for (const WordRow& row : kWordRows) {
             SCOPED_TRACE(profileFor(b).id.toStdString() + " " + row.word);
-            EXPECT_EQ(buildSendsWord(b, QString::fromLatin1(row.word)), row.senders.count(b) == 1);
+            EXPECT_EQ(buildSendsWord(profileFor(b), QString::fromLatin1(row.word)), row.senders.count(b) == 1);
         }
     }
 }
