@@ -161,7 +161,7 @@ TEST_P(PinnedJibBytes, TypedSetChangesTheDescribedBytes)
 {
     const QByteArray before = patterned();
     QByteArray bytes = before;
-    JibZonesView view(bytes, GetParam().build);
+    JibZonesView view(bytes, profileFor(GetParam().build));
     const SetResult r = GetParam().write(view);
     ASSERT_TRUE(r.ok()) << r.message().toStdString();
     expectChanges(before, bytes, GetParam().changes);
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(JibBuilds, PinnedJibBytes, ::testing::ValuesIn(jibCases
 TEST(PinnedJibView, LimitsOnlyWhereDescribedAndZonesReadFromTheirBytes)
 {
     QByteArray b = patterned();
-    const JibZonesView five(b, Build::Zudu5), fiveLimits(b, Build::Zudu1b), fiveBare(b, Build::Zudu1a);
+    const JibZonesView five(b, profileFor(Build::Zudu5)), fiveLimits(b, profileFor(Build::Zudu1b)), fiveBare(b, profileFor(Build::Zudu1a));
     for (JibLimit l : kAllJibLimits) {
         EXPECT_TRUE(five.hasLimit(l));
         EXPECT_EQ(fiveLimits.hasLimit(l), l != JibLimit::HoistLoad1 && l != JibLimit::HoistLoad2);

@@ -113,8 +113,8 @@ std::vector<const BlockLayout*> layoutsOf(const Case& c)
     case Kind::NormTable:
         return {&layoutFor(BlockKind::NormTable, profile)};
     case Kind::Mode:
-        if (jibTailOf(build))
-            return {&layoutFor(BlockKind::Mode, profile), &jibZonesLayout(build)};
+        if (jibTailOf(profile))
+            return {&layoutFor(BlockKind::Mode, profile), &jibZonesLayout(profile)};
         return {&layoutFor(BlockKind::Mode, profile)};
     case Kind::Options:
         return {&layoutFor(BlockKind::Options, profile)};
@@ -226,7 +226,7 @@ TEST(PinnedBuilds, ProfilesAgreeWithTheDescriptions)
         const bool jib = b.mode == described::ModeKind::JibSixByte
                          || b.mode == described::ModeKind::JibFiveByte
                          || b.mode == described::ModeKind::JibFiveByteLimits;
-        EXPECT_EQ(jibTailOf(b.build) != nullptr, jib);
+        EXPECT_EQ(jibTailOf(profileFor(b.build)) != nullptr, jib);
     }
     EXPECT_EQ(std::size(described::kBuilds), kAllBuilds.size());
 }
