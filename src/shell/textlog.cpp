@@ -143,7 +143,7 @@ void TextLogWindow::showEvent(QShowEvent* event)
 
 void TextLogWindow::centreOnMainWindow()
 {
-    const QWidget* main = session_.mainWindow;
+    const QWidget* main = mainWindow_;
     if (!main)
         return;
     const QRect owner = main->frameGeometry();
