@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -23,7 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "exchanges.h"
 #include "guard.h"
 #include "session.h"
 #include "trim.h"
