@@ -106,8 +106,8 @@ void decodeTick(benchmark::State& state, Build build)
     QTemporaryDir dir;
     Session session(profileFor(build), dir.path());
     TextLogWindow log(session);
-    session.textLog = &log;
     MonitoringWindow form(session);
+    form.setTextLog(&log);
     form.resize(kWindow);
     form.graphCheck->setChecked(true);
     log.loggingCheck->setChecked(true);

@@ -26,58 +26,62 @@ AppWindows createWindows(const Profile& profile, const QString& exePath)
     AppWindows w;
     w.session = std::make_unique<Session>(profile, QFileInfo(exePath).absolutePath());
     Session& s = *w.session;
+    WindowSet& set = w.others;
     for (WindowKind kind : profile.windows) {
         switch (kind) {
         case WindowKind::Main:
             w.main = std::make_unique<MainWindow>(s, exePath);
-            s.mainWindow = w.main.get();
             break;
-        case WindowKind::Monitoring: {
-            auto form = std::make_unique<MonitoringWindow>(s);
-            s.windows[kind] = form.get();
-            w.others.push_back(std::move(form));
+        case WindowKind::Monitoring:
+            set.add(kind, std::make_unique<MonitoringWindow>(s));
             break;
-        }
-        case WindowKind::Settings: {
-            auto form = std::make_unique<SettingsWindow>(s);
-            s.windows[kind] = form.get();
-            w.others.push_back(std::move(form));
+        case WindowKind::Settings:
+            set.add(kind, std::make_unique<SettingsWindow>(s));
             break;
-        }
-        case WindowKind::TextLog: {
-            auto form = std::make_unique<TextLogWindow>(s);
-            s.textLog = form.get();
-            s.windows[kind] = form.get();
-            w.others.push_back(std::move(form));
+        case WindowKind::TextLog:
+            set.add(kind, std::make_unique<TextLogWindow>(s));
             break;
-        }
-        case WindowKind::Calibration: {
-            auto form = std::make_unique<CalibrationWindow>(s);
-            s.serviceMode = form.get();
-            s.windows[kind] = form.get();
-            w.others.push_back(std::move(form));
+        case WindowKind::Calibration:
+            set.add(kind, std::make_unique<CalibrationWindow>(s));
             break;
-        }
-        case WindowKind::LoadSetting: {
-            auto form = std::make_unique<LoadSettingWindow>(s);
-            s.windows[kind] = form.get();
-            w.others.push_back(std::move(form));
+        case WindowKind::LoadSetting:
+            set.add(kind, std::make_unique<LoadSettingWindow>(s));
             break;
-        }
-        case WindowKind::Board: {
-            auto form = std::make_unique<BoardWindow>(s);
-            s.windows[kind] = form.get();
-            w.others.push_back(std::move(form));
+        case WindowKind::Board:
+            set.add(kind, std::make_unique<BoardWindow>(s));
             break;
-        }
         default:
             break; // not part of this program yet
         }
     }
+    MainWindow* main = w.main.get();
+    auto* settings = set.find<SettingsWindow>(WindowKind::Settings);
     if (profile.layouts.mode == ModeLayout::Jib)
-        installJibWindows(s, w.others);
+        installJibWindows(s, main, settings, set);
     if (profile.layouts.mode == ModeLayout::Pipelayer)
-        installPipelayerWindows(s, w.others);
+        installPipelayerWindows(s, main, settings, set.find<CalibrationWindow>(WindowKind::Calibration),
+                                set);
+
+    // What each window uses of the others.
+    auto* textLog = set.find<TextLogWindow>(WindowKind::TextLog);
+    if (auto* monitoring = set.find<MonitoringWindow>(WindowKind::Monitoring)) {
+        monitoring->setTextLog(textLog);
+        if (main)
+            main->setLinkLamps(monitoring);
+    }
+    if (auto* load = set.find<LoadSettingWindow>(WindowKind::LoadSetting))
+        load->setCalibrationTable(settings);
+    if (auto* calibration = set.find<CalibrationWindow>(WindowKind::Calibration)) {
+        calibration->setMainPanelLock(main);
+        if (main)
+            main->setServiceMode(calibration);
+    }
+    if (settings)
+        settings->setMainWindow(main);
+    if (textLog)
+        textLog->setMainWindow(main);
+    if (main)
+        set.forEach([main](WindowKind kind, QDialog* window) { main->addWindow(kind, window); });
     return w;
 }
 

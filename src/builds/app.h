@@ -4,9 +4,9 @@
 #include <QTranslator>
 
 #include <memory>
-#include <vector>
 
 #include "profile.h"
+#include "windowset.h"
 
 namespace luva {
 
@@ -17,10 +17,13 @@ class MainWindow;
 struct AppWindows {
     std::unique_ptr<Session> session;
     std::unique_ptr<MainWindow> main;
-    std::vector<std::unique_ptr<QDialog>> others;
+    WindowSet others;
+
+    QDialog* window(WindowKind kind) const { return others.find(kind); }
 };
 
-// Creates the windows that exist in this build. exePath decides the program's folder.
+// Creates the windows that exist in this build and gives each what it uses of the
+// others. exePath decides the program's folder.
 AppWindows createWindows(const Profile& profile, const QString& exePath);
 
 // Loads Qt's own Russian texts (standard buttons and dialogs) into the application.

@@ -6,14 +6,15 @@
 #include "session.h"
 #include "settingsframe.h"
 #include "settingswindow.h"
+#include "windowset.h"
 #include "zonegrid.h"
 
 namespace luva {
 
-void installJibWindows(Session& session, std::vector<std::unique_ptr<QDialog>>& windows)
+void installJibWindows(Session& session, const QWidget* mainWindow, SettingsWindow* settings,
+                       WindowSet& windows)
 {
     const Profile& profile = session.profile;
-    auto* settings = qobject_cast<SettingsWindow*>(session.window(WindowKind::Settings));
     ModePage* page = nullptr;
     if (settings)
         if (QWidget* sheet = settings->sheet(QString::fromLatin1(kSheetMode)))
@@ -21,10 +22,8 @@ void installJibWindows(Session& session, std::vector<std::unique_ptr<QDialog>>& 
 
     LoadChartEditor* editor = nullptr;
     if (profile.has(WindowKind::LoadChart)) {
-        auto dialog = std::make_unique<LoadChartEditor>(session);
-        editor = dialog.get();
-        session.windows[WindowKind::LoadChart] = dialog.get();
-        windows.push_back(std::move(dialog));
+        editor = windows.add(WindowKind::LoadChart, std::make_unique<LoadChartEditor>(session));
+        editor->setMainWindow(mainWindow);
     }
 
     if (page) {
@@ -35,9 +34,7 @@ void installJibWindows(Session& session, std::vector<std::unique_ptr<QDialog>>& 
     }
 
     if (profile.has(WindowKind::ReachSetting)) {
-        auto window = std::make_unique<ReachSettingWindow>(session);
-        session.windows[WindowKind::ReachSetting] = window.get();
-        windows.push_back(std::move(window));
+        windows.add(WindowKind::ReachSetting, std::make_unique<ReachSettingWindow>(session));
     }
 }
 

@@ -318,7 +318,7 @@ bool LoadChartEditor::eventFilter(QObject* watched, QEvent* event)
 
 void LoadChartEditor::showEvent(QShowEvent* event)
 {
-    if (QWidget* main = session_.mainWindow; main && main != this) {
+    if (const QWidget* main = mainWindow_; main && main != this) {
         QRect frame = rect();
         frame.moveCenter(main->geometry().center());
         // Over a main window at the screen's edge the centred editor would stick out of it.

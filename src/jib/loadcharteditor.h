@@ -55,6 +55,9 @@ public:
     LoadChartEditor(Session& session, QWidget* parent = nullptr);
     ~LoadChartEditor() override;
 
+    // The main window it opens centred on; none: where it was.
+    void setMainWindow(const QWidget* window) { mainWindow_ = window; }
+
     // What the mode page shows of the capacities: the texts of eGruz1 (channel 1) and
     // eGruzL1 (winch 1) and whether cnbLeb1 (winch 1 of channels 1 and 2) is ticked.
     struct Capacities {
@@ -110,6 +113,7 @@ private:
     bool sensorCodes(int& zero, int& fullScale) const;
 
     Session& session_;
+    const QWidget* mainWindow_ = nullptr;
     QTableWidget* grid_ = nullptr;    // sgMakeGruz
     QSpinBox* zoneCount_ = nullptr;   // cseZoneCount
     LoadChartPlot* plot_ = nullptr;   // chrGruz

@@ -10,15 +10,15 @@
 #include "session.h"
 #include "settingsframe.h"
 #include "settingswindow.h"
+#include "windowset.h"
 
 namespace luva {
 
 namespace {
 
 // The mode page on the settings window's sheet tsRegim, its left button reading block 1.
-void installModePage(Session& session, FitEditor* editor)
+void installModePage(Session& session, SettingsWindow* settings, FitEditor* editor)
 {
-    auto* settings = dynamic_cast<SettingsWindow*>(session.window(WindowKind::Settings));
     if (!settings)
         return;
     QWidget* sheet = settings->sheet(QString::fromLatin1(kSheetMode));
@@ -32,15 +32,13 @@ void installModePage(Session& session, FitEditor* editor)
 
 } // namespace
 
-void installPipelayerWindows(Session& session, std::vector<std::unique_ptr<QDialog>>& windows)
+void installPipelayerWindows(Session& session, QWidget* mainWindow, SettingsWindow* settings,
+                             CalibrationWindow* calibration, WindowSet& windows)
 {
     // The fit editor lives as long as the program, centred on the main window.
-    auto editor = std::make_unique<FitEditor>(session.mainWindow);
-    FitEditor* fitEditor = editor.get();
-    session.windows[WindowKind::LoadChart] = fitEditor;
-    windows.push_back(std::move(editor));
-    installModePage(session, fitEditor);
-    if (auto* calibration = qobject_cast<CalibrationWindow*>(session.window(WindowKind::Calibration)))
+    FitEditor* fitEditor = windows.add(WindowKind::LoadChart, std::make_unique<FitEditor>(mainWindow));
+    installModePage(session, settings, fitEditor);
+    if (calibration)
         calibration->setVariant(pipelayerCalibrationVariant());
 }
 

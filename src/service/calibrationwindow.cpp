@@ -21,7 +21,6 @@
 
 #include "exchanges.h"
 #include "guard.h"
-#include "mainwindow.h"
 #include "modeblock.h"
 #include "normtable.h"
 #include "normwrite.h"
@@ -765,11 +764,8 @@ void CalibrationWindow::onClosed()
     liveLabel_->clear();
     moveToken();
     relaysPending_ = false;
-    if (auto* main = qobject_cast<MainWindow*>(session_.mainWindow)) {
-        if (!main->panelLockTimer->isActive())
-            main->panelLockTimer->start();
-        main->mainPanel->setEnabled(false);
-    }
+    if (mainPanelLock_)
+        mainPanelLock_->lockMainPanel();
     session_.announce(QStringLiteral("ZuDuServiceOff"));
     if (state_.entryFailed)
         return;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "mainpanellock.h"
 #include "servicemode.h"
 #include "statuspoller.h"
 
@@ -124,6 +125,8 @@ public:
 
     // Replaces the variant and rebuilds the correction group from it.
     void setVariant(std::unique_ptr<CalibrationVariant> variant);
+    // The main panel it locks when it closes (the leave takes the device out of service).
+    void setMainPanelLock(MainPanelLock* lock) { mainPanelLock_ = lock; }
     CalibrationVariant& variant() const { return *variant_; }
 
     // ServiceModeControl
@@ -215,6 +218,7 @@ private:
     void sendPendingLeave();
 
     Session& session_;
+    MainPanelLock* mainPanelLock_ = nullptr;
     std::unique_ptr<CalibrationVariant> variant_;
     CalibrationState state_;
     CalibrationRequests requests_;

@@ -32,7 +32,7 @@
 #include "opening.h"
 #include "session.h"
 #include "settingsframe.h"
-#include "settingswindow.h"
+#include "calibrationtablereader.h"
 #include "ui.h"
 #include "wheelguard.h"
 #include "decimalspinbox.h"
@@ -477,8 +477,8 @@ void LoadSettingWindow::onWinchChosen()
         return;
     }
 
-    if (auto* settings = qobject_cast<SettingsWindow*>(session_.window(WindowKind::Settings)))
-        settings->readCalibrationTable();
+    if (calibrationTable_)
+        calibrationTable_->readCalibrationTable();
     else
         session_.store->read(BlockId::NormTable);
     const bool tableRead = session_.store->canWrite(BlockId::NormTable);

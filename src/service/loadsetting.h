@@ -26,6 +26,7 @@ class QTimer;
 
 namespace luva {
 
+class CalibrationTableReader;
 class Session;
 
 // One item of the winch list.
@@ -52,6 +53,10 @@ class LoadSettingWindow : public QDialog {
     Q_OBJECT
 public:
     explicit LoadSettingWindow(Session& session, QWidget* parent = nullptr);
+
+    // The read that fills the settings window's calibration table page too; without
+    // one the table is read through the store alone.
+    void setCalibrationTable(CalibrationTableReader* reader) { calibrationTable_ = reader; }
 
     // Timer1: the status tick.
     void onStatusTick();
@@ -116,6 +121,7 @@ private:
     int checkedWinch() const;
 
     Session& session_;
+    CalibrationTableReader* calibrationTable_ = nullptr;
     QTimer* statusTimer_ = nullptr;
     QPushButton* loadButton_ = nullptr;     // sBitBtn1
     QComboBox* modeList_ = nullptr;         // sComboBox1

@@ -117,7 +117,6 @@ MonitoringWindow::MonitoringWindow(Session& session, QWidget* parent)
     setWindowTitle(QStringLiteral("Мониторинг работы прибора"));
 
     buildWindow();
-    session_.lamps = this;
 
     connect(&poller_, &StatusPoller::decoded, this,
             guard([this](const StatusReading& r) { showReading(r); }));
@@ -125,11 +124,7 @@ MonitoringWindow::MonitoringWindow(Session& session, QWidget* parent)
     connect(&poller_, &StatusPoller::resumed, this, [this] { receiveLamp->setColour(kLime); });
 }
 
-MonitoringWindow::~MonitoringWindow()
-{
-    if (session_.lamps == this)
-        session_.lamps = nullptr;
-}
+MonitoringWindow::~MonitoringWindow() = default;
 
 ChartModel& MonitoringWindow::chart() { return chartView->model(); }
 
@@ -600,7 +595,7 @@ void MonitoringWindow::updateLegend()
 
 void MonitoringWindow::onTextLogClicked()
 {
-    TextLogWindow* log = session_.textLog;
+    TextLogWindow* log = textLog_;
     if (!log)
         return;
     log->show();
@@ -613,7 +608,7 @@ void MonitoringWindow::onTextLogClicked()
 // it becomes this window's transient while this window is shown.
 void MonitoringWindow::keepTextLogUsable(bool monitoringOpen)
 {
-    TextLogWindow* log = session_.textLog;
+    TextLogWindow* log = textLog_;
     if (!log || !log->windowHandle())
         return;
     QWindow* owner = nullptr;

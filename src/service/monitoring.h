@@ -13,6 +13,7 @@
 
 #include "chartmodel.h"
 #include "devicestatus.h"
+#include "linklamps.h"
 #include "session.h"
 
 class QCheckBox;
@@ -27,6 +28,7 @@ class QTableWidget;
 namespace luva {
 
 class ChartView;
+class TextLogWindow;
 
 // A round lamp of one colour.
 class Lamp : public QWidget {
@@ -101,6 +103,9 @@ public:
     void onSeriesBoxClicked();
     void updateLegend();
     void onTextLogClicked();
+    // The text log its button opens; none: the button does nothing.
+    void setTextLog(TextLogWindow* log) { textLog_ = log; }
+    TextLogWindow* textLog() const { return textLog_; }
     void onGraphToggled();
     void onLoadViewToggled();
 
@@ -134,6 +139,7 @@ private:
     const MonitorLayout& layout_;
     ChartFeed chartFeed_;
     QHBoxLayout* bitListRow_ = nullptr;
+    TextLogWindow* textLog_ = nullptr;
 };
 
 } // namespace luva

@@ -478,7 +478,7 @@ void SettingsWindow::placeOnScreen()
         // The title bar and borders the window system puts around the main window
         // come around this one too.
         QMargins frame;
-        if (const QWidget* main = session_.mainWindow; main && main->isVisible()) {
+        if (const QWidget* main = mainWindow_; main && main->isVisible()) {
             const QRect outer = main->frameGeometry(), inner = main->geometry();
             frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                              outer.right() - inner.right(), outer.bottom() - inner.bottom());

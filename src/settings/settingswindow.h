@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "blockstore.h"
+#include "calibrationtablereader.h"
 #include "settingsframe.h"
 
 class QLabel;
@@ -33,11 +34,14 @@ class Session;
 QRect openingGeometry(const QSize& designed, const QSize& minimum, const QRect& available,
                       const QMargins& frame, const QPoint* designedPosition);
 
-class SettingsWindow : public QDialog {
+class SettingsWindow : public QDialog, public CalibrationTableReader {
     Q_OBJECT
 public:
     explicit SettingsWindow(Session& session, QWidget* parent = nullptr);
     ~SettingsWindow() override;
+
+    // The main window, whose frame margins the window allows for when it first opens.
+    void setMainWindow(const QWidget* window) { mainWindow_ = window; }
 
     Session& session() const { return session_; }
     Build build() const;
@@ -95,7 +99,7 @@ public:
     // The calibration table's read, as its left button runs it (also while the window
     // is closed): the word, the poll pause, the list filled, the page shown, the
     // message. Other windows refresh the shared table through it.
-    ReadOutcome readCalibrationTable();
+    ReadOutcome readCalibrationTable() override;
 
     // Set by the apply buttons of the global settings block's sheets; its write needs
     // one of them and clears them all after a write, and every read clears them.
@@ -150,6 +154,7 @@ private:
     void installInputOutputSheet();
 
     Session& session_;
+    const QWidget* mainWindow_ = nullptr;
     QStackedWidget* pages_ = nullptr;   // sPageControl1
     QScrollArea* scrollBox_ = nullptr;  // sScrollBox2
     QProgressBar* progress_ = nullptr;  // sProgressBar1

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -23,7 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "exchanges.h"
 #include "guard.h"
 #include "session.h"
 #include "trim.h"
@@ -160,37 +158,37 @@ void MainWindow::buildUi()
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    mainPanel = new QWidget(central);
-    mainPanel->setObjectName(QStringLiteral("sPanel2"));
+    mainPanel_ = new QWidget(central);
+    mainPanel_->setObjectName(QStringLiteral("sPanel2"));
 
     auto makeButton = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, mainPanel);
+        auto* b = new QPushButton(caption, mainPanel_);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    connectButton = makeButton("sBitBtn10", p.connectPrefix + kDefaultHost);
-    optionsButton = new QToolButton(mainPanel);
-    optionsButton->setObjectName(QStringLiteral("bOptions"));
-    optionsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    monitoringButton = makeButton("sBitBtn12", p.captionMonitoring);
-    boardButton = makeButton("sBitBtn5", p.captionBoard);
-    settingsButton = makeButton("sBitBtn13", p.captionChanging);
-    calibrationButton = makeButton("sBitBtn3", p.captionCalibration);
-    loadSettingButton = makeButton("sBitBtn2", p.captionLoad);
-    restartButton = makeButton("sBitBtn6", p.captionRestart);
-    downloadButton = makeButton("sBitBtn1", p.captionRecorder);
-    uploadButton = makeButton("sSpeedButton1", QStringLiteral("Записать файл в прибор"));
-    uploadButton->setFlat(true);
-    uploadButton->hide();
-    boardButton->setVisible(p.hasBoardButton);
-    restartButton->setVisible(p.hasRestartButton);
-    loadSettingButton->setVisible(p.hasLoadButton);
+    connectButton_ = makeButton("sBitBtn10", p.connectPrefix + kDefaultHost);
+    optionsButton_ = new QToolButton(mainPanel_);
+    optionsButton_->setObjectName(QStringLiteral("bOptions"));
+    optionsButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    monitoringButton_ = makeButton("sBitBtn12", p.captionMonitoring);
+    boardButton_ = makeButton("sBitBtn5", p.captionBoard);
+    settingsButton_ = makeButton("sBitBtn13", p.captionChanging);
+    calibrationButton_ = makeButton("sBitBtn3", p.captionCalibration);
+    loadSettingButton_ = makeButton("sBitBtn2", p.captionLoad);
+    restartButton_ = makeButton("sBitBtn6", p.captionRestart);
+    downloadButton_ = makeButton("sBitBtn1", p.captionRecorder);
+    uploadButton_ = makeButton("sSpeedButton1", QStringLiteral("Записать файл в прибор"));
+    uploadButton_->setFlat(true);
+    uploadButton_->hide();
+    boardButton_->setVisible(p.hasBoardButton);
+    restartButton_->setVisible(p.hasRestartButton);
+    loadSettingButton_->setVisible(p.hasLoadButton);
 
     // Rows from the top; the collapsed height shows only the first one.
     const int pad = 4;
     const int firstRowH = p.heightCollapsed - 2 * pad;
-    connectButton->setGeometry(pad, pad, kWidth - 3 * pad - firstRowH, firstRowH);
-    optionsButton->setGeometry(kWidth - pad - firstRowH, pad, firstRowH, firstRowH);
+    connectButton_->setGeometry(pad, pad, kWidth - 3 * pad - firstRowH, firstRowH);
+    optionsButton_->setGeometry(kWidth - pad - firstRowH, pad, firstRowH, firstRowH);
     std::vector<std::vector<QPushButton*>> rows;
     auto visibleRow = [](std::initializer_list<QPushButton*> buttons) {
         std::vector<QPushButton*> row;
@@ -199,9 +197,9 @@ void MainWindow::buildUi()
                 row.push_back(b);
         return row;
     };
-    for (auto row : {visibleRow({monitoringButton, boardButton}), visibleRow({settingsButton}),
-                     visibleRow({calibrationButton}), visibleRow({loadSettingButton, restartButton}),
-                     visibleRow({downloadButton})})
+    for (auto row : {visibleRow({monitoringButton_, boardButton_}), visibleRow({settingsButton_}),
+                     visibleRow({calibrationButton_}), visibleRow({loadSettingButton_, restartButton_}),
+                     visibleRow({downloadButton_})})
         if (!row.empty())
             rows.push_back(row);
     const int bottom = p.heightLoggedIn - (p.hasStatusBar ? kStatusHeight : 0);
@@ -214,139 +212,137 @@ void MainWindow::buildUi()
         y += rowH;
     }
     if (p.heightWithUpload > 0)
-        uploadButton->setGeometry(pad, p.heightLoggedIn, kWidth - 2 * pad,
+        uploadButton_->setGeometry(pad, p.heightLoggedIn, kWidth - 2 * pad,
                                    p.heightWithUpload - p.heightLoggedIn - 2);
-    mainPanel->setGeometry(0, 0, kWidth, std::max(p.heightLoggedIn, p.heightWithUpload));
+    mainPanel_->setGeometry(0, 0, kWidth, std::max(p.heightLoggedIn, p.heightWithUpload));
 
     // The transfer's progress covers the bottom row while it runs.
-    transferProgress = new QProgressBar(central);
-    transferProgress->setObjectName(QStringLiteral("sProgressBar1"));
-    stopTransferButton = new QPushButton(QStringLiteral("Стоп"), central);
-    stopTransferButton->setObjectName(QStringLiteral("bStopTransfer"));
+    transferProgress_ = new QProgressBar(central);
+    transferProgress_->setObjectName(QStringLiteral("sProgressBar1"));
+    stopTransferButton_ = new QPushButton(QStringLiteral("Стоп"), central);
+    stopTransferButton_->setObjectName(QStringLiteral("bStopTransfer"));
     const int progressY = bottom - rowH + 1;
-    transferProgress->setGeometry(pad, progressY, kWidth - 3 * pad - 70, rowH - 2);
-    stopTransferButton->setGeometry(kWidth - pad - 70, progressY, 70, rowH - 2);
-    transferProgress->hide();
-    stopTransferButton->hide();
+    transferProgress_->setGeometry(pad, progressY, kWidth - 3 * pad - 70, rowH - 2);
+    stopTransferButton_->setGeometry(kWidth - pad - 70, progressY, 70, rowH - 2);
+    transferProgress_->hide();
+    stopTransferButton_->hide();
 
-    linkStatusBar = new QStatusBar(central);
-    linkStatusBar->setObjectName(QStringLiteral("sStatusBar1"));
-    linkStatusBar->setSizeGripEnabled(false);
-    linkStateLabel = new QLabel(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
-    linkStateLabel->setFixedWidth(180);
-    firmwareLabel = new QLabel;
-    firmwareLabel->setTextFormat(Qt::PlainText);
-    linkStatusBar->addWidget(linkStateLabel);
-    linkStatusBar->addWidget(firmwareLabel, 1);
-    linkStatusBar->setGeometry(0, p.heightLoggedIn - kStatusHeight, kWidth, kStatusHeight);
-    linkStatusBar->setVisible(p.hasStatusBar);
+    linkStatusBar_ = new QStatusBar(central);
+    linkStatusBar_->setObjectName(QStringLiteral("sStatusBar1"));
+    linkStatusBar_->setSizeGripEnabled(false);
+    linkStateLabel_ = new QLabel(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+    linkStateLabel_->setFixedWidth(180);
+    firmwareLabel_ = new QLabel;
+    firmwareLabel_->setTextFormat(Qt::PlainText);
+    linkStatusBar_->addWidget(linkStateLabel_);
+    linkStatusBar_->addWidget(firmwareLabel_, 1);
+    linkStatusBar_->setGeometry(0, p.heightLoggedIn - kStatusHeight, kWidth, kStatusHeight);
+    linkStatusBar_->setVisible(p.hasStatusBar);
 
     // Options panel, covering the whole client area while open.
-    optionsPanel = new QWidget(central);
-    optionsPanel->setObjectName(QStringLiteral("sPanel0"));
-    optionsPanel->setAutoFillBackground(true);
-    auto* form = new QFormLayout(optionsPanel);
+    optionsPanel_ = new QWidget(central);
+    optionsPanel_->setObjectName(QStringLiteral("sPanel0"));
+    optionsPanel_->setAutoFillBackground(true);
+    auto* form = new QFormLayout(optionsPanel_);
     auto* title = new QLabel(QStringLiteral("Настройки программы"));
-    closeOptionsButton = new QToolButton;
-    closeOptionsButton->setObjectName(QStringLiteral("sSpeedButton2"));
-    closeOptionsButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    closeOptionsButton_ = new QToolButton;
+    closeOptionsButton_->setObjectName(QStringLiteral("sSpeedButton2"));
+    closeOptionsButton_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     auto* head = new QHBoxLayout;
     head->addWidget(title, 1);
-    head->addWidget(closeOptionsButton);
+    head->addWidget(closeOptionsButton_);
     form->addRow(head);
-    technicianEdit = new QLineEdit;
-    technicianEdit->setObjectName(QStringLiteral("eNaladchik"));
-    technicianEdit->setMinimumWidth(170);
-    form->addRow(QStringLiteral("ФИО Специалиста"), technicianEdit);
-    hostEdit = new QLineEdit(kDefaultHost);
-    hostEdit->setObjectName(QStringLiteral("eIP"));
-    hostEdit->setMinimumWidth(130);
+    technicianEdit_ = new QLineEdit;
+    technicianEdit_->setObjectName(QStringLiteral("eNaladchik"));
+    technicianEdit_->setMinimumWidth(170);
+    form->addRow(QStringLiteral("ФИО Специалиста"), technicianEdit_);
+    hostEdit_ = new QLineEdit(kDefaultHost);
+    hostEdit_->setObjectName(QStringLiteral("eIP"));
+    hostEdit_->setMinimumWidth(130);
     // Typing is limited to 15 characters; text set from code is never cut.
-    hostEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,15}")), hostEdit));
-    resetHostButton = new QPushButton(QStringLiteral("Сброс"));
-    resetHostButton->setObjectName(QStringLiteral("sButton1"));
-    resetHostButton->setVisible(p.hasResetAddress);
+    hostEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,15}")), hostEdit_));
+    resetHostButton_ = new QPushButton(QStringLiteral("Сброс"));
+    resetHostButton_->setObjectName(QStringLiteral("sButton1"));
+    resetHostButton_->setVisible(p.hasResetAddress);
     auto* ipRow = new QHBoxLayout;
-    ipRow->addWidget(hostEdit, 1);
-    ipRow->addWidget(resetHostButton);
+    ipRow->addWidget(hostEdit_, 1);
+    ipRow->addWidget(resetHostButton_);
     form->addRow(QStringLiteral("Сетевой адрес прибора (IP4)"), ipRow);
-    portSpin = new QSpinBox;
-    portSpin->setObjectName(QStringLiteral("ePort"));
-    portSpin->setRange(100, 65535);
-    portSpin->setValue(8888);
-    form->addRow(QStringLiteral("Сетевой порт прибора"), portSpin);
-    pollIntervalSpin = new QSpinBox;
-    pollIntervalSpin->setObjectName(QStringLiteral("sSpinEdit1"));
-    pollIntervalSpin->setRange(3, 10000);
-    pollIntervalSpin->setValue(300);
-    form->addRow(QStringLiteral("Интервал между опросами по прямой связи, мс"), pollIntervalSpin);
-    for (QSpinBox* spin : {portSpin, pollIntervalSpin}) {
+    portSpin_ = new QSpinBox;
+    portSpin_->setObjectName(QStringLiteral("ePort"));
+    portSpin_->setRange(100, 65535);
+    portSpin_->setValue(8888);
+    form->addRow(QStringLiteral("Сетевой порт прибора"), portSpin_);
+    pollIntervalSpin_ = new QSpinBox;
+    pollIntervalSpin_->setObjectName(QStringLiteral("sSpinEdit1"));
+    pollIntervalSpin_->setRange(3, 10000);
+    pollIntervalSpin_->setValue(300);
+    form->addRow(QStringLiteral("Интервал между опросами по прямой связи, мс"), pollIntervalSpin_);
+    for (QSpinBox* spin : {portSpin_, pollIntervalSpin_}) {
         spin->setFocusPolicy(Qt::StrongFocus);
         spin->installEventFilter(this);
     }
-    confirmWritesCheck = new QCheckBox(QStringLiteral("Подтверждение каждой операции по записи данных в прибор"));
-    confirmWritesCheck->setObjectName(QStringLiteral("cbCheck"));
-    confirmWritesCheck->setChecked(true);
-    form->addRow(confirmWritesCheck);
-    rememberPositionCheck = new QCheckBox(QStringLiteral("Запоминать положение главного окна"));
-    rememberPositionCheck->setObjectName(QStringLiteral("cbOnMemo"));
-    rememberPositionCheck->setChecked(true);
-    form->addRow(rememberPositionCheck);
-    skinCheck = new QCheckBox(QStringLiteral("Обёртка"));
-    skinCheck->setObjectName(QStringLiteral("chbSkin"));
-    skinCheck->setChecked(true);
-    nextSkinButton = new QPushButton(QStringLiteral("Переодеть"));
-    nextSkinButton->setObjectName(QStringLiteral("sBitBtn4"));
+    confirmWritesCheck_ = new QCheckBox(QStringLiteral("Подтверждение каждой операции по записи данных в прибор"));
+    confirmWritesCheck_->setObjectName(QStringLiteral("cbCheck"));
+    confirmWritesCheck_->setChecked(true);
+    form->addRow(confirmWritesCheck_);
+    rememberPositionCheck_ = new QCheckBox(QStringLiteral("Запоминать положение главного окна"));
+    rememberPositionCheck_->setObjectName(QStringLiteral("cbOnMemo"));
+    rememberPositionCheck_->setChecked(true);
+    form->addRow(rememberPositionCheck_);
+    skinCheck_ = new QCheckBox(QStringLiteral("Обёртка"));
+    skinCheck_->setObjectName(QStringLiteral("chbSkin"));
+    skinCheck_->setChecked(true);
+    nextSkinButton_ = new QPushButton(QStringLiteral("Переодеть"));
+    nextSkinButton_->setObjectName(QStringLiteral("sBitBtn4"));
     auto* skinRow = new QHBoxLayout;
-    skinRow->addWidget(skinCheck, 1);
-    skinRow->addWidget(nextSkinButton);
+    skinRow->addWidget(skinCheck_, 1);
+    skinRow->addWidget(nextSkinButton_);
     form->addRow(skinRow);
-    versionLabel = new QLabel(p.versionLabel);
-    versionLabel->setObjectName(QStringLiteral("lVersion"));
-    versionLabel->setVisible(!p.versionLabel.isEmpty());
-    form->addRow(versionLabel);
-    optionsPanel->hide();
+    versionLabel_ = new QLabel(p.versionLabel);
+    versionLabel_->setObjectName(QStringLiteral("lVersion"));
+    versionLabel_->setVisible(!p.versionLabel.isEmpty());
+    form->addRow(versionLabel_);
+    optionsPanel_->hide();
 
-    panelLockTimer = new QTimer(this);
-    panelLockTimer->setObjectName(QStringLiteral("Timer1"));
-    panelLockTimer->setInterval(10000);
-    keepAliveTimer = new QTimer(this);
-    keepAliveTimer->setObjectName(QStringLiteral("Timer2"));
-    keepAliveTimer->setInterval(p.keepAliveTimerMs);
+    panelLockTimer_ = new QTimer(this);
+    panelLockTimer_->setObjectName(QStringLiteral("Timer1"));
+    panelLockTimer_->setInterval(10000);
+    keepAliveTimer_ = new QTimer(this);
+    keepAliveTimer_->setObjectName(QStringLiteral("Timer2"));
+    keepAliveTimer_->setInterval(p.keepAliveTimerMs);
 
     // Handlers, each guarded.
-    connect(connectButton, &QPushButton::clicked, this, guard([this] { onConnectClicked(); }));
-    connect(optionsButton, &QToolButton::clicked, this, guard([this] { onOptionsClicked(); }));
-    connect(closeOptionsButton, &QToolButton::clicked, this, guard([this] { onCloseOptionsClicked(); }));
-    connect(monitoringButton, &QPushButton::clicked, this, guard([this] { onMonitoringClicked(); }));
-    connect(boardButton, &QPushButton::clicked, this, guard([this] { onBoardClicked(); }));
-    connect(settingsButton, &QPushButton::clicked, this, guard([this] { onSettingsClicked(); }));
-    connect(calibrationButton, &QPushButton::clicked, this, guard([this] { onCalibrationClicked(); }));
-    connect(loadSettingButton, &QPushButton::clicked, this, guard([this] { onLoadSettingClicked(); }));
-    connect(restartButton, &QPushButton::clicked, this, guard([this] { onRestartClicked(); }));
-    connect(downloadButton, &QPushButton::clicked, this, guard([this] { onDownloadClicked(); }));
-    connect(uploadButton, &QPushButton::clicked, this, guard([this] { onUploadClicked(); }));
-    connect(resetHostButton, &QPushButton::clicked, this, guard([this] { onResetHostClicked(); }));
-    connect(nextSkinButton, &QPushButton::clicked, this, guard([this] { onNextSkinClicked(); }));
+    connect(connectButton_, &QPushButton::clicked, this, guard([this] { onConnectClicked(); }));
+    connect(optionsButton_, &QToolButton::clicked, this, guard([this] { onOptionsClicked(); }));
+    connect(closeOptionsButton_, &QToolButton::clicked, this, guard([this] { onCloseOptionsClicked(); }));
+    connect(monitoringButton_, &QPushButton::clicked, this, guard([this] { onMonitoringClicked(); }));
+    connect(boardButton_, &QPushButton::clicked, this, guard([this] { onBoardClicked(); }));
+    connect(settingsButton_, &QPushButton::clicked, this, guard([this] { onSettingsClicked(); }));
+    connect(calibrationButton_, &QPushButton::clicked, this, guard([this] { onCalibrationClicked(); }));
+    connect(loadSettingButton_, &QPushButton::clicked, this, guard([this] { onLoadSettingClicked(); }));
+    connect(restartButton_, &QPushButton::clicked, this, guard([this] { onRestartClicked(); }));
+    connect(downloadButton_, &QPushButton::clicked, this, guard([this] { onDownloadClicked(); }));
+    connect(uploadButton_, &QPushButton::clicked, this, guard([this] { onUploadClicked(); }));
+    connect(resetHostButton_, &QPushButton::clicked, this, guard([this] { onResetHostClicked(); }));
+    connect(nextSkinButton_, &QPushButton::clicked, this, guard([this] { onNextSkinClicked(); }));
     // These two rules hold for fills from code too (the settings file), so toggled.
-    connect(confirmWritesCheck, &QCheckBox::toggled, this, guard([this](bool) { onConfirmWritesToggled(); }));
-    connect(skinCheck, &QCheckBox::toggled, this, guard([this](bool) { onSkinToggled(); }));
-    connect(technicianEdit, &QLineEdit::textChanged, this,
+    connect(confirmWritesCheck_, &QCheckBox::toggled, this, guard([this](bool) { onConfirmWritesToggled(); }));
+    connect(skinCheck_, &QCheckBox::toggled, this, guard([this](bool) { onSkinToggled(); }));
+    connect(technicianEdit_, &QLineEdit::textChanged, this,
             guard([this](const QString&) { onTechnicianNameChanged(); }));
-    hostEdit->installEventFilter(this);
-    connect(panelLockTimer, &QTimer::timeout, this, guard([this] { onPanelLockElapsed(); }));
-    connect(keepAliveTimer, &QTimer::timeout, this, guard([this] { onKeepAliveTick(); }));
+    hostEdit_->installEventFilter(this);
+    connect(panelLockTimer_, &QTimer::timeout, this, guard([this] { onPanelLockElapsed(); }));
+    connect(keepAliveTimer_, &QTimer::timeout, this, guard([this] { onKeepAliveTick(); }));
 
     DeviceLink& link = session_.link;
     connect(&link, &DeviceLink::sent, this, guard([this](qint64) { onLinkSent(); }));
     connect(&link, &DeviceLink::received, this,
             guard([this](qint64) { onLinkReceived(); }));
-    connect(&link, &DeviceLink::socketClosed, this, guard([this] { onLinkLost(); }));
-    connect(&link, &DeviceLink::serviceModeLeftOpen, this,
-            guard([this] { onServiceModeLeftOpen(); }));
+    connection_ = new ConnectionController(session_, *this, this);
 
     qApp->installEventFilter(this);
-    session_.pollInterval = [this] { return pollIntervalSpin->value(); };
+    session_.pollInterval = [this] { return pollIntervalSpin_->value(); };
 }
 
 void MainWindow::loadSettings()
@@ -357,28 +353,26 @@ void MainWindow::loadSettings()
 
     const AppSettings s = AppSettings::read(settingsPath_);
     move(kDesignedLeft, kDesignedTop);
-    rememberPositionCheck->setChecked(s.OnMemo);
-    if (rememberPositionCheck->isChecked())
+    rememberPositionCheck_->setChecked(s.OnMemo);
+    if (rememberPositionCheck_->isChecked())
         move(s.Left, s.Top);
-    skinCheck->setChecked(s.Skin);
-    skinIndex = (s.NumSkin >= 0 && s.NumSkin < int(skins().size())) ? s.NumSkin : 0;
+    skinCheck_->setChecked(s.Skin);
+    skinIndex_ = (s.NumSkin >= 0 && s.NumSkin < int(skins().size())) ? s.NumSkin : 0;
     session_.technicianName = s.NName;
-    technicianEdit->setText(session_.technicianName);
+    technicianEdit_->setText(session_.technicianName);
 
-    deployment_ = Deployment::read(Deployment::fileIn(session_.exeDir));
-    accessPreset_ = deployment_.hasAccessCode()
-        && deployment_.presetsAccess(trimBlanks(session_.technicianName));
+    connection_->setDeployment(Deployment::read(Deployment::fileIn(session_.exeDir)));
 
-    confirmWritesCheck->setChecked(s.Check);
-    pollIntervalSpin->setValue(s.Interval);
-    hostEdit->setText(s.Host);
-    portSpin->setValue(s.Port);
-    session_.confirmWrites = confirmWritesCheck->isChecked();
+    confirmWritesCheck_->setChecked(s.Check);
+    pollIntervalSpin_->setValue(s.Interval);
+    hostEdit_->setText(s.Host);
+    portSpin_->setValue(s.Port);
+    session_.confirmWrites = confirmWritesCheck_->isChecked();
 
     placeOnScreen();
     applySkin();
     setWindowHeight(p.heightCollapsed);
-    keepAliveTimer->start();
+    keepAliveTimer_->start();
 }
 
 // The designed or remembered place is kept where the window fits there in its tallest
@@ -398,18 +392,18 @@ void MainWindow::placeOnScreen()
                              areas));
 }
 
-void MainWindow::applySkin() { applySkinByIndex(skinIndex, skinCheck->isChecked()); }
+void MainWindow::applySkin() { applySkinByIndex(skinIndex_, skinCheck_->isChecked()); }
 
 void MainWindow::setWindowHeight(int h)
 {
     setFixedHeight(h);
     if (centralWidget())
-        optionsPanel->setGeometry(0, 0, kWidth, h);
+        optionsPanel_->setGeometry(0, 0, kWidth, h);
 }
 
 void MainWindow::announce(const QString& word) { session_.announce(word); }
 
-bool MainWindow::linkShownUp() const { return connectButton->text() == profile().disconnectCaption; }
+bool MainWindow::linkShownUp() const { return connectButton_->text() == profile().disconnectCaption; }
 
 void MainWindow::showEvent(QShowEvent* e)
 {
@@ -425,7 +419,7 @@ void MainWindow::onFirstShow()
     setWindowHeight(profile().heightCollapsed);
     if (!session_.technicianName.isEmpty())
         setWindowTitle(QStringLiteral("Наладчик: ") + session_.technicianName);
-    connectButton->setText(profile().connectPrefix + hostEdit->text());
+    showConnectCaption();
     announce(QStringLiteral("ZuDuStart"));
 }
 
@@ -441,21 +435,21 @@ void MainWindow::saveSettingsOnClose()
     AppSettings s;
     s.Top = y();
     s.Left = x();
-    s.Skin = skinCheck->isChecked();
-    s.Interval = pollIntervalSpin->value();
-    s.Check = confirmWritesCheck->isChecked();
-    s.OnMemo = rememberPositionCheck->isChecked();
+    s.Skin = skinCheck_->isChecked();
+    s.Interval = pollIntervalSpin_->value();
+    s.Check = confirmWritesCheck_->isChecked();
+    s.OnMemo = rememberPositionCheck_->isChecked();
     s.NName = session_.technicianName;
-    s.Host = hostEdit->text();
-    s.Port = portSpin->value();
-    s.NumSkin = skinIndex;
+    s.Host = hostEdit_->text();
+    s.Port = portSpin_->value();
+    s.NumSkin = skinIndex_;
     if (!s.write(settingsPath_))
         ui().showError(QStringLiteral("Не удалось сохранить файл настроек ") + settingsPath_);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == hostEdit && event->type() == QEvent::FocusOut)
+    if (watched == hostEdit_ && event->type() == QEvent::FocusOut)
         guarded([this] { onHostEditLeft(); });
     if (event->type() == QEvent::Wheel) {
         // An unfocused spin edit under the pointer must not change its value.
@@ -482,7 +476,7 @@ void MainWindow::onShortcut(int key, Qt::KeyboardModifiers modifiers)
         return;
     if (height() == p.heightLoggedIn) {
         setWindowHeight(p.heightWithUpload);
-        uploadButton->show();
+        uploadButton_->show();
     }
 }
 
@@ -490,23 +484,23 @@ void MainWindow::onShortcut(int key, Qt::KeyboardModifiers modifiers)
 
 void MainWindow::onOptionsClicked()
 {
-    savedHeight = height();
-    optionsPanel->show();
-    optionsPanel->raise();
+    savedHeight_ = height();
+    optionsPanel_->show();
+    optionsPanel_->raise();
     setWindowHeight(profile().heightOptions);
 }
 
 void MainWindow::onCloseOptionsClicked()
 {
-    optionsPanel->hide();
-    setWindowHeight(savedHeight);
+    optionsPanel_->hide();
+    setWindowHeight(savedHeight_);
     switch (profile().optionsClose) {
     case OptionsClose::RunAddressExit:
         onHostEditLeft();
         break;
     case OptionsClose::SetCaptionWhileDown:
         if (!linkShownUp())
-            connectButton->setText(profile().connectPrefix + hostEdit->text());
+            showConnectCaption();
         break;
     case OptionsClose::OnlyHide:
         return;
@@ -514,27 +508,27 @@ void MainWindow::onCloseOptionsClicked()
     announce(QStringLiteral("Options"));
 }
 
-void MainWindow::onConfirmWritesToggled() { session_.confirmWrites = confirmWritesCheck->isChecked(); }
+void MainWindow::onConfirmWritesToggled() { session_.confirmWrites = confirmWritesCheck_->isChecked(); }
 
 void MainWindow::onSkinToggled() { applySkin(); }
 
 void MainWindow::onNextSkinClicked()
 {
-    skinIndex = skinIndex + 1;
-    if (skinIndex >= int(skins().size()))
-        skinIndex = 0;
+    skinIndex_ = skinIndex_ + 1;
+    if (skinIndex_ >= int(skins().size()))
+        skinIndex_ = 0;
     applySkin();
 }
 
 void MainWindow::onResetHostClicked()
 {
-    hostEdit->setText(kDefaultHost);
+    hostEdit_->setText(kDefaultHost);
     announce(QStringLiteral("IPDef"));
 }
 
 void MainWindow::onTechnicianNameChanged()
 {
-    session_.technicianName = trimBlanks(technicianEdit->text());
+    session_.technicianName = trimBlanks(technicianEdit_->text());
     if (session_.technicianName.isEmpty())
         setWindowTitle(profile().emptyNameCaption);
     else
@@ -544,284 +538,135 @@ void MainWindow::onTechnicianNameChanged()
 void MainWindow::onHostEditLeft()
 {
     if (!linkShownUp())
-        connectButton->setText(profile().connectPrefix + hostEdit->text());
+        showConnectCaption();
 }
 
-// Connect, login, disconnect
+// Connect, login, disconnect: the controller runs them, this window shows them.
 
-void MainWindow::onConnectClicked()
+void MainWindow::onConnectClicked() { connection_->onConnectClicked(); }
+
+void MainWindow::onKeepAliveTick() { connection_->onKeepAliveTick(); }
+
+Deployment& MainWindow::deployment() { return connection_->deployment(); }
+
+bool MainWindow::accessPreset() const { return connection_->accessPreset(); }
+
+void MainWindow::showConnectCaption() { connectButton_->setText(profile().connectPrefix + hostEdit_->text()); }
+
+QString MainWindow::hostText() const { return hostEdit_->text(); }
+
+QString MainWindow::portText() const { return portSpin_->text(); }
+
+quint16 MainWindow::port() const { return quint16(portSpin_->value()); }
+
+bool MainWindow::panelEnabled() const { return mainPanel_->isEnabled(); }
+
+void MainWindow::showLinkUp() { connectButton_->setText(profile().disconnectCaption); }
+
+void MainWindow::showLinkDown()
 {
-    const Profile& p = profile();
-    if (p.clearsSetupDateOnConnect)
-        session_.clearSetupDate = false;
-    if (linkShownUp()) {
-        if (p.ignoresDisconnectErrors) {
-            try {
-                disconnectPath();
-            } catch (...) {
-            }
-        } else {
-            disconnectPath();
-        }
-        return;
-    }
-
-    announce(p.wardenBeforeConnect ? QStringLiteral("warden") : QStringLiteral("ZuDuConnect"));
-    auto failed = [&] {
-        ui().showMessage(QStringLiteral("Невозможно подключиться к ") + hostEdit->text()
-                         + QStringLiteral(" на порт ") + portSpin->text());
-        if (p.disconnectsAfterFailedConnect) {
-            session_.link.disconnect();
-            onLinkDown();
-        }
-    };
-    {
-        const QScopedValueRollback<bool> connecting(connecting_, true);
-        try {
-            session_.link.connectTo(trimBlanks(hostEdit->text()), quint16(portSpin->value()));
-            if (p.hasDeviceInfo) {
-                queryDeviceInfo();
-                if (!session_.link.isOpen()) {
-                    // The device closed the link instead of answering: no login on it.
-                    resetLinkStatus();
-                    failed();
-                    return;
-                }
-            }
-            offerServiceLeave();
-            if (!session_.link.isOpen()) {
-                // Lost during the leave, which said so: no login on it.
-                resetLinkStatus();
-                return;
-            }
-            logIn();
-        } catch (const std::exception&) {
-            failed();
-            return;
-        }
-    }
-    if (p.wardenBeforeConnect)
-        announce(QStringLiteral("ZuDuConnect"));
-    // Lost while the login's boxes were open.
-    if (!session_.link.isOpen())
-        onLinkLost();
-}
-
-void MainWindow::disconnectPath()
-{
-    if (disconnecting_)
-        return;
-    const QScopedValueRollback<bool> disconnecting(disconnecting_, true);
-
-    session_.accessGranted = false;
-    for (WindowKind kind : {WindowKind::Monitoring, WindowKind::Settings})
-        if (QDialog* w = session_.window(kind))
-            w->close();
-    session_.link.disconnect();
-    onLinkDown();
-    connectButton->setText(profile().connectPrefix + hostEdit->text());
+    showConnectCaption();
     setWindowHeight(profile().heightCollapsed);
-    uploadButton->hide();
+    uploadButton_->hide();
 }
 
-void MainWindow::queryDeviceInfo()
+void MainWindow::showConnected()
 {
-    linkStateLabel->setText(QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
-    firmwareLabel->clear(); // no version of an earlier device stays on show
-    try {
-        const DeviceInfo info = deviceInfoQuery(session_.link);
-        session_.replyBuffer.replace(0, info.raw.size(), info.raw);
-        if (!info.crcOk())
-            return;
-        firmwareLabel->setText(info.versionText());
-    } catch (const LinkError&) {
-        ui().beep();
-    }
+    linkStateLabel_->setText(QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
+    firmwareLabel_->clear();
 }
 
-// A device an earlier connection lost in service mode: the technician decides whether
-// it leaves now, before anything else goes out.
-void MainWindow::offerServiceLeave()
+void MainWindow::showFirmware(const QString& version) { firmwareLabel_->setText(version); }
+
+void MainWindow::showNotConnected()
 {
-    DeviceLink& link = session_.link;
-    if (!link.leftInServiceMode(link.host(), link.port()))
-        return;
-    if (!ui().askYesNo(QStringLiteral("Внимание!"), serviceLeaveQuestion()))
-        return;
-    try {
-        serviceLeave(link);
-    } catch (const LinkError& error) {
-        ui().showMessage(serviceLeaveFailedText() + error.text());
-        return;
-    }
-    ui().showMessage(serviceLeftText());
+    linkStateLabel_->setText(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+    firmwareLabel_->clear();
 }
 
-void MainWindow::onServiceModeLeftOpen() { ui().showMessage(serviceModeLeftOpenText()); }
+void MainWindow::showTechnician(const QString& name) { technicianEdit_->setText(name); }
 
-QString MainWindow::serviceModeLeftOpenText()
+void MainWindow::showLoginCaption()
 {
-    return QStringLiteral("Связь с прибором прервалась, и выйти из служебного режима не удалось: "
-                          "прибор мог остаться в служебном режиме. При следующем подключении к "
-                          "нему программа предложит вывести его из служебного режима.");
+    setWindowTitle(QStringLiteral("Наладчик: ") + session_.technicianName);
 }
 
-QString MainWindow::serviceLeaveQuestion()
+void MainWindow::showLoggedIn() { setWindowHeight(profile().heightLoggedIn); }
+
+void MainWindow::closeLinkWindows()
 {
-    return QStringLiteral("При прошлом подключении связь с прибором прервалась, и прибор мог "
-                          "остаться в служебном режиме. Вывести прибор из служебного режима?");
-}
-
-QString MainWindow::serviceLeftText() { return QStringLiteral("Прибор выведен из служебного режима."); }
-
-QString MainWindow::serviceLeaveFailedText()
-{
-    return QStringLiteral("Прибор не ответил на выход из служебного режима: ");
-}
-
-void MainWindow::logIn()
-{
-    const Profile& p = profile();
-    connectButton->setText(p.disconnectCaption);
-    if (session_.technicianName.isEmpty()) {
-        QString name = session_.technicianName;
-        if (ui().inputQuery(QStringLiteral("Введите ФИО наладчика"), QString(), name))
-            session_.technicianName = name;
-        if (session_.technicianName.isEmpty())
-            return;
-    }
-    technicianEdit->setText(session_.technicianName);
-
-    if (!deployment_.hasAccessCode()) {
-        // Nothing can be accepted: say why instead of asking for a code.
-        const QString why = deployment_.refusal().isEmpty()
-            ? QStringLiteral("Код доступа не задан, вход невозможен.")
-            : deployment_.refusal() + QLatin1Char('.');
-        ui().showMessage(
-            why
-            + QStringLiteral("\nКод доступа задаётся при установке программы: инструмент "
-                             "luva-access-code записывает его в файл deployment.ini в папке "
-                             "программы, например:\n"
-                             "printf '%s\\n' 'КОД' | build/bin/luva-access-code <папка программы>\n"
-                             "Папка программы: ")
-            + QDir::toNativeSeparators(QDir(session_.exeDir).absolutePath()));
-        return;
-    }
-    auto accepted = [this] { return accessPreset_ || deployment_.acceptsCode(accessCode); };
-    bool ok = accepted();
-    if (!ok) {
-        QString code = accessCode;
-        if (ui().inputQuery(QStringLiteral("Введите код доступа"), QString(), code, true))
-            accessCode = code;
-        if (accessCode.isEmpty())
-            return;
-        ok = accepted();
-    }
-    if (!ok) {
-        ui().showMessage(QStringLiteral("Введите правильный код доступа!"));
-        return;
-    }
-    if (p.loginSetsCaption)
-        setWindowTitle(QStringLiteral("Наладчик: ") + session_.technicianName);
-    if (!p.wardenBeforeConnect)
-        announce(QStringLiteral("warden"));
-    session_.accessGranted = true;
-    setWindowHeight(p.heightLoggedIn);
-}
-
-void MainWindow::resetLinkStatus()
-{
-    if (!profile().resetsStatusOnDisconnect)
-        return;
-    linkStateLabel->setText(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
-    firmwareLabel->clear();
-}
-
-void MainWindow::onLinkLost()
-{
-    resetLinkStatus();
-    if (connecting_)
-        return; // the connect path looks at the link when it is done
-    onLinkDown();
-}
-
-void MainWindow::onLinkDown()
-{
-    if (linkShownUp())
-        disconnectPath();
+    for (WindowKind kind : {WindowKind::Monitoring, WindowKind::Settings})
+        if (QDialog* w = window(kind))
+            w->close();
 }
 
 void MainWindow::onLinkSent()
 {
-    if (session_.lamps)
-        session_.lamps->paintSendLamp(QColor(0, 0, 255));
-    idleTicks = 0;
+    if (LinkLamps* lamps = linkLamps())
+        lamps->paintSendLamp(QColor(0, 0, 255));
 }
 
 void MainWindow::onLinkReceived()
 {
-    if (session_.lamps)
-        session_.lamps->paintReceiveLamp(QColor(0, 128, 0));
-    idleTicks = 0;
+    if (LinkLamps* lamps = linkLamps())
+        lamps->paintReceiveLamp(QColor(0, 128, 0));
 }
 
-void MainWindow::onKeepAliveTick()
+void MainWindow::lockMainPanel()
 {
-    const Profile& p = profile();
-    if (!session_.accessGranted || !mainPanel->isEnabled())
-        return;
-    if (p.keepAliveStyle == KeepAliveStyle::EveryTick) {
-        // Errors here reach the default error box.
-        if (!session_.link.busy())
-            keepAlive(session_.link, false);
-        return;
-    }
-    if (idleTicks < p.keepAliveIdleTicks)
-        ++idleTicks;
-    if (idleTicks < p.keepAliveIdleTicks || session_.link.busy())
-        return; // another exchange runs inside a wait: try at the next tick
-    idleTicks = 0;
-    try {
-        keepAlive(session_.link, p.keepAliveReadsReply);
-    } catch (const std::exception&) {
-        if (linkShownUp())
-            onConnectClicked();
-        session_.accessGranted = false;
-    }
+    if (!panelLockTimer_->isActive())
+        panelLockTimer_->start();
+    mainPanel_->setEnabled(false);
 }
 
 void MainWindow::onPanelLockElapsed()
 {
-    mainPanel->setEnabled(true);
-    panelLockTimer->stop();
+    mainPanel_->setEnabled(true);
+    panelLockTimer_->stop();
 }
 
 // Buttons of the main panel
 
-void MainWindow::openModal(int kind)
+void MainWindow::addWindow(WindowKind kind, QDialog* window) { windows_[kind] = window; }
+
+QDialog* MainWindow::window(WindowKind kind) const
 {
-    if (QDialog* w = session_.window(WindowKind(kind)))
+    auto it = windows_.find(kind);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+void MainWindow::setLinkLamps(LinkLamps* lamps)
+{
+    lamps_ = lamps;
+    lampsOwner_ = dynamic_cast<QObject*>(lamps);
+}
+
+LinkLamps* MainWindow::linkLamps() const { return lampsOwner_ ? lamps_ : nullptr; }
+
+void MainWindow::openModal(WindowKind kind)
+{
+    if (QDialog* w = window(kind))
         w->exec();
 }
 
 void MainWindow::onMonitoringClicked()
 {
     if (session_.accessGranted)
-        openModal(int(WindowKind::Monitoring));
+        openModal(WindowKind::Monitoring);
 }
 
 void MainWindow::onSettingsClicked()
 {
     if (profile().changingWordAfterHandling) {
         if (session_.accessGranted)
-            openModal(int(WindowKind::Settings));
+            openModal(WindowKind::Settings);
         announce(QStringLiteral("ZuDuChanging"));
         return;
     }
     if (!session_.accessGranted)
         return;
     announce(QStringLiteral("ZuDuChanging"));
-    openModal(int(WindowKind::Settings));
+    openModal(WindowKind::Settings);
 }
 
 void MainWindow::onLoadSettingClicked()
@@ -829,26 +674,26 @@ void MainWindow::onLoadSettingClicked()
     if (!session_.accessGranted)
         return;
     const bool reach = profile().has(WindowKind::ReachSetting);
-    openModal(int(reach ? WindowKind::ReachSetting : WindowKind::LoadSetting));
+    openModal(reach ? WindowKind::ReachSetting : WindowKind::LoadSetting);
 }
 
 void MainWindow::onBoardClicked()
 {
     if (session_.accessGranted)
-        openModal(int(WindowKind::Board));
+        openModal(WindowKind::Board);
     announce(QStringLiteral("Tablo"));
 }
 
 void MainWindow::onCalibrationClicked()
 {
-    if (!session_.accessGranted || !session_.window(WindowKind::Calibration))
+    if (!session_.accessGranted || !window(WindowKind::Calibration))
         return;
-    if (ServiceModeControl* service = session_.serviceMode) {
+    if (ServiceModeControl* service = serviceMode_) {
         service->enterServiceMode();
         if (service->entryFailed() || !session_.link.isOpen())
             return; // a lost link is reported, with the leave after it, by the link
     }
-    openModal(int(WindowKind::Calibration));
+    openModal(WindowKind::Calibration);
 }
 
 namespace {
@@ -859,16 +704,14 @@ void MainWindow::onRestartClicked()
 {
     if (!session_.accessGranted)
         return;
-    ServiceModeControl* service = session_.serviceMode;
+    ServiceModeControl* service = serviceMode_;
     if (!service)
         return;
     if (!ui().askYesNo(QStringLiteral("Внимание!"),
                        QStringLiteral("Произойдёт перезапуск прибора. Подтверждаете? ")))
         return;
     // The panel stays locked for 10 s, its buttons start no exchange meanwhile.
-    if (!panelLockTimer->isActive())
-        panelLockTimer->start();
-    mainPanel->setEnabled(false);
+    lockMainPanel();
     if (profile().service.restartEntersServiceMode) {
         service->enterServiceModeToRestart(); // a failed entry is reported by the entry itself
         // A link lost on the way ends the restart: the link itself sends the leave on a

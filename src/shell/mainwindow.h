@@ -1,17 +1,27 @@
 #pragma once
-// The main window: connect and login, the options panel and settings file, the
-// buttons that open the other windows, the keep-alive, the recorder transfers.
+// The main window: the connect button and the login's view (the connection itself is
+// a ConnectionController), the options panel and settings file, the buttons that open
+// the other windows, the recorder transfers. Its controls are its own; tests and the
+// test tool find them by their object names.
 #include <QList>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
+#include <map>
+
+#include "connection.h"
 #include "deployment.h"
+#include "linklamps.h"
+#include "mainpanellock.h"
 #include "profile.h"
+#include "servicemode.h"
 #include "settingsfile.h"
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -26,7 +36,7 @@ namespace luva {
 
 class Session;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MainPanelLock, private ConnectionView {
     Q_OBJECT
 public:
     // exePath decides the settings file (extension replaced by ".INI").
@@ -36,46 +46,20 @@ public:
     Session& session() { return session_; }
     const Profile& profile() const;
 
-    // Main panel
-    QWidget* mainPanel;
-    QPushButton* connectButton;  // connect / disconnect
-    QToolButton* optionsButton;
-    QPushButton* monitoringButton;  // monitoring
-    QPushButton* boardButton;   // board
-    QPushButton* settingsButton;  // settings
-    QPushButton* calibrationButton;   // calibration
-    QPushButton* loadSettingButton;   // load or reach setting
-    QPushButton* restartButton;   // restart
-    QPushButton* downloadButton;   // recorder download
-    QPushButton* uploadButton; // recorder upload, hidden
-    QProgressBar* transferProgress;
-    QPushButton* stopTransferButton; // stops a running recorder transfer
-    QStatusBar* linkStatusBar;
-    QLabel* linkStateLabel;
-    QLabel* firmwareLabel;
+    // What the window is given once the other windows exist (src/builds/app.cpp):
+    // the windows its buttons open, by kind; the calibration window's service-mode
+    // steps; the monitoring window's lamps, painted on the link's events.
+    void addWindow(WindowKind kind, QDialog* window);
+    void setServiceMode(ServiceModeControl* control) { serviceMode_ = control; }
+    ServiceModeControl* serviceMode() const { return serviceMode_; }
+    void setLinkLamps(LinkLamps* lamps);
+    LinkLamps* linkLamps() const;
 
-    // Options panel
-    QWidget* optionsPanel;
-    QLineEdit* technicianEdit;
-    QLineEdit* hostEdit;
-    QPushButton* resetHostButton;   // "Сброс"
-    QSpinBox* portSpin;
-    QSpinBox* pollIntervalSpin;    // poll interval
-    QCheckBox* confirmWritesCheck;
-    QCheckBox* rememberPositionCheck;
-    QCheckBox* skinCheck;
-    QPushButton* nextSkinButton;   // "Переодеть"
-    QToolButton* closeOptionsButton; // closes the panel
-    QLabel* versionLabel;
+    // MainPanelLock
+    void lockMainPanel() override;
 
-    QTimer* panelLockTimer; // 10-s lock of the main panel
-    QTimer* keepAliveTimer; // keep-alive
-
-    int skinIndex = 0;
-    int savedHeight = 0;
-    int idleTicks = 0;
-    QString accessCode;
-    bool recorderRunning_ = false; // a recorder transfer is running
+    // Connect, login, disconnect and the keep-alive.
+    ConnectionController& connection() { return *connection_; }
 
     // Handlers
     void onFirstShow();
@@ -98,38 +82,24 @@ public:
     void onPanelLockElapsed();
     void onKeepAliveTick();
     void onShortcut(int key, Qt::KeyboardModifiers modifiers);
-    void queryDeviceInfo();
-    // After the firmware query: the question whether a device lost in service mode
-    // leaves it, and on Yes the ServiceLeave with its outcome said.
-    void offerServiceLeave();
-    // The device may have stayed in service mode after a lost link.
-    void onServiceModeLeftOpen();
-    // Texts of the leave after a lost link.
-    static QString serviceModeLeftOpenText(); // the device may have stayed in service mode
-    static QString serviceLeaveQuestion();    // asked at the next connect
-    static QString serviceLeftText();         // the leave was answered
-    static QString serviceLeaveFailedText();  // followed by the link error's text
-    void logIn();
-    void resetLinkStatus();
-    void onLinkDown();
-    // The connection has gone (peer closed, failed reconnect, disconnect()).
-    void onLinkLost();
-    void onLinkSent();
-    void onLinkReceived();
 
     // Recorder transfers (the download button and the hidden upload button).
     void onDownloadClicked();
     void onUploadClicked();
+    // A recorder transfer is running.
+    bool recorderRunning() const { return recorderRunning_; }
 
     // The link is (or is being) up: the connect button shows the disconnect text.
-    bool linkShownUp() const;
+    bool linkShownUp() const override;
     // The deployment settings in use (access code, preset surnames).
-    Deployment& deployment() { return deployment_; }
+    Deployment& deployment();
     QString settingsPath() const { return settingsPath_; }
     // Sets the window height (fixed), as the states of the window have it.
     void setWindowHeight(int h);
     // True while the access code was preset by the technician's surname.
-    bool accessPreset() const { return accessPreset_; }
+    bool accessPreset() const;
+    // The built-in look in use (skinNames()).
+    int skinIndex() const { return skinIndex_; }
 
 signals:
     // The window has closed: the program ends.
@@ -141,22 +111,81 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class RecorderUi; // the window for the time of one recorder transfer
+
     void buildUi();
     void loadSettings();
     void applySkin();
-    void disconnectPath();
-    void openModal(int kind);
+    void openModal(WindowKind kind);
+    QDialog* window(WindowKind kind) const;
     void announce(const QString& word);
     void placeOnScreen();
+    void showConnectCaption();
+    void onLinkSent();
+    void onLinkReceived();
+
+    // ConnectionView
+    QString hostText() const override;
+    QString portText() const override;
+    quint16 port() const override;
+    bool panelEnabled() const override;
+    void showLinkUp() override;
+    void showLinkDown() override;
+    void showConnected() override;
+    void showFirmware(const QString& version) override;
+    void showNotConnected() override;
+    void showTechnician(const QString& name) override;
+    void showLoginCaption() override;
+    void showLoggedIn() override;
+    void closeLinkWindows() override;
 
     Session& session_;
     QString exePath_;
     QString settingsPath_;
-    Deployment deployment_;
-    bool accessPreset_ = false;
     bool shownOnce_ = false;
-    bool disconnecting_ = false;
-    bool connecting_ = false; // inside the connect path: a lost link is dealt with at its end
+    int skinIndex_ = 0;
+    int savedHeight_ = 0;
+    bool recorderRunning_ = false;
+    std::map<WindowKind, QPointer<QDialog>> windows_;
+    ServiceModeControl* serviceMode_ = nullptr;
+    LinkLamps* lamps_ = nullptr;
+    QPointer<QObject> lampsOwner_; // the lamps' window, gone before the main window
+    ConnectionController* connection_ = nullptr;
+
+    // Main panel
+    QWidget* mainPanel_;
+    QPushButton* connectButton_;  // connect / disconnect
+    QToolButton* optionsButton_;
+    QPushButton* monitoringButton_;
+    QPushButton* boardButton_;
+    QPushButton* settingsButton_;
+    QPushButton* calibrationButton_;
+    QPushButton* loadSettingButton_;   // load or reach setting
+    QPushButton* restartButton_;
+    QPushButton* downloadButton_;   // recorder download
+    QPushButton* uploadButton_; // recorder upload, hidden
+    QProgressBar* transferProgress_;
+    QPushButton* stopTransferButton_; // stops a running recorder transfer
+    QStatusBar* linkStatusBar_;
+    QLabel* linkStateLabel_;
+    QLabel* firmwareLabel_;
+
+    // Options panel
+    QWidget* optionsPanel_;
+    QLineEdit* technicianEdit_;
+    QLineEdit* hostEdit_;
+    QPushButton* resetHostButton_;   // "Сброс"
+    QSpinBox* portSpin_;
+    QSpinBox* pollIntervalSpin_;    // poll interval
+    QCheckBox* confirmWritesCheck_;
+    QCheckBox* rememberPositionCheck_;
+    QCheckBox* skinCheck_;
+    QPushButton* nextSkinButton_;   // "Переодеть"
+    QToolButton* closeOptionsButton_; // closes the panel
+    QLabel* versionLabel_;
+
+    QTimer* panelLockTimer_; // 10-s lock of the main panel
+    QTimer* keepAliveTimer_; // keep-alive
 };
 
 // The built-in looks, by name; the first three are the delivered ones.

@@ -1,5 +1,5 @@
-// The main window's recorder transfers: the download behind downloadButton and, in the
-// 2018 builds, the upload behind the hidden uploadButton.
+// The main window's recorder transfers: the download behind downloadButton_ and, in the
+// 2018 builds, the upload behind the hidden uploadButton_.
 #include <algorithm>
 
 #include <QDir>
@@ -75,20 +75,22 @@ protected:
     }
 };
 
+} // namespace
+
 // The main window for the time of one transfer: the download and upload buttons off,
 // and once the blocks begin the progress bar and the stop button shown and the main
 // panel locked (which also pauses the keep-alive). finish() puts everything back; it
 // runs however the transfer ends. Closing the window stops the transfer.
-class RecorderUi {
+class MainWindow::RecorderUi {
 public:
     explicit RecorderUi(MainWindow& w) : w_(&w)
     {
         w.recorderRunning_ = true;
-        w.downloadButton->setEnabled(false);
-        w.uploadButton->setEnabled(false);
+        w.downloadButton_->setEnabled(false);
+        w.uploadButton_->setEnabled(false);
         w.installEventFilter(&closeWatch_);
         stopConnection_
-            = QObject::connect(w.stopTransferButton, &QPushButton::clicked, [this] { stop_ = true; });
+            = QObject::connect(w.stopTransferButton_, &QPushButton::clicked, [this] { stop_ = true; });
     }
     ~RecorderUi() { finish(); }
     RecorderUi(const RecorderUi&) = delete;
@@ -100,25 +102,25 @@ public:
     RecorderHooks hooks(int total)
     {
         if (w_) {
-            w_->transferProgress->setValue(0);
-            w_->transferProgress->setMaximum(total);
+            w_->transferProgress_->setValue(0);
+            w_->transferProgress_->setMaximum(total);
         }
         RecorderHooks h;
         h.started = [this] {
             if (!w_)
                 return;
             locked_ = true;
-            w_->transferProgress->show();
-            w_->stopTransferButton->setEnabled(true);
-            w_->stopTransferButton->show();
-            w_->mainPanel->setEnabled(false);
+            w_->transferProgress_->show();
+            w_->stopTransferButton_->setEnabled(true);
+            w_->stopTransferButton_->show();
+            w_->mainPanel_->setEnabled(false);
         };
         h.progress = [this](int done, int all) {
             if (!w_)
                 return;
             // The value follows every block; the bar is painted at most about 30 times a
             // second (by the events after the block), and at the last block.
-            QProgressBar* bar = w_->transferProgress;
+            QProgressBar* bar = w_->transferProgress_;
             const bool paint = done == all || !sincePaint_.isValid()
                 || sincePaint_.elapsed() >= kProgressPaintMs;
             bar->setUpdatesEnabled(false);
@@ -141,13 +143,13 @@ public:
         if (!w_)
             return;
         w_->removeEventFilter(&closeWatch_);
-        w_->transferProgress->setUpdatesEnabled(true);
-        w_->transferProgress->hide();
-        w_->stopTransferButton->hide();
+        w_->transferProgress_->setUpdatesEnabled(true);
+        w_->transferProgress_->hide();
+        w_->stopTransferButton_->hide();
         if (locked_)
-            w_->mainPanel->setEnabled(true);
-        w_->downloadButton->setEnabled(true);
-        w_->uploadButton->setEnabled(true);
+            w_->mainPanel_->setEnabled(true);
+        w_->downloadButton_->setEnabled(true);
+        w_->uploadButton_->setEnabled(true);
         w_->recorderRunning_ = false;
     }
 
@@ -160,8 +162,6 @@ private:
     bool finished_ = false;
     QElapsedTimer sincePaint_;
 };
-
-} // namespace
 
 void MainWindow::onDownloadClicked()
 {

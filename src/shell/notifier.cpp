@@ -113,9 +113,9 @@ Notifier::Notifier(const Profile& profile, QObject* parent)
 {
     if (!profile_.hasNotifier)
         return;
-    ClientSocket1 = new QTcpSocket(this);
-    connect(ClientSocket1, &QTcpSocket::connected, this,
-            guard([this] { ClientSocket1Connect(); }));
+    toolSocket_ = new QTcpSocket(this);
+    connect(toolSocket_, &QTcpSocket::connected, this,
+            guard([this] { onToolConnected(); }));
     // Socket errors are left alone on purpose: a refused or broken connection leaves the
     // socket unconnected, nothing is shown to the technician, and the next word while
     // the tool's window exists connects again.
@@ -136,29 +136,29 @@ void Notifier::setToolAddress(const QString& host, quint16 port)
 
 void Notifier::announce(const QString& word)
 {
-    if (!ClientSocket1 || !buildSendsWord(profile_, word))
+    if (!toolSocket_ || !buildSendsWord(profile_, word))
         return;
-    SendData(cp1251::encode(word));
+    sendWord(cp1251::encode(word));
 }
 
-void Notifier::SendData(const QByteArray& word)
+void Notifier::sendWord(const QByteArray& word)
 {
     if (!finder_ || !finder_(profile_.toolWindowTitle)) {
         // Connected: what was written still goes out before the close.
-        if (ClientSocket1->state() == QAbstractSocket::ConnectedState)
-            ClientSocket1->disconnectFromHost();
-        else if (ClientSocket1->state() != QAbstractSocket::UnconnectedState)
-            ClientSocket1->abort();
+        if (toolSocket_->state() == QAbstractSocket::ConnectedState)
+            toolSocket_->disconnectFromHost();
+        else if (toolSocket_->state() != QAbstractSocket::UnconnectedState)
+            toolSocket_->abort();
         return;
     }
-    switch (ClientSocket1->state()) {
+    switch (toolSocket_->state()) {
     case QAbstractSocket::UnconnectedState:
         // Non-blocking; the word that opens the connection is not delivered.
-        ClientSocket1->connectToHost(host_, port_);
+        toolSocket_->connectToHost(host_, port_);
         return;
     case QAbstractSocket::ConnectedState:
-        ClientSocket1->write(word);
-        ClientSocket1->flush();
+        toolSocket_->write(word);
+        toolSocket_->flush();
         return;
     default:
         // Still connecting or closing: the word is lost.
@@ -166,7 +166,7 @@ void Notifier::SendData(const QByteArray& word)
     }
 }
 
-void Notifier::ClientSocket1Connect()
+void Notifier::onToolConnected()
 {
     announce(QStringLiteral("ZuDuStart"));
 }

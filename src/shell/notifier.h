@@ -47,14 +47,14 @@ public:
     void setToolAddress(const QString& host, quint16 port);
 
 private:
-    void SendData(const QByteArray& word);
-    void ClientSocket1Connect();
+    void sendWord(const QByteArray& word);
+    void onToolConnected();
 
     const Profile& profile_;
     WindowFinder finder_;
     QString host_ = QStringLiteral("127.0.0.1");
     quint16 port_ = kToolPort;
-    QTcpSocket* ClientSocket1 = nullptr; // none in the builds without a notifier
+    QTcpSocket* toolSocket_ = nullptr; // none in the builds without a notifier
 };
 
 } // namespace luva

@@ -1,7 +1,5 @@
 #include "session.h"
 
-#include <QDialog>
-
 #include "ui.h"
 
 namespace luva {
@@ -36,12 +34,6 @@ bool confirmDeviceWrite()
 {
     return ui().askYesNo(QStringLiteral("Внимание!"),
                          QStringLiteral("Подтвердждаете запись данных в прибор? "));
-}
-
-QDialog* Session::window(WindowKind kind) const
-{
-    auto it = windows.find(kind);
-    return it == windows.end() ? nullptr : it->second;
 }
 
 } // namespace luva

@@ -1,36 +1,20 @@
 #pragma once
 // What the windows of one program share: its profile, the one link to the device,
 // the notifier, the login state and the technician's name, the program's folders,
-// and the windows created at start. The main window owns the values; other windows
-// read them here instead of reaching into the main window.
-#include <QColor>
+// the block store and the status poller. No window is held here: a window that needs
+// another is given the small interface it uses (src/builds/app.cpp wires them).
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "blockstore.h"
 #include "devicelink.h"
 #include "notifier.h"
 #include "profile.h"
-#include "servicemode.h"
 #include "statuspoller.h"
 
-class QDialog;
-class QWidget;
-
 namespace luva {
-
-class TextLogWindow;
-
-// The monitoring window's two lamps, painted by the link's send and receive events.
-class LinkLamps {
-public:
-    virtual ~LinkLamps() = default;
-    virtual void paintSendLamp(const QColor& colour) = 0;    // Shape2
-    virtual void paintReceiveLamp(const QColor& colour) = 0; // Shape1
-};
 
 class Session {
 public:
@@ -66,15 +50,6 @@ public:
 
     // The main window's poll interval option (sSpinEdit1).
     std::function<int()> pollInterval = [] { return 300; };
-
-    // Set by the windows as they are created.
-    QWidget* mainWindow = nullptr;
-    LinkLamps* lamps = nullptr;
-    TextLogWindow* textLog = nullptr;
-    std::map<WindowKind, QDialog*> windows;
-    // The calibration window's service-mode steps; nullptr until it exists.
-    ServiceModeControl* serviceMode = nullptr;
-    QDialog* window(WindowKind kind) const;
 
     void announce(const QString& word) { notifier.announce(word); }
 };

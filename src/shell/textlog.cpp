@@ -53,20 +53,20 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Текст лог"));
     setModal(false);
 
-    auto* Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    loggingCheck = new QCheckBox(QStringLiteral("Вкл/Выкл текст лог"), Panel1);
+    auto* controlsPanel = new QFrame(this);
+    controlsPanel->setObjectName(QStringLiteral("Panel1"));
+    loggingCheck = new QCheckBox(QStringLiteral("Вкл/Выкл текст лог"), controlsPanel);
     loggingCheck->setObjectName(QStringLiteral("cbTextLog"));
-    clearButton = new QPushButton(QStringLiteral("Очистить лог"), Panel1);
+    clearButton = new QPushButton(QStringLiteral("Очистить лог"), controlsPanel);
     clearButton->setObjectName(QStringLiteral("sBitBtn3"));
-    auto* top = new QHBoxLayout(Panel1);
+    auto* top = new QHBoxLayout(controlsPanel);
     top->addWidget(loggingCheck);
     top->addStretch(1);
     top->addWidget(clearButton);
 
-    auto* ppp = new QFrame(this);
-    ppp->setObjectName(QStringLiteral("ppp"));
-    logView = new QPlainTextEdit(ppp);
+    auto* logPanel = new QFrame(this);
+    logPanel->setObjectName(QStringLiteral("ppp"));
+    logView = new QPlainTextEdit(logPanel);
     logView->setObjectName(QStringLiteral("Memo1"));
     logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // one record per line, never wrapped; tab stops keep the columns under each other
@@ -83,17 +83,17 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
         option.setTabs(tabs);
         logView->document()->setDefaultTextOption(option);
     }
-    auto* middle = new QVBoxLayout(ppp);
+    auto* middle = new QVBoxLayout(logPanel);
     middle->setContentsMargins(0, 0, 0, 0);
     middle->addWidget(logView);
 
-    auto* Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    copyButton = new QPushButton(QStringLiteral("Копировать в буфер обмена"), Panel2);
+    auto* buttonsPanel = new QFrame(this);
+    buttonsPanel->setObjectName(QStringLiteral("Panel2"));
+    copyButton = new QPushButton(QStringLiteral("Копировать в буфер обмена"), buttonsPanel);
     copyButton->setObjectName(QStringLiteral("sBitBtn1"));
-    saveButton = new QPushButton(QStringLiteral("Сохранить на диск"), Panel2);
+    saveButton = new QPushButton(QStringLiteral("Сохранить на диск"), buttonsPanel);
     saveButton->setObjectName(QStringLiteral("sBitBtn2"));
-    auto* bottom = new QHBoxLayout(Panel2);
+    auto* bottom = new QHBoxLayout(buttonsPanel);
     bottom->addWidget(copyButton);
     bottom->addStretch(1);
     bottom->addWidget(saveButton);
@@ -101,9 +101,9 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(ppp, 1);
-    layout->addWidget(Panel2);
+    layout->addWidget(controlsPanel);
+    layout->addWidget(logPanel, 1);
+    layout->addWidget(buttonsPanel);
 
     if (session_.profile.wideTextLog) {
         setMinimumWidth(534);
@@ -143,7 +143,7 @@ void TextLogWindow::showEvent(QShowEvent* event)
 
 void TextLogWindow::centreOnMainWindow()
 {
-    const QWidget* main = session_.mainWindow;
+    const QWidget* main = mainWindow_;
     if (!main)
         return;
     const QRect owner = main->frameGeometry();

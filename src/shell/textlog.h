@@ -38,6 +38,9 @@ public:
     // list, for a reading the last poll brought intact.
     void onReading(const StatusReading& reading);
 
+    // The window it opens centred on (the main window); none: where it was.
+    void setMainWindow(const QWidget* window) { mainWindow_ = window; }
+
     void onCopyClicked();
     void onSaveClicked();
     void onClearClicked();
@@ -49,6 +52,7 @@ private:
     void centreOnMainWindow();
 
     Session& session_;
+    const QWidget* mainWindow_ = nullptr;
 };
 
 } // namespace luva

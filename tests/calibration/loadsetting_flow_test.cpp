@@ -87,9 +87,8 @@ protected:
         load.reset();
         open(build);
         session->technicianName = QStringLiteral("Лапкин");
-        session->windows[WindowKind::Settings] = window.get();
         load = std::make_unique<LoadSettingWindow>(*session);
-        session->windows[WindowKind::LoadSetting] = load.get();
+        load->setCalibrationTable(window.get());
         if (show)
             load->show();
     }
@@ -609,7 +608,7 @@ TEST(LoadSettingWindows, EveryBuildThatListsTheWindowCreatesIt)
     for (Build build : kAllBuilds) {
         SCOPED_TRACE(profileFor(build).id.toStdString());
         AppWindows windows = createWindows(profileFor(build), dir.filePath(QStringLiteral("LUVA_ZUDU")));
-        QDialog* form = windows.session->window(WindowKind::LoadSetting);
+        QDialog* form = windows.window(WindowKind::LoadSetting);
         EXPECT_EQ(form != nullptr, profileFor(build).has(WindowKind::LoadSetting));
         if (form) {
             EXPECT_NE(qobject_cast<LoadSettingWindow*>(form), nullptr);

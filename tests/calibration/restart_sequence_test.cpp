@@ -56,15 +56,15 @@ TEST_F(RestartTest, ConfirmedRestartLocksThePanelAndRunsItsSteps)
         sim->clearRecord();
         longWaits.clear();
         ui.expectYesNo(true, QStringLiteral("Внимание!"));
-        f.restartButton->click();
+        controlsOf(f).restartButton->click();
         EXPECT_EQ(ui.pending(), 0);
         EXPECT_EQ(ui.shown().back().text, QStringLiteral("Произойдёт перезапуск прибора. Подтверждаете? "));
         EXPECT_EQ(frames(), c.frames);
         EXPECT_EQ(longWaits, c.waits);
         EXPECT_FALSE(sim->serviceMode());
-        EXPECT_FALSE(f.mainPanel->isEnabled());
-        EXPECT_TRUE(f.panelLockTimer->isActive());
-        EXPECT_EQ(f.panelLockTimer->interval(), 10000);
+        EXPECT_FALSE(controlsOf(f).mainPanel->isEnabled());
+        EXPECT_TRUE(controlsOf(f).panelLockTimer->isActive());
+        EXPECT_EQ(controlsOf(f).panelLockTimer->interval(), 10000);
         // Nothing of the service mode runs on after the leave.
         delay(1100);
         EXPECT_EQ(frames().size(), c.frames.size());
@@ -75,11 +75,11 @@ TEST_F(RestartTest, DeclinedRestartSendsNothing)
 {
     MainWindow& f = loggedIn(Build::Zudu4);
     ui.expectYesNo(false, QStringLiteral("Внимание!"));
-    f.restartButton->click();
+    controlsOf(f).restartButton->click();
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(sim->requests().size(), 0u);
-    EXPECT_TRUE(f.mainPanel->isEnabled());
-    EXPECT_FALSE(f.panelLockTimer->isActive());
+    EXPECT_TRUE(controlsOf(f).mainPanel->isEnabled());
+    EXPECT_FALSE(controlsOf(f).panelLockTimer->isActive());
 }
 
 TEST_F(RestartTest, LeaveErrorReachesTheErrorBox)
@@ -88,9 +88,9 @@ TEST_F(RestartTest, LeaveErrorReachesTheErrorBox)
     sim->addFault(sim::Match{0x05, 1}, sim::Fault{sim::FaultKind::NoReply});
     ui.expectYesNo(true, QStringLiteral("Внимание!"));
     ui.expectError();
-    f.restartButton->click();
+    controlsOf(f).restartButton->click();
     EXPECT_EQ(ui.pending(), 0);
-    EXPECT_FALSE(f.mainPanel->isEnabled());
+    EXPECT_FALSE(controlsOf(f).mainPanel->isEnabled());
 }
 
 } // namespace

@@ -27,7 +27,7 @@ protected:
     void deviceInMode1() { luva::test::deviceInMode1(*sim); }
     CalibrationWindow* calibration()
     {
-        return dynamic_cast<CalibrationWindow*>(session().window(WindowKind::Calibration));
+        return dynamic_cast<CalibrationWindow*>(window(WindowKind::Calibration));
     }
 };
 
@@ -36,7 +36,7 @@ TEST_F(CalibrationButton, OpensAfterTheEntryAndItsCloseLocksThePanel)
     MainWindow& f = loggedIn(Build::Zudu4);
     deviceInMode1();
     ASSERT_NE(calibration(), nullptr);
-    EXPECT_EQ(session().serviceMode, calibration());
+    EXPECT_EQ(f.serviceMode(), calibration());
     calibration()->cycleTimer()->setInterval(20);
     bool shown = false;
     // Closed from inside its modal loop once a few ticks went by.
@@ -48,14 +48,14 @@ TEST_F(CalibrationButton, OpensAfterTheEntryAndItsCloseLocksThePanel)
         }
     });
     closer.start(10);
-    f.calibrationButton->click();
+    controlsOf(f).calibrationButton->click();
     closer.stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(calibration()->objectName(), QStringLiteral("FormNormir"));
     EXPECT_EQ(sim->requests().back().bytes, kServiceLeave);
     EXPECT_FALSE(sim->serviceMode());
-    EXPECT_FALSE(f.mainPanel->isEnabled());
-    EXPECT_TRUE(f.panelLockTimer->isActive());
+    EXPECT_FALSE(controlsOf(f).mainPanel->isEnabled());
+    EXPECT_TRUE(controlsOf(f).panelLockTimer->isActive());
 }
 
 TEST_F(CalibrationButton, FailedEntryOpensNothing)
@@ -65,13 +65,13 @@ TEST_F(CalibrationButton, FailedEntryOpensNothing)
     session().link.setReadTimeout(100);
     sim->addFault(sim::Match{0x03}, sim::Fault{sim::FaultKind::NoReply});
     ui.expectMessage(CalibrationWindow::entryFailedText());
-    f.calibrationButton->click();
+    controlsOf(f).calibrationButton->click();
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(calibration()->isVisible());
     EXPECT_TRUE(calibration()->entryFailed());
     EXPECT_EQ(sim->requests().back().bytes, kServiceLeave);
     EXPECT_FALSE(sim->serviceMode());
-    EXPECT_TRUE(f.mainPanel->isEnabled());
+    EXPECT_TRUE(controlsOf(f).mainPanel->isEnabled());
 }
 
 TEST_F(CalibrationButton, EntryEndingOnACrcMismatchAfterAFailedOneStillLeavesAtTheClose)
@@ -81,7 +81,7 @@ TEST_F(CalibrationButton, EntryEndingOnACrcMismatchAfterAFailedOneStillLeavesAtT
     session().link.setReadTimeout(100);
     sim->addFault(sim::Match{0x03}, sim::Fault{sim::FaultKind::NoReply});
     ui.expectMessage(CalibrationWindow::entryFailedText());
-    f.calibrationButton->click();
+    controlsOf(f).calibrationButton->click();
     ASSERT_TRUE(calibration()->entryFailed());
     // This time the device is put into service mode and its status comes back spoilt.
     sim->addFault(sim::Match{0x03}, sim::Fault{sim::FaultKind::WrongCrc});
@@ -97,7 +97,7 @@ TEST_F(CalibrationButton, EntryEndingOnACrcMismatchAfterAFailedOneStillLeavesAtT
     });
     closer.start(10);
     sim->clearRecord();
-    f.calibrationButton->click();
+    controlsOf(f).calibrationButton->click();
     closer.stop();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(calibration()->entryFailed());
@@ -126,12 +126,12 @@ TEST_F(CalibrationButton, ReentryThatFailsClosesTheWindowWithoutASecondLeave)
     });
     changer.start(10);
     sim->clearRecord();
-    f.calibrationButton->click(); // returns when the failed entry has closed the window
+    controlsOf(f).calibrationButton->click(); // returns when the failed entry has closed the window
     changer.stop();
     EXPECT_TRUE(changed);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(calibration()->isVisible());
-    EXPECT_FALSE(f.mainPanel->isEnabled());
+    EXPECT_FALSE(controlsOf(f).mainPanel->isEnabled());
     int leaves = 0;
     for (const auto& r : sim->requests())
         leaves += r.bytes == kServiceLeave;

@@ -156,7 +156,7 @@ protected:
     }
     CalibrationWindow* calibration()
     {
-        return dynamic_cast<CalibrationWindow*>(session().window(WindowKind::Calibration));
+        return dynamic_cast<CalibrationWindow*>(window(WindowKind::Calibration));
     }
     int lastIndexOf(const sim::Match& m, int before) const
     {
@@ -226,7 +226,7 @@ TEST_P(ServiceDrop, TheDeviceEndsOutsideServiceMode)
     if (c.point == Point::RestartLeave)
         ui.expectError(); // the restart's leave error reaches the error box, as before
     if (leftOpen)
-        ui.expectMessage(MainWindow::serviceModeLeftOpenText());
+        ui.expectMessage(ConnectionController::serviceModeLeftOpenText());
 
     auto armDrop = [&] {
         if (c.refused)
@@ -254,7 +254,7 @@ TEST_P(ServiceDrop, TheDeviceEndsOutsideServiceMode)
                      [&] { lostAt = int(sim->requests().size()); });
 
     if (c.via == Via::Restart) {
-        f.restartButton->click();
+        controlsOf(f).restartButton->click();
     } else {
         // Drives the open window: arms the drop once a few ticks went by, closes it
         // once the loss is reported.
@@ -294,7 +294,7 @@ TEST_P(ServiceDrop, TheDeviceEndsOutsideServiceMode)
             }
         });
         driver.start(10);
-        f.calibrationButton->click();
+        controlsOf(f).calibrationButton->click();
         driver.stop();
     }
     ASSERT_TRUE(waitUntil([&] { return lostAt >= 0 && !f.linkShownUp(); }));
@@ -331,13 +331,13 @@ TEST_P(ServiceDrop, TheDeviceEndsOutsideServiceMode)
     sim->clearRecord();
     if (leftOpen) {
         ui.expectYesNo(true, QStringLiteral("Внимание!"));
-        ui.expectMessage(MainWindow::serviceLeftText());
+        ui.expectMessage(ConnectionController::serviceLeftText());
     }
     f.onConnectClicked();
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_TRUE(session().accessGranted);
     if (leftOpen)
-        EXPECT_EQ(ui.shown()[ui.shown().size() - 2].text, MainWindow::serviceLeaveQuestion());
+        EXPECT_EQ(ui.shown()[ui.shown().size() - 2].text, ConnectionController::serviceLeaveQuestion());
     std::vector<QByteArray> expected;
     if (profileFor(c.build).hasDeviceInfo)
         expected.push_back(frame({0x0B, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00}));
@@ -377,7 +377,7 @@ TEST_F(PlainWindowDrop, LoadAndReachWindowsLeaveNothingInServiceMode)
         freshFolder();
         MainWindow& f = ready(c.build);
         const bool reach = profileFor(c.build).has(WindowKind::ReachSetting);
-        QDialog* w = session().window(reach ? WindowKind::ReachSetting : WindowKind::LoadSetting);
+        QDialog* w = window(reach ? WindowKind::ReachSetting : WindowKind::LoadSetting);
         ASSERT_NE(w, nullptr);
         for (int i = 0; i < c.messages; ++i)
             ui.expectError();
@@ -403,12 +403,12 @@ TEST_F(PlainWindowDrop, LoadAndReachWindowsLeaveNothingInServiceMode)
                 w->findChild<QPushButton*>(QStringLiteral("sBitBtn1"))->click();
         });
         driver.start(10);
-        f.loadSettingButton->click();
+        controlsOf(f).loadSettingButton->click();
         driver.stop();
         ASSERT_TRUE(waitUntil([&] { return lostAt >= 0 && !f.linkShownUp(); }));
         EXPECT_EQ(ui.pending(), 0);
         EXPECT_EQ(sim->requestCount(CMD_SERVICE), 0);
-        EXPECT_EQ(countOf(MainWindow::serviceModeLeftOpenText()), 0);
+        EXPECT_EQ(countOf(ConnectionController::serviceModeLeftOpenText()), 0);
         EXPECT_FALSE(sim->serviceMode());
 
         sim->setRefuseConnections(false);

@@ -150,7 +150,7 @@ TEST_F(LoadChartEditorTest, OpensCentredOverTheMainWindowAndInsideTheScreen)
     open(Build::Zudu5);
     QWidget main;
     main.setFixedSize(560, 260);
-    session->mainWindow = &main;
+    editor->setMainWindow(&main);
     const QRect area = main.screen()->availableGeometry();
     ASSERT_GE(area.width(), 531);
     ASSERT_GE(area.height(), 298);

@@ -22,7 +22,7 @@ class LoadChartPageTest : public JibWindowsTest {
 protected:
     LoadChartEditor* editor() const
     {
-        return qobject_cast<LoadChartEditor*>(session->window(WindowKind::LoadChart));
+        return windows.others.find<LoadChartEditor>(WindowKind::LoadChart);
     }
     void showMode(int mode)
     {

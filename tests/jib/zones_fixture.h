@@ -9,6 +9,7 @@
 #include "app.h"
 #include "fixtures.h"
 #include "mainwindow.h"
+#include "../shell/maincontrols.h"
 #include "modepage.h"
 #include "profile.h"
 #include "reachsetting.h"
@@ -46,20 +47,20 @@ protected:
         options.modes = simulatedModesOf(build);
         restartSimulator(options);
         windows = createWindows(profileFor(build), dir.path() + QStringLiteral("/LUVA_ZUDU"));
-        windows.main->keepAliveTimer->stop();
+        controlsOf(*windows.main).keepAliveTimer->stop();
         session = windows.session.get();
         session->technicianName = QStringLiteral("Лапкин");
         session->confirmWrites = false;
         session->link.setReadTimeout(150);
         session->link.connectTo(kLoopback, sim->port());
         ASSERT_TRUE(session->link.isOpen());
-        settings = qobject_cast<SettingsWindow*>(session->window(WindowKind::Settings));
+        settings = windows.others.find<SettingsWindow>(WindowKind::Settings);
         if (settings)
             if (QWidget* sheet = settings->sheet(QStringLiteral("tsRegim")))
                 page = sheet->findChild<ModePage*>();
         if (page)
             zones = dynamic_cast<ZoneGrid*>(page->extension());
-        reach = qobject_cast<ReachSettingWindow*>(session->window(WindowKind::ReachSetting));
+        reach = windows.others.find<ReachSettingWindow>(WindowKind::ReachSetting);
     }
 
     QByteArray cached(int mode) const { return session->store->bytes(modeBlockId(mode)); }

@@ -78,7 +78,7 @@ TEST_F(ZonesPageTest, EachBuildHasItsOwnParts)
             }
             continue;
         }
-        EXPECT_NE(session->window(WindowKind::LoadChart), nullptr);
+        EXPECT_NE(windows.window(WindowKind::LoadChart), nullptr);
         QTableWidget* grid = settings->findChild<QTableWidget*>(QStringLiteral("sgVylet"));
         ASSERT_EQ(grid, zones->grid());
         ASSERT_EQ(grid->rowCount(), 12);

@@ -530,7 +530,7 @@ TEST(PipelayerCalibrationProgram, OnlyThePipelayerBuildCalibratesWithItsVariant)
         SCOPED_TRACE(profile.id.toStdString());
         QTemporaryDir dir;
         AppWindows windows = createWindows(profile, dir.filePath("LUVA_ZUDU"));
-        auto* calibration = qobject_cast<CalibrationWindow*>(windows.session->window(WindowKind::Calibration));
+        auto* calibration = windows.others.find<CalibrationWindow>(WindowKind::Calibration);
         ASSERT_NE(calibration, nullptr);
         const bool pipelayer = build == Build::Norda;
         EXPECT_EQ(calibration->control("pD1") != nullptr, pipelayer);

@@ -28,6 +28,7 @@
 #include "locales.h"
 #include "pipelayermodepage.h"
 #include "pipelayerwindows.h"
+#include "windowset.h"
 #include "scriptedui.h"
 #include "session.h"
 #include "settingswindow.h"
@@ -106,11 +107,10 @@ protected:
         ASSERT_TRUE(session->link.isOpen());
         session->technicianName = QStringLiteral("Лапкин");
         window = std::make_unique<SettingsWindow>(*session);
-        session->windows[WindowKind::Settings] = window.get();
-        installPipelayerWindows(*session, others);
+        installPipelayerWindows(*session, nullptr, window.get(), nullptr, others);
         page = window->findChild<PipelayerModePage*>();
         ASSERT_NE(page, nullptr);
-        editor = dynamic_cast<FitEditor*>(session->window(WindowKind::LoadChart));
+        editor = others.find<FitEditor>(WindowKind::LoadChart);
         ASSERT_NE(editor, nullptr);
     }
     void TearDown() override
@@ -156,7 +156,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Session> session;
     std::unique_ptr<SettingsWindow> window;
-    std::vector<std::unique_ptr<QDialog>> others;
+    WindowSet others;
     PipelayerModePage* page = nullptr;
     FitEditor* editor = nullptr;
 };

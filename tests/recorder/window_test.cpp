@@ -21,6 +21,7 @@
 #include "fixtures.h"
 #include "frame.h"
 #include "mainwindow.h"
+#include "../shell/maincontrols.h"
 #include "recorder.h"
 #include "scriptedui.h"
 #include "session.h"
@@ -63,7 +64,7 @@ protected:
     // Runs f once when the progress bar reaches the given position.
     void atProgress(int position, std::function<void()> f)
     {
-        QObject::connect(form->transferProgress, &QProgressBar::valueChanged, form.get(),
+        QObject::connect(controlsOf(*form).transferProgress, &QProgressBar::valueChanged, form.get(),
                          [position, f = std::move(f), done = false](int v) mutable {
                              if (v == position && !done) {
                                  done = true;
@@ -77,9 +78,9 @@ protected:
     };
     Look look() const
     {
-        return {form->mainPanel->isEnabled(), !form->transferProgress->isHidden(),
-                !form->stopTransferButton->isHidden(), form->stopTransferButton->isEnabled(),
-                form->downloadButton->isEnabled()};
+        return {controlsOf(*form).mainPanel->isEnabled(), !controlsOf(*form).transferProgress->isHidden(),
+                !controlsOf(*form).stopTransferButton->isHidden(), controlsOf(*form).stopTransferButton->isEnabled(),
+                controlsOf(*form).downloadButton->isEnabled()};
     }
     void expectIdle() const
     {
@@ -88,7 +89,7 @@ protected:
         EXPECT_FALSE(l.barShown);
         EXPECT_FALSE(l.stopShown);
         EXPECT_TRUE(l.downloadEnabled);
-        EXPECT_FALSE(form->recorderRunning_);
+        EXPECT_FALSE(form->recorderRunning());
     }
     void expectLocked(const Look& l) const
     {
@@ -205,7 +206,7 @@ TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
     Look inWait {};
     QTimer::singleShot(20, form.get(), [&] {
         inWait = look();
-        form->idleTicks = 89;
+        form->connection().setIdleTicks(89);
         form->onKeepAliveTick();
     });
     Look during {};
@@ -213,7 +214,7 @@ TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
         during = look();
         form->onKeepAliveTick();
         form->onDownloadClicked(); // a second click does nothing meanwhile
-        form->stopTransferButton->click();
+        controlsOf(*form).stopTransferButton->click();
     });
     ui.expectMessage(QStringLiteral("Чтение регистратора остановлено. Файл не записан."));
 
@@ -376,7 +377,7 @@ TEST_F(RecorderWindow, ClosingTheWindowStopsTheDownloadQuietly)
     EXPECT_LE(blockReads(), 6);
     EXPECT_TRUE(ui.shown().empty());
     EXPECT_TRUE(dataFiles().isEmpty());
-    EXPECT_FALSE(form->recorderRunning_);
+    EXPECT_FALSE(form->recorderRunning());
 }
 
 // A click that reaches the stop button through the event loop, as the technician's does:
@@ -387,7 +388,7 @@ TEST_P(StopClickQueued, EndsTheDownloadBeforeItsLastBlock)
 {
     const Profile& p = profileFor(GetParam());
     start(GetParam(), p.recorderBlocks);
-    atProgress(5, [&] { QTimer::singleShot(0, form->stopTransferButton, &QPushButton::click); });
+    atProgress(5, [&] { QTimer::singleShot(0, controlsOf(*form).stopTransferButton, &QPushButton::click); });
     ui.expectMessage(QStringLiteral("Чтение регистратора остановлено. Файл не записан."));
 
     form->onDownloadClicked();
@@ -571,7 +572,7 @@ TEST_P(UploadEnds, IsReportedWithTheBlocksWritten)
     if (c.fault)
         sim->addFault(Match {CMD_WRITE_BLOCK, 3, 0}, *c.fault, 1000);
     else
-        atProgress(3, [&] { form->stopTransferButton->click(); });
+        atProgress(3, [&] { controlsOf(*form).stopTransferButton->click(); });
     ui.expectOpenFile(writeFile(randomBytes(kImage)));
     ui.expectMessage(QString::fromUtf8(c.message));
 

@@ -21,13 +21,12 @@ struct MonitoringRig {
     {
         QDir().mkpath(session.dataPath);
         log = std::make_unique<TextLogWindow>(session);
-        session.textLog = log.get();
         form = std::make_unique<MonitoringWindow>(session);
+        form->setTextLog(log.get());
     }
     ~MonitoringRig()
     {
         form.reset();
-        session.textLog = nullptr;
         log.reset();
     }
 

@@ -431,7 +431,6 @@ TEST(MonitoringWindow, CloseUnticksTheSwitchEvenWhenHidden)
     MonitoringWindow& f = *rig.form;
     EXPECT_EQ(f.windowTitle(), "Мониторинг работы прибора");
     EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
-    EXPECT_EQ(rig.session.lamps, static_cast<LinkLamps*>(&f));
     f.pollingCheck->setChecked(true);
     EXPECT_EQ(f.pollingCheck->text(), "Отключить опрос прибора");
     EXPECT_EQ(f.receiveLamp->colour(), QColor(0, 255, 0));
@@ -472,8 +471,9 @@ TEST(MonitoringWindow, LampsTakeTheirColours)
     MonitoringWindow& f = *rig.form;
     EXPECT_EQ(f.receiveLamp->colour(), QColor(255, 0, 0));
     EXPECT_EQ(f.sendLamp->colour(), QColor(255, 0, 0));
-    rig.session.lamps->paintSendLamp(QColor(0, 0, 255));
-    rig.session.lamps->paintReceiveLamp(QColor(0, 128, 0));
+    LinkLamps& lamps = f; // as the main window paints them on the link's events
+    lamps.paintSendLamp(QColor(0, 0, 255));
+    lamps.paintReceiveLamp(QColor(0, 128, 0));
     EXPECT_EQ(f.sendLamp->colour(), QColor(0, 0, 255));
     EXPECT_EQ(f.receiveLamp->colour(), QColor(0, 128, 0));
     rig.decode(RecordBuilder().sealed());

@@ -314,7 +314,7 @@ TEST_F(StatusPollTest, ResumeLeavesPollingThatIsOffAsItIs)
     interval = 20;
     EXPECT_TRUE(poller().pause());
     EXPECT_EQ(form().receiveLamp->colour(), QColor(255, 0, 0));
-    rig->session.lamps->paintReceiveLamp(QColor(0, 128, 0));
+    static_cast<LinkLamps&>(form()).paintReceiveLamp(QColor(0, 128, 0));
     poller().resume();
     EXPECT_FALSE(poller().pollTimer()->isActive());
     EXPECT_EQ(form().receiveLamp->colour(), QColor(0, 128, 0));

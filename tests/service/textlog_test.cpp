@@ -162,10 +162,10 @@ TEST(TextLogPlace, CentredOnTheMainWindow)
         QWidget main;
         main.setGeometry(300, 250, 200, 100); // the log fits the screen around it
         main.show();
-        s.mainWindow = &main;
         TextLogWindow log{s};
-        s.textLog = &log;
+        log.setMainWindow(&main);
         MonitoringWindow monitoring{s};
+        monitoring.setTextLog(&log);
         monitoring.setGeometry(10, 10, 899, 548);
         monitoring.show();
         monitoring.textLogButton->click();

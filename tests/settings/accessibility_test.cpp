@@ -82,7 +82,7 @@ TEST_F(AccessibilityTest, SettingsPagesSwitchedAndRefilledWhileAClientReadsEvery
         SCOPED_TRACE(profileFor(build).id.toStdString());
         freshFolder();
         loggedIn(build);
-        auto* settings = qobject_cast<SettingsWindow*>(session().window(WindowKind::Settings));
+        auto* settings = qobject_cast<SettingsWindow*>(window(WindowKind::Settings));
         ASSERT_NE(settings, nullptr);
         AccessibilityClient client;
         settings->show();
@@ -121,7 +121,7 @@ TEST_F(AccessibilityTest, MonitoringWhilePollingWhileAClientReadsEveryChild)
         SCOPED_TRACE(profileFor(build).id.toStdString());
         freshFolder();
         loggedIn(build);
-        auto* monitoring = qobject_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
+        auto* monitoring = qobject_cast<MonitoringWindow*>(window(WindowKind::Monitoring));
         ASSERT_NE(monitoring, nullptr);
         AccessibilityClient client;
         monitoring->show();

@@ -25,7 +25,7 @@ TEST_F(SettingsOpeningTest, TheChangeButtonOpensItModallyAndTheDisconnectClosesI
         f.show();
         login();
         ASSERT_TRUE(session().accessGranted);
-        QDialog* settings = session().window(WindowKind::Settings);
+        QDialog* settings = window(WindowKind::Settings);
         ASSERT_NE(settings, nullptr);
         sim->clearRecord();
 
@@ -37,7 +37,7 @@ TEST_F(SettingsOpeningTest, TheChangeButtonOpensItModallyAndTheDisconnectClosesI
                 f.onConnectClicked(); // the disconnect
             }
         });
-        f.settingsButton->click();
+        controlsOf(f).settingsButton->click();
         EXPECT_EQ(opened, QStringLiteral("Form10"));
         EXPECT_EQ(clockSetBy, QStringLiteral("02.04.2024  10:15 Лапкин"));
         EXPECT_FALSE(settings->isVisible());

@@ -24,6 +24,7 @@
 #include "app.h"
 #include "fixtures.h"
 #include "mainwindow.h"
+#include "../shell/maincontrols.h"
 #include "session.h"
 #include "settingswindow.h"
 
@@ -98,13 +99,13 @@ protected:
         options.modes = simulatedModesOf(build);
         restartSimulator(options);
         windows = createWindows(profileFor(build), dir.path() + QStringLiteral("/LUVA_ZUDU"));
-        windows.main->keepAliveTimer->stop();
+        controlsOf(*windows.main).keepAliveTimer->stop();
         Session& session = *windows.session;
         session.technicianName = QStringLiteral("Лапкин");
         session.link.setReadTimeout(300);
         session.link.connectTo(kLoopback, sim->port());
         ASSERT_TRUE(session.link.isOpen());
-        settings = qobject_cast<SettingsWindow*>(session.window(WindowKind::Settings));
+        settings = windows.others.find<SettingsWindow>(WindowKind::Settings);
         ASSERT_NE(settings, nullptr);
         scrollBox = settings->findChild<QScrollArea*>(QStringLiteral("sScrollBox2"));
         ASSERT_NE(scrollBox, nullptr);

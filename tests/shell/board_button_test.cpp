@@ -15,9 +15,9 @@ class BoardButtonTest : public MainWindowTest, public ::testing::WithParamInterf
 TEST_P(BoardButtonTest, OpensTheBoardModallyAndTheBoardPollsTheDevice)
 {
     MainWindow& f = loggedIn(GetParam());
-    QDialog* board = session().window(WindowKind::Board);
+    QDialog* board = window(WindowKind::Board);
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(f.boardButton->isVisible());
+    ASSERT_TRUE(controlsOf(f).boardButton->isVisible());
 
     bool wasModal = false;
     bool polled = false;
@@ -26,7 +26,7 @@ TEST_P(BoardButtonTest, OpensTheBoardModallyAndTheBoardPollsTheDevice)
         polled = waitUntil([&] { return sim->requestCount(CMD_READ_STATUS) > 0; }, 3000);
         board->close();
     });
-    f.boardButton->click();
+    controlsOf(f).boardButton->click();
 
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(polled);

@@ -93,63 +93,63 @@ TEST_P(MainWindowCaptions, EveryTextReadsAsItMust)
     setAccessCode();
     sim->setDeviceInfo(QByteArray("LUVA-41 ", 8) + QByteArray::fromHex("04040102000000"));
     MainWindow& f = open(c.build);
-    f.technicianEdit->clear();
+    controlsOf(f).technicianEdit->clear();
     f.show();
 
     // Titles
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.emptyName));
-    f.technicianEdit->setText(QStringLiteral("Иванов"));
+    controlsOf(f).technicianEdit->setText(QStringLiteral("Иванов"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Наладчик: Иванов"));
 
     // The main panel before and after the login
-    EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.connect) + QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.connect) + QStringLiteral("127.0.0.1"));
     login();
     ASSERT_TRUE(session().accessGranted);
-    EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.disconnect));
-    expectButton(f.monitoringButton, c.monitoring, "monitoring");
-    expectButton(f.boardButton, c.board, "board");
-    expectButton(f.settingsButton, c.changing, "settings");
-    expectButton(f.calibrationButton, c.calibration, "calibration");
-    expectButton(f.loadSettingButton, c.load, "load or reach setting");
-    expectButton(f.restartButton, c.restart, "restart");
-    expectButton(f.downloadButton, c.recorder, "recorder");
-    EXPECT_EQ(f.uploadButton->text(), QStringLiteral("Записать файл в прибор"));
-    EXPECT_EQ(f.stopTransferButton->text(), QStringLiteral("Стоп"));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.disconnect));
+    expectButton(controlsOf(f).monitoringButton, c.monitoring, "monitoring");
+    expectButton(controlsOf(f).boardButton, c.board, "board");
+    expectButton(controlsOf(f).settingsButton, c.changing, "settings");
+    expectButton(controlsOf(f).calibrationButton, c.calibration, "calibration");
+    expectButton(controlsOf(f).loadSettingButton, c.load, "load or reach setting");
+    expectButton(controlsOf(f).restartButton, c.restart, "restart");
+    expectButton(controlsOf(f).downloadButton, c.recorder, "recorder");
+    EXPECT_EQ(controlsOf(f).uploadButton->text(), QStringLiteral("Записать файл в прибор"));
+    EXPECT_EQ(controlsOf(f).stopTransferButton->text(), QStringLiteral("Стоп"));
 
     // Status bar
-    EXPECT_EQ(f.linkStatusBar->isVisibleTo(&f), c.statusBar);
+    EXPECT_EQ(controlsOf(f).linkStatusBar->isVisibleTo(&f), c.statusBar);
     if (c.statusBar) {
-        EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
-        EXPECT_EQ(f.firmwareLabel->text(),
+        EXPECT_EQ(controlsOf(f).linkStateLabel->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
+        EXPECT_EQ(controlsOf(f).firmwareLabel->text(),
                   QStringLiteral("Версия прошивки прибора: LUVA-41  (4.4.1.2)"));
     }
     f.onConnectClicked();
     if (c.statusBar) {
-        EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
-        EXPECT_EQ(f.firmwareLabel->text(), QString());
+        EXPECT_EQ(controlsOf(f).linkStateLabel->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+        EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QString());
     }
 
     // Options panel
     f.onOptionsClicked();
-    EXPECT_EQ(labelBeside(f.technicianEdit), QStringLiteral("ФИО Специалиста"));
-    EXPECT_EQ(labelBeside(f.hostEdit), QStringLiteral("Сетевой адрес прибора (IP4)"));
-    EXPECT_EQ(labelBeside(f.portSpin), QStringLiteral("Сетевой порт прибора"));
-    EXPECT_EQ(labelBeside(f.pollIntervalSpin),
+    EXPECT_EQ(labelBeside(controlsOf(f).technicianEdit), QStringLiteral("ФИО Специалиста"));
+    EXPECT_EQ(labelBeside(controlsOf(f).hostEdit), QStringLiteral("Сетевой адрес прибора (IP4)"));
+    EXPECT_EQ(labelBeside(controlsOf(f).portSpin), QStringLiteral("Сетевой порт прибора"));
+    EXPECT_EQ(labelBeside(controlsOf(f).pollIntervalSpin),
               QStringLiteral("Интервал между опросами по прямой связи, мс"));
-    EXPECT_EQ(f.confirmWritesCheck->text(),
+    EXPECT_EQ(controlsOf(f).confirmWritesCheck->text(),
               QStringLiteral("Подтверждение каждой операции по записи данных в прибор"));
-    EXPECT_EQ(f.rememberPositionCheck->text(), QStringLiteral("Запоминать положение главного окна"));
-    EXPECT_EQ(f.skinCheck->text(), QStringLiteral("Обёртка"));
-    EXPECT_EQ(f.nextSkinButton->text(), QStringLiteral("Переодеть"));
-    EXPECT_EQ(f.resetHostButton->isVisible(), c.reset);
-    EXPECT_EQ(f.resetHostButton->text(), QStringLiteral("Сброс"));
+    EXPECT_EQ(controlsOf(f).rememberPositionCheck->text(), QStringLiteral("Запоминать положение главного окна"));
+    EXPECT_EQ(controlsOf(f).skinCheck->text(), QStringLiteral("Обёртка"));
+    EXPECT_EQ(controlsOf(f).nextSkinButton->text(), QStringLiteral("Переодеть"));
+    EXPECT_EQ(controlsOf(f).resetHostButton->isVisible(), c.reset);
+    EXPECT_EQ(controlsOf(f).resetHostButton->text(), QStringLiteral("Сброс"));
     // Every label on the panel, and nothing else.
     QStringList labels{"ФИО Специалиста", "Сетевой адрес прибора (IP4)", "Сетевой порт прибора",
                        "Интервал между опросами по прямой связи, мс", "Настройки программы"};
     if (c.version)
         labels << QString::fromUtf8(c.version);
     labels.sort();
-    EXPECT_EQ(labelTexts(f.optionsPanel), labels);
+    EXPECT_EQ(labelTexts(controlsOf(f).optionsPanel), labels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, MainWindowCaptions, ::testing::ValuesIn(kCaptions),
@@ -172,11 +172,11 @@ TEST_F(MainWindowTest, FirmwareVersionWithNegativePartsIsShownWhole)
     MainWindow& f = open(Build::Zudu4);
     f.show();
     login();
-    EXPECT_EQ(f.firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-42W (-1.-1.-1.-1)"));
-    EXPECT_LE(f.firmwareLabel->fontMetrics().horizontalAdvance(f.firmwareLabel->text()),
-              f.firmwareLabel->contentsRect().width());
-    EXPECT_LE(f.linkStateLabel->fontMetrics().horizontalAdvance(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО")),
-              f.linkStateLabel->contentsRect().width());
+    EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-42W (-1.-1.-1.-1)"));
+    EXPECT_LE(controlsOf(f).firmwareLabel->fontMetrics().horizontalAdvance(controlsOf(f).firmwareLabel->text()),
+              controlsOf(f).firmwareLabel->contentsRect().width());
+    EXPECT_LE(controlsOf(f).linkStateLabel->fontMetrics().horizontalAdvance(QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО")),
+              controlsOf(f).linkStateLabel->contentsRect().width());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST_F(KeepAliveTest, TrafficRestartsTheCount)
     loggedIn(Build::Zudu4);
     ticks(50);
     statusPoll(session().link, 0x00, 64); // any exchange of any window
-    EXPECT_EQ(form().idleTicks, 0);
+    EXPECT_EQ(form().connection().idleTicks(), 0);
     ticks(89);
     EXPECT_EQ(keepAlives(), 0);
     ticks(1);
@@ -56,10 +56,10 @@ TEST_F(KeepAliveTest, TrafficRestartsTheCount)
 TEST_F(KeepAliveTest, NoCountWhileThePanelIsLockedOrBeforeLogin)
 {
     MainWindow& f = loggedIn(Build::Zudu4);
-    f.mainPanel->setEnabled(false);
+    controlsOf(f).mainPanel->setEnabled(false);
     ticks(200);
-    EXPECT_EQ(f.idleTicks, 0);
-    f.mainPanel->setEnabled(true);
+    EXPECT_EQ(f.connection().idleTicks(), 0);
+    controlsOf(f).mainPanel->setEnabled(true);
     session().accessGranted = false;
     ticks(200);
     EXPECT_EQ(keepAlives(), 0);
@@ -72,9 +72,9 @@ TEST_F(KeepAliveTest, FailedKeepAliveDropsTheLink)
     ticks(90);
     EXPECT_FALSE(session().accessGranted);
     EXPECT_FALSE(session().link.isOpen());
-    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
     EXPECT_EQ(f.height(), 87);
-    EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+    EXPECT_EQ(controlsOf(f).linkStateLabel->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
 }
 
 TEST_F(KeepAliveTest, BuildsThatReadNoReplyKeepTheLinkOnASilentDevice)
@@ -85,13 +85,13 @@ TEST_F(KeepAliveTest, BuildsThatReadNoReplyKeepTheLinkOnASilentDevice)
     ASSERT_TRUE(sim->waitForRequests(1, 2000));
     EXPECT_EQ(keepAlives(), 1);
     EXPECT_TRUE(session().accessGranted);
-    EXPECT_EQ(f.connectButton->text(), QStringLiteral("Отключиться"));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("Отключиться"));
 }
 
 TEST_F(KeepAliveTest, EarlierBuildSendsOnEveryLongTick)
 {
     MainWindow& f = loggedIn(Build::Zudu1a);
-    EXPECT_EQ(f.keepAliveTimer->interval(), 59000);
+    EXPECT_EQ(controlsOf(f).keepAliveTimer->interval(), 59000);
     ticks(3);
     ASSERT_TRUE(sim->waitForRequests(3, 2000));
     EXPECT_EQ(keepAlives(), 3);
@@ -105,11 +105,11 @@ TEST_F(KeepAliveTest, EarlierBuildSendsOnEveryLongTick)
 TEST_F(KeepAliveTest, ATickDuringAnotherExchangeWaitsItsTurn)
 {
     loggedIn(Build::Zudu4);
-    form().idleTicks = 89;
+    form().connection().setIdleTicks(89);
     {
         Exchange running(session().link); // another window's exchange inside a wait
         form().onKeepAliveTick();
-        EXPECT_EQ(form().idleTicks, 90);
+        EXPECT_EQ(form().connection().idleTicks(), 90);
     }
     EXPECT_EQ(keepAlives(), 0);
     form().onKeepAliveTick();

@@ -37,10 +37,10 @@ protected:
     {
         EXPECT_FALSE(session().accessGranted);
         EXPECT_FALSE(session().link.isOpen());
-        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(connectPrefix) + QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(connectPrefix) + QStringLiteral("127.0.0.1"));
         EXPECT_EQ(f.height(), collapsed);
-        EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
-        EXPECT_EQ(f.firmwareLabel->text(), QString());
+        EXPECT_EQ(controlsOf(f).linkStateLabel->text(), QStringLiteral("Статус: НЕ ПОДКЛЮЧЕНО"));
+        EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QString());
     }
 };
 
@@ -91,7 +91,7 @@ TEST_F(LinkStateTest, DeviceClosingTheLinkRunsTheDisconnectPath)
 TEST_F(LinkStateTest, DeviceGoingAwayDuringMonitoringClosesTheWindow)
 {
     MainWindow& f = loggedIn(Build::Zudu4);
-    auto* monitoring = static_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
+    auto* monitoring = static_cast<MonitoringWindow*>(window(WindowKind::Monitoring));
     ASSERT_NE(monitoring, nullptr);
     bool closedByTheDrop = false;
     QTimer::singleShot(0, [&] {
@@ -117,7 +117,7 @@ TEST_F(LinkStateTest, LaterConnectWithABadFirmwareReplyShowsNoEarlierVersion)
         ASSERT_TRUE(sim->start());
         sim->setDeviceInfo(deviceInfo({4, 4, 1, 2}));
         MainWindow& f = loggedIn(b);
-        EXPECT_EQ(f.firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-41  (4.4.1.2)"));
+        EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-41  (4.4.1.2)"));
         sim->stop(); // the first device goes away
         ASSERT_TRUE(waitUntil([&] { return !session().accessGranted; }, 3000));
 
@@ -125,11 +125,11 @@ TEST_F(LinkStateTest, LaterConnectWithABadFirmwareReplyShowsNoEarlierVersion)
         sim = std::make_unique<sim::DeviceSimulator>();
         ASSERT_TRUE(sim->start());
         sim->addFault({CMD_READ_BLOCK, 0, 2}, {sim::FaultKind::WrongCrc});
-        f.portSpin->setValue(sim->port());
+        controlsOf(f).portSpin->setValue(sim->port());
         f.onConnectClicked(); // the code typed before is still accepted
         EXPECT_TRUE(session().accessGranted);
-        EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
-        EXPECT_EQ(f.firmwareLabel->text(), QString());
+        EXPECT_EQ(controlsOf(f).linkStateLabel->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
+        EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QString());
         f.onConnectClicked();
     }
 }
@@ -153,7 +153,7 @@ TEST_F(LinkStateTest, DeviceClosingInsteadOfTheFirmwareReplyEndsTheConnect)
 TEST_F(LinkStateTest, EveryButtonShownHasItsWindow)
 {
     struct Press {
-        QPushButton* MainWindow::*button;
+        QPushButton* MainControls::*button;
         WindowKind window; // the window the button opens (the restart: its service-mode steps)
     };
     using W = WindowKind;
@@ -161,19 +161,19 @@ TEST_F(LinkStateTest, EveryButtonShownHasItsWindow)
         Build build;
         std::vector<Press> presses;
     } cases[] = {
-        {Build::Zudu4, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
-                        {&MainWindow::loadSettingButton, W::LoadSetting}, {&MainWindow::boardButton, W::Board},
-                        {&MainWindow::restartButton, W::Calibration}}},
-        {Build::Zudu2w, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
-                         {&MainWindow::loadSettingButton, W::LoadSetting}, {&MainWindow::boardButton, W::Board},
-                         {&MainWindow::restartButton, W::Calibration}}},
-        {Build::Zudu5, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
-                        {&MainWindow::loadSettingButton, W::ReachSetting}, {&MainWindow::restartButton, W::Calibration}}},
-        {Build::Zudu1a, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
-                         {&MainWindow::loadSettingButton, W::ReachSetting}}},
-        {Build::Zudu1b, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration},
-                         {&MainWindow::loadSettingButton, W::LoadSetting}}},
-        {Build::Norda, {{&MainWindow::settingsButton, W::Settings}, {&MainWindow::calibrationButton, W::Calibration}}},
+        {Build::Zudu4, {{&MainControls::settingsButton, W::Settings}, {&MainControls::calibrationButton, W::Calibration},
+                        {&MainControls::loadSettingButton, W::LoadSetting}, {&MainControls::boardButton, W::Board},
+                        {&MainControls::restartButton, W::Calibration}}},
+        {Build::Zudu2w, {{&MainControls::settingsButton, W::Settings}, {&MainControls::calibrationButton, W::Calibration},
+                         {&MainControls::loadSettingButton, W::LoadSetting}, {&MainControls::boardButton, W::Board},
+                         {&MainControls::restartButton, W::Calibration}}},
+        {Build::Zudu5, {{&MainControls::settingsButton, W::Settings}, {&MainControls::calibrationButton, W::Calibration},
+                        {&MainControls::loadSettingButton, W::ReachSetting}, {&MainControls::restartButton, W::Calibration}}},
+        {Build::Zudu1a, {{&MainControls::settingsButton, W::Settings}, {&MainControls::calibrationButton, W::Calibration},
+                         {&MainControls::loadSettingButton, W::ReachSetting}}},
+        {Build::Zudu1b, {{&MainControls::settingsButton, W::Settings}, {&MainControls::calibrationButton, W::Calibration},
+                         {&MainControls::loadSettingButton, W::LoadSetting}}},
+        {Build::Norda, {{&MainControls::settingsButton, W::Settings}, {&MainControls::calibrationButton, W::Calibration}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
@@ -181,12 +181,12 @@ TEST_F(LinkStateTest, EveryButtonShownHasItsWindow)
         MainWindow& f = open(c.build);
         f.show();
         for (const Press& p : c.presses) {
-            QPushButton* b = f.*p.button;
+            QPushButton* b = controlsOf(f).*p.button;
             SCOPED_TRACE(b->objectName().toStdString());
             EXPECT_TRUE(b->isVisibleTo(&f));
-            EXPECT_NE(session().window(p.window), nullptr);
+            EXPECT_NE(window(p.window), nullptr);
         }
-        EXPECT_NE(session().serviceMode, nullptr);
+        EXPECT_NE(f.serviceMode(), nullptr);
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(LinkStateTest, ConnectWithoutAnswerGivesUpAtTheBound)
     EXPECT_LT(took, kBound + 1000);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(session().link.isOpen());
-    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
 }
 
 TEST_F(LinkStateTest, ConnectButtonClearsTheSetupDateFlagWhereTheBuildDoes)
@@ -286,16 +286,16 @@ TEST_F(LinkStateTest, LeavingTheAddressFieldSetsTheCaptionWhileDown)
         MainWindow& f = shown(c.build);
         auto leave = [&] {
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-            QApplication::sendEvent(f.hostEdit, &out);
+            QApplication::sendEvent(controlsOf(f).hostEdit, &out);
         };
-        f.hostEdit->setText(QStringLiteral(" 127.0.0.1 "));
-        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.down) + QStringLiteral("127.0.0.1"));
+        controlsOf(f).hostEdit->setText(QStringLiteral(" 127.0.0.1 "));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.down) + QStringLiteral("127.0.0.1"));
         leave();
-        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.down) + QStringLiteral(" 127.0.0.1 "));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.down) + QStringLiteral(" 127.0.0.1 "));
         login();
-        f.hostEdit->setText(QStringLiteral("127.0.0.1"));
+        controlsOf(f).hostEdit->setText(QStringLiteral("127.0.0.1"));
         leave();
-        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.up));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.up));
         f.onConnectClicked();
     }
 }
@@ -330,7 +330,7 @@ TEST_F(LinkStateTest, FailedConnectDisconnectsOnlyWhereTheBuildDoes)
         }
         EXPECT_EQ(session().link.isOpen(), !c.disconnects);
         EXPECT_TRUE(waitUntil([&] { return sim->clientConnected() == !c.disconnects; }, 2000));
-        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.caption));
         EXPECT_FALSE(session().accessGranted);
         if (!c.disconnects)
             f.onConnectClicked();

@@ -74,7 +74,7 @@ TEST_F(LoginTest, TableOfLogins)
         EXPECT_EQ(session().accessGranted, c.granted);
         // The link stays up either way; only a login unlocks the panel.
         EXPECT_TRUE(session().link.isOpen());
-        EXPECT_EQ(f.connectButton->text(), QStringLiteral("ОТКЛЮЧИТЬСЯ"));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("ОТКЛЮЧИТЬСЯ"));
         EXPECT_EQ(f.height(), c.granted ? 260 : 87);
         for (const auto& shown : ui.shown())
             if (shown.title == QStringLiteral("Введите код доступа"))
@@ -84,7 +84,7 @@ TEST_F(LoginTest, TableOfLogins)
         f.onConnectClicked();
         EXPECT_FALSE(session().link.isOpen());
         EXPECT_FALSE(session().accessGranted);
-        EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
         EXPECT_EQ(f.height(), 87);
     }
 }
@@ -124,9 +124,9 @@ TEST_F(LoginTest, AddressWithBlanksConnectsTrimmedAndKeepsTheBlanks)
     writeSettings(QStringLiteral("Иванов"));
     setAccessCode();
     MainWindow& f = open(Build::Zudu4);
-    f.hostEdit->setText(QStringLiteral("  127.0.0.1 "));
+    controlsOf(f).hostEdit->setText(QStringLiteral("  127.0.0.1 "));
     f.show();
-    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К   127.0.0.1 "));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К   127.0.0.1 "));
     login();
     EXPECT_TRUE(session().accessGranted);
     EXPECT_EQ(session().link.host(), kLoopback);
@@ -152,7 +152,7 @@ TEST_F(LoginTest, ConnectRefusedOnAClosedLoopbackPort)
     f.onConnectClicked();
     EXPECT_FALSE(session().link.isOpen());
     EXPECT_FALSE(session().accessGranted);
-    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 127.0.0.1"));
 }
 
 inline QByteArray deviceInfo(const char* name, std::initializer_list<int> parts)
@@ -172,19 +172,19 @@ TEST_F(LoginTest, FirmwareVersionShownWithSignedParts)
     MainWindow& f = open(Build::Zudu4);
     f.show();
     login();
-    EXPECT_EQ(f.linkStateLabel->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
-    EXPECT_EQ(f.firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-41  (4.-1.1.2)"));
+    EXPECT_EQ(controlsOf(f).linkStateLabel->text(), QStringLiteral("Статус: ПОДКЛЮЧЕНО"));
+    EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QStringLiteral("Версия прошивки прибора: LUVA-41  (4.-1.1.2)"));
     EXPECT_EQ(session().replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 0xFF, 1, 2}));
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 2), 1);
 
     // A reply with a bad CRC shows no version (never the last one); no answer beeps;
     // the login goes on either way.
     f.onConnectClicked();
-    EXPECT_EQ(f.firmwareLabel->text(), QString());
-    f.firmwareLabel->setText(QStringLiteral("старое"));
+    EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QString());
+    controlsOf(f).firmwareLabel->setText(QStringLiteral("старое"));
     sim->addFault({CMD_READ_BLOCK, 0, 2}, {sim::FaultKind::WrongCrc});
     f.onConnectClicked();
-    EXPECT_EQ(f.firmwareLabel->text(), QString());
+    EXPECT_EQ(controlsOf(f).firmwareLabel->text(), QString());
     EXPECT_TRUE(session().accessGranted);
     EXPECT_EQ(ui.beeps(), 0);
     f.onConnectClicked();
@@ -221,8 +221,8 @@ TEST_F(LoginTest, BuildsWithoutTheFirmwareQuerySendNoneAndShowNoStatusBar)
         login();
         EXPECT_TRUE(session().accessGranted);
         EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 2), c.queries);
-        EXPECT_EQ(f.linkStatusBar->isVisibleTo(&f), c.statusBar);
-        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.disconnect));
+        EXPECT_EQ(controlsOf(f).linkStatusBar->isVisibleTo(&f), c.statusBar);
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.disconnect));
         EXPECT_EQ(f.height(), c.loggedIn);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Наладчик: Иванов"));
         f.onConnectClicked();
@@ -268,16 +268,16 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     MainWindow& f = open(Build::Zudu4);
     f.show();
     login();
-    auto* monitoring = static_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
+    auto* monitoring = static_cast<MonitoringWindow*>(window(WindowKind::Monitoring));
     ASSERT_NE(monitoring, nullptr);
     // Until the first poll the reply area holds the device information.
     EXPECT_EQ(session().replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
     // The link's traffic painted the lamps: sent blue, received dark green.
     EXPECT_EQ(monitoring->sendLamp->colour(), QColor(0, 0, 255));
     EXPECT_EQ(monitoring->receiveLamp->colour(), QColor(0, 128, 0));
-    f.idleTicks = 42;
+    f.connection().setIdleTicks(42);
     statusPoll(session().link, 0x00, 64);
-    EXPECT_EQ(f.idleTicks, 0);
+    EXPECT_EQ(f.connection().idleTicks(), 0);
 
     bool wasModal = false;
     int polls = 0;

@@ -19,6 +19,7 @@
 #include "fixtures.h"
 #include "guard.h"
 #include "inifile.h"
+#include "maincontrols.h"
 #include "mainwindow.h"
 #include "profile.h"
 #include "scriptedui.h"
@@ -78,12 +79,14 @@ protected:
     MainWindow& open(Build build)
     {
         windows = createWindows(profileFor(build), exePath());
-        windows.main->keepAliveTimer->stop(); // ticks are driven by the tests
+        controlsOf(*windows.main).keepAliveTimer->stop(); // ticks are driven by the tests
         windows.session->link.setReadTimeout(300);
         return *windows.main;
     }
     MainWindow& form() { return *windows.main; }
     Session& session() { return *windows.session; }
+    // A window of the program by its kind; nullptr when the build has none.
+    QDialog* window(WindowKind kind) const { return windows.window(kind); }
 
     // A shown window of the build, its settings naming "Иванов", the access code set.
     MainWindow& shown(Build build)

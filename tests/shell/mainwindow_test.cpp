@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <set>
+
 #include "cp1251.h"
+#include "monitoring.h"
 #include "textlog.h"
 
 namespace luva::test {
@@ -25,15 +28,15 @@ TEST_F(MainWindowStateTest, FirstStartWithoutSettingsFile)
     MainWindow& f = open(Build::Zudu4);
     f.show();
     EXPECT_EQ(f.pos(), QPoint(0, 0));
-    EXPECT_EQ(f.skinIndex, 0);
-    EXPECT_TRUE(f.skinCheck->isChecked());
-    EXPECT_TRUE(f.confirmWritesCheck->isChecked());
+    EXPECT_EQ(f.skinIndex(), 0);
+    EXPECT_TRUE(controlsOf(f).skinCheck->isChecked());
+    EXPECT_TRUE(controlsOf(f).confirmWritesCheck->isChecked());
     EXPECT_TRUE(session().confirmWrites);
-    EXPECT_EQ(f.pollIntervalSpin->value(), 300);
-    EXPECT_EQ(f.hostEdit->text(), QStringLiteral("192.168.4.1"));
-    EXPECT_EQ(f.portSpin->value(), 8888);
+    EXPECT_EQ(controlsOf(f).pollIntervalSpin->value(), 300);
+    EXPECT_EQ(controlsOf(f).hostEdit->text(), QStringLiteral("192.168.4.1"));
+    EXPECT_EQ(controlsOf(f).portSpin->value(), 8888);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("LUVA-Online Wi-Fi"));
-    EXPECT_EQ(f.connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 192.168.4.1"));
+    EXPECT_EQ(controlsOf(f).connectButton->text(), QStringLiteral("ПОДКЛЮЧИТЬСЯ К 192.168.4.1"));
     EXPECT_EQ(f.height(), 87);
     EXPECT_TRUE(QDir(dirPath() + "/data").exists());
     EXPECT_TRUE(QDir(dirPath() + "/Data files").exists());
@@ -59,17 +62,17 @@ TEST_F(MainWindowStateTest, SettingsFileOfTheEarlierProgramReadsBack)
 
     MainWindow& f = open(Build::Zudu4);
     f.show();
-    EXPECT_FALSE(f.rememberPositionCheck->isChecked());
+    EXPECT_FALSE(controlsOf(f).rememberPositionCheck->isChecked());
     EXPECT_NE(f.pos(), QPoint(300, 120)); // the designed place: position ignored without OnMemo
-    EXPECT_FALSE(f.skinCheck->isChecked());
-    EXPECT_EQ(f.skinIndex, 0);
+    EXPECT_FALSE(controlsOf(f).skinCheck->isChecked());
+    EXPECT_EQ(f.skinIndex(), 0);
     EXPECT_EQ(session().technicianName, QStringLiteral("Пётр Ёлкин"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Наладчик: Пётр Ёлкин"));
     EXPECT_FALSE(session().confirmWrites);
-    EXPECT_EQ(f.pollIntervalSpin->value(), 300);
-    EXPECT_EQ(f.portSpin->value(), 65535);
+    EXPECT_EQ(controlsOf(f).pollIntervalSpin->value(), 300);
+    EXPECT_EQ(controlsOf(f).portSpin->value(), 65535);
 
-    f.technicianEdit->setText(QStringLiteral("  Сидоров Ё.  "));
+    controlsOf(f).technicianEdit->setText(QStringLiteral("  Сидоров Ё.  "));
     EXPECT_EQ(session().technicianName, QStringLiteral("Сидоров Ё."));
     f.close();
     const QByteArray saved = readFile(iniPath());
@@ -81,7 +84,7 @@ TEST_F(MainWindowStateTest, SettingsFileOfTheEarlierProgramReadsBack)
     closeWindows();
     MainWindow& again = open(Build::Zudu4);
     EXPECT_EQ(session().technicianName, QStringLiteral("Сидоров Ё."));
-    EXPECT_EQ(again.portSpin->value(), 65535);
+    EXPECT_EQ(controlsOf(again).portSpin->value(), 65535);
 }
 
 TEST_F(MainWindowStateTest, NameOfBlanksIsEmpty)
@@ -102,9 +105,9 @@ TEST_F(MainWindowStateTest, SkinsWrapAndTheFirstThreeAreTheDeliveredOnes)
     MainWindow& f = open(Build::Zudu4);
     for (int i = 1; i < names.size(); ++i)
         f.onNextSkinClicked();
-    EXPECT_EQ(f.skinIndex, names.size() - 1);
+    EXPECT_EQ(f.skinIndex(), names.size() - 1);
     f.onNextSkinClicked();
-    EXPECT_EQ(f.skinIndex, 0);
+    EXPECT_EQ(f.skinIndex(), 0);
 }
 
 TEST_F(MainWindowStateTest, OptionsPanelReturnsToTheSavedHeight)
@@ -127,13 +130,13 @@ TEST_F(MainWindowStateTest, OptionsPanelReturnsToTheSavedHeight)
         MainWindow& f = open(c.build);
         f.show();
         f.onOptionsClicked();
-        EXPECT_TRUE(f.optionsPanel->isVisible());
+        EXPECT_TRUE(controlsOf(f).optionsPanel->isVisible());
         EXPECT_EQ(f.height(), c.options);
-        f.hostEdit->setText(QStringLiteral("127.0.0.1"));
+        controlsOf(f).hostEdit->setText(QStringLiteral("127.0.0.1"));
         f.onCloseOptionsClicked();
-        EXPECT_FALSE(f.optionsPanel->isVisible());
+        EXPECT_FALSE(controlsOf(f).optionsPanel->isVisible());
         EXPECT_EQ(f.height(), c.collapsed);
-        EXPECT_EQ(f.connectButton->text(), QString::fromUtf8(c.captionAfterClose));
+        EXPECT_EQ(controlsOf(f).connectButton->text(), QString::fromUtf8(c.captionAfterClose));
     }
 }
 
@@ -168,19 +171,19 @@ TEST_F(MainWindowStateTest, DifferencesOfTheSixBuilds)
         f.onOptionsClicked();
         EXPECT_EQ(f.height(), c.options);
         f.onCloseOptionsClicked();
-        EXPECT_TRUE(f.connectButton->text().startsWith(QString::fromUtf8(c.connect)));
-        EXPECT_EQ(f.boardButton->isVisibleTo(&f), c.board);
-        EXPECT_EQ(f.restartButton->isVisibleTo(&f), c.restart);
-        EXPECT_EQ(f.loadSettingButton->isVisibleTo(&f), c.load);
-        EXPECT_EQ(f.resetHostButton->isVisibleTo(f.optionsPanel), c.reset);
-        EXPECT_EQ(f.linkStatusBar->isVisibleTo(&f), c.status);
+        EXPECT_TRUE(controlsOf(f).connectButton->text().startsWith(QString::fromUtf8(c.connect)));
+        EXPECT_EQ(controlsOf(f).boardButton->isVisibleTo(&f), c.board);
+        EXPECT_EQ(controlsOf(f).restartButton->isVisibleTo(&f), c.restart);
+        EXPECT_EQ(controlsOf(f).loadSettingButton->isVisibleTo(&f), c.load);
+        EXPECT_EQ(controlsOf(f).resetHostButton->isVisibleTo(controlsOf(f).optionsPanel), c.reset);
+        EXPECT_EQ(controlsOf(f).linkStatusBar->isVisibleTo(&f), c.status);
         if (c.load)
-            EXPECT_EQ(f.loadSettingButton->text(), QString::fromUtf8(c.loadCaption));
-        EXPECT_EQ(f.versionLabel->isVisibleTo(f.optionsPanel), c.build == Build::Zudu5);
+            EXPECT_EQ(controlsOf(f).loadSettingButton->text(), QString::fromUtf8(c.loadCaption));
+        EXPECT_EQ(controlsOf(f).versionLabel->isVisibleTo(controlsOf(f).optionsPanel), c.build == Build::Zudu5);
         login();
         EXPECT_EQ(f.height(), c.loggedIn);
         f.onConnectClicked();
-        f.technicianEdit->setText(QStringLiteral(" "));
+        controlsOf(f).technicianEdit->setText(QStringLiteral(" "));
         EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.emptyCaption));
     }
 }
@@ -190,7 +193,7 @@ TEST_F(MainWindowStateTest, ButtonsDoNothingBeforeLogin)
     MainWindow& f = open(Build::Zudu4);
     f.show();
     // No box, no exchange, no window opens.
-    for (QPushButton* b : {f.monitoringButton, f.settingsButton, f.calibrationButton, f.loadSettingButton, f.restartButton, f.downloadButton})
+    for (QPushButton* b : {controlsOf(f).monitoringButton, controlsOf(f).settingsButton, controlsOf(f).calibrationButton, controlsOf(f).loadSettingButton, controlsOf(f).restartButton, controlsOf(f).downloadButton})
         b->click();
     EXPECT_TRUE(ui.shown().empty());
     EXPECT_EQ(sim->requestCount(), 0);
@@ -212,10 +215,10 @@ TEST_F(MainWindowStateTest, UploadShortcutOnlyInTheEarlierBuildsWhileLoggedIn)
         MainWindow& f = shown(c.build);
         f.activateWindow();
         QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        EXPECT_FALSE(f.uploadButton->isVisibleTo(&f)); // not logged in
+        EXPECT_FALSE(controlsOf(f).uploadButton->isVisibleTo(&f)); // not logged in
         login();
         QTest::keyClick(&f, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        EXPECT_EQ(f.uploadButton->isVisibleTo(&f), c.shows);
+        EXPECT_EQ(controlsOf(f).uploadButton->isVisibleTo(&f), c.shows);
         EXPECT_EQ(f.height(), c.heightAfter);
         f.onConnectClicked();
     }
@@ -230,8 +233,8 @@ TEST_F(MainWindowStateTest, ErrorEscapingAHandlerReachesTheErrorBox)
     writeSettings(QStringLiteral("Иванов"));
     session().accessGranted = true; // logged in without a link: the keep-alive fails
     ui.expectError(QStringLiteral("Нет подключения к прибору."));
-    f.keepAliveTimer->setSingleShot(true); // one tick through the connected, guarded slot
-    f.keepAliveTimer->start(0);
+    controlsOf(f).keepAliveTimer->setSingleShot(true); // one tick through the connected, guarded slot
+    controlsOf(f).keepAliveTimer->start(0);
     EXPECT_TRUE(waitUntil([&] { return ui.pending() == 0; }, 2000));
 }
 
@@ -265,10 +268,13 @@ TEST_F(StartUpTest, EachBuildCreatesItsWindowsOnce)
         EXPECT_EQ(profileFor(c.build).windows, c.order);
         // The main window first; the windows that exist so far, each once.
         ASSERT_TRUE(windows.main);
-        EXPECT_EQ(windows.others.size(), session().windows.size());
-        EXPECT_NE(session().window(WindowKind::Monitoring), nullptr);
-        EXPECT_EQ(session().window(WindowKind::TextLog), static_cast<QDialog*>(session().textLog));
-        EXPECT_NE(session().lamps, nullptr);
+        std::set<WindowKind> kinds;
+        windows.others.forEach([&](WindowKind kind, QDialog*) { kinds.insert(kind); });
+        EXPECT_EQ(windows.others.size(), kinds.size());
+        auto* monitoring = qobject_cast<MonitoringWindow*>(window(WindowKind::Monitoring));
+        ASSERT_NE(monitoring, nullptr);
+        EXPECT_EQ(window(WindowKind::TextLog), static_cast<QDialog*>(monitoring->textLog()));
+        EXPECT_EQ(form().linkLamps(), static_cast<LinkLamps*>(monitoring));
         EXPECT_EQ(session().replyBuffer.size(), c.replySize);
         EXPECT_EQ(session().pollInterval(), 300);
     }

@@ -58,7 +58,7 @@ TEST_F(MainWindowWordsTest, ConnectLoginAndOptionsWords)
             ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
         login();
         f.onOptionsClicked();
-        EXPECT_EQ(f.resetHostButton->isVisibleTo(f.optionsPanel), c.reset);
+        EXPECT_EQ(controlsOf(f).resetHostButton->isVisibleTo(controlsOf(f).optionsPanel), c.reset);
         if (c.reset)
             f.onResetHostClicked();
         f.onCloseOptionsClicked();

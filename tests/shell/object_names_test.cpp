@@ -32,38 +32,40 @@ void expectNames(std::initializer_list<Named> table)
 TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
 {
     MainWindow& f = open(Build::Zudu4);
+    // The main window's controls are found by name (maincontrols.h): each name is held
+    // by exactly one control of its type, or the lookup gives nullptr.
     expectNames({
         {&f, "Form1"},
-        {f.mainPanel, "sPanel2"},
-        {f.connectButton, "sBitBtn10"},
-        {f.optionsButton, "bOptions"},
-        {f.monitoringButton, "sBitBtn12"},
-        {f.boardButton, "sBitBtn5"},
-        {f.settingsButton, "sBitBtn13"},
-        {f.calibrationButton, "sBitBtn3"},
-        {f.loadSettingButton, "sBitBtn2"},
-        {f.restartButton, "sBitBtn6"},
-        {f.downloadButton, "sBitBtn1"},
-        {f.uploadButton, "sSpeedButton1"},
-        {f.transferProgress, "sProgressBar1"},
-        {f.linkStatusBar, "sStatusBar1"},
-        {f.optionsPanel, "sPanel0"},
-        {f.technicianEdit, "eNaladchik"},
-        {f.hostEdit, "eIP"},
-        {f.resetHostButton, "sButton1"},
-        {f.portSpin, "ePort"},
-        {f.pollIntervalSpin, "sSpinEdit1"},
-        {f.confirmWritesCheck, "cbCheck"},
-        {f.rememberPositionCheck, "cbOnMemo"},
-        {f.skinCheck, "chbSkin"},
-        {f.nextSkinButton, "sBitBtn4"},
-        {f.closeOptionsButton, "sSpeedButton2"},
-        {f.versionLabel, "lVersion"},
-        {f.panelLockTimer, "Timer1"},
-        {f.keepAliveTimer, "Timer2"},
+        {controlsOf(f).mainPanel, "sPanel2"},
+        {controlsOf(f).connectButton, "sBitBtn10"},
+        {controlsOf(f).optionsButton, "bOptions"},
+        {controlsOf(f).monitoringButton, "sBitBtn12"},
+        {controlsOf(f).boardButton, "sBitBtn5"},
+        {controlsOf(f).settingsButton, "sBitBtn13"},
+        {controlsOf(f).calibrationButton, "sBitBtn3"},
+        {controlsOf(f).loadSettingButton, "sBitBtn2"},
+        {controlsOf(f).restartButton, "sBitBtn6"},
+        {controlsOf(f).downloadButton, "sBitBtn1"},
+        {controlsOf(f).uploadButton, "sSpeedButton1"},
+        {controlsOf(f).transferProgress, "sProgressBar1"},
+        {controlsOf(f).linkStatusBar, "sStatusBar1"},
+        {controlsOf(f).optionsPanel, "sPanel0"},
+        {controlsOf(f).technicianEdit, "eNaladchik"},
+        {controlsOf(f).hostEdit, "eIP"},
+        {controlsOf(f).resetHostButton, "sButton1"},
+        {controlsOf(f).portSpin, "ePort"},
+        {controlsOf(f).pollIntervalSpin, "sSpinEdit1"},
+        {controlsOf(f).confirmWritesCheck, "cbCheck"},
+        {controlsOf(f).rememberPositionCheck, "cbOnMemo"},
+        {controlsOf(f).skinCheck, "chbSkin"},
+        {controlsOf(f).nextSkinButton, "sBitBtn4"},
+        {controlsOf(f).closeOptionsButton, "sSpeedButton2"},
+        {controlsOf(f).versionLabel, "lVersion"},
+        {controlsOf(f).panelLockTimer, "Timer1"},
+        {controlsOf(f).keepAliveTimer, "Timer2"},
     });
 
-    auto* log = session().textLog;
+    auto* log = qobject_cast<TextLogWindow*>(window(WindowKind::TextLog));
     ASSERT_NE(log, nullptr);
     expectNames({
         {log, "Form11"},
@@ -74,7 +76,7 @@ TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
         {log->clearButton, "sBitBtn3"},
     });
 
-    auto* m = static_cast<MonitoringWindow*>(session().window(WindowKind::Monitoring));
+    auto* m = static_cast<MonitoringWindow*>(window(WindowKind::Monitoring));
     ASSERT_NE(m, nullptr);
     expectNames({
         {m, "Form9"},

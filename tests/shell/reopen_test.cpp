@@ -21,7 +21,7 @@ namespace {
 struct OpeningCase {
     const char* label;
     WindowKind kind;
-    QPushButton* MainWindow::*button;
+    QPushButton* MainControls::*button;
     // What the technician does in the open window to start its first read.
     std::function<void(QDialog*)> start;
     // The read that the device answers by closing the link.
@@ -45,12 +45,12 @@ using K = ScriptedUi::Kind;
 // load of the mode in the load setting window, the first status poll of the reach setting
 // window, the board and the monitoring window.
 const OpeningCase kOpenings[] = {
-    {"settings", WindowKind::Settings, &MainWindow::settingsButton, noAction, {CMD_READ_BLOCK}, {K::Error}},
-    {"calibration", WindowKind::Calibration, &MainWindow::calibrationButton, noAction, {CMD_READ_STATUS}, {K::Message}},
-    {"load_setting", WindowKind::LoadSetting, &MainWindow::loadSettingButton, pressLoad, {CMD_READ_STATUS}, {K::Error}},
-    {"reach_setting", WindowKind::ReachSetting, &MainWindow::loadSettingButton, noAction, {CMD_READ_STATUS}, {}},
-    {"board", WindowKind::Board, &MainWindow::boardButton, noAction, {CMD_READ_STATUS}, {}},
-    {"monitoring", WindowKind::Monitoring, &MainWindow::monitoringButton, startPolling, {CMD_READ_STATUS}, {}},
+    {"settings", WindowKind::Settings, &MainControls::settingsButton, noAction, {CMD_READ_BLOCK}, {K::Error}},
+    {"calibration", WindowKind::Calibration, &MainControls::calibrationButton, noAction, {CMD_READ_STATUS}, {K::Message}},
+    {"load_setting", WindowKind::LoadSetting, &MainControls::loadSettingButton, pressLoad, {CMD_READ_STATUS}, {K::Error}},
+    {"reach_setting", WindowKind::ReachSetting, &MainControls::loadSettingButton, noAction, {CMD_READ_STATUS}, {}},
+    {"board", WindowKind::Board, &MainControls::boardButton, noAction, {CMD_READ_STATUS}, {}},
+    {"monitoring", WindowKind::Monitoring, &MainControls::monitoringButton, startPolling, {CMD_READ_STATUS}, {}},
 };
 
 class ReopenTest : public MainWindowTest, public ::testing::WithParamInterface<OpeningCase> {
@@ -84,7 +84,7 @@ protected:
             stuck.start();
         };
         QTimer::singleShot(0, [&] { whenUp(); });
-        (form().*GetParam().button)->click();
+        (controlsOf(form()).*GetParam().button)->click();
         returned = true;
         EXPECT_TRUE(waitUntil([&] { return driven; }));
     }
@@ -99,7 +99,7 @@ TEST_P(ReopenTest, DropAtTheOpeningReadThenReconnectAndTheWindowOpensAndReads)
         SCOPED_TRACE(profileFor(build).id.toStdString());
         freshFolder();
         MainWindow& f = loggedIn(build);
-        QDialog* window = session().window(c.kind);
+        QDialog* window = MainWindowTest::window(c.kind);
         ASSERT_NE(window, nullptr);
 
         sim->addFault(c.drop, {sim::FaultKind::CloseBefore});
@@ -114,7 +114,7 @@ TEST_P(ReopenTest, DropAtTheOpeningReadThenReconnectAndTheWindowOpensAndReads)
         });
         EXPECT_FALSE(window->isVisible());
         EXPECT_FALSE(session().link.isOpen());
-        EXPECT_TRUE(f.connectButton->text().startsWith(profileFor(build).connectPrefix));
+        EXPECT_TRUE(controlsOf(f).connectButton->text().startsWith(profileFor(build).connectPrefix));
         QByteArray dropped;
         for (const sim::ReceivedRequest& r : sim->requests())
             if (r.command == c.drop.command && dropped.isEmpty())
