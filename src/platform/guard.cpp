@@ -2,8 +2,14 @@
 
 namespace luva {
 
-void reportEscapedError(const std::exception& e) { ui().showError(QString::fromUtf8(e.what())); }
+namespace {
+void showInErrorBox(const QString& text) { ui().showError(text); }
+} // namespace
 
-void reportUnknownError() { ui().showError(QStringLiteral("Неизвестная ошибка.")); }
+bool installErrorBox()
+{
+    setErrorReporter(&showInErrorBox);
+    return true;
+}
 
 } // namespace luva

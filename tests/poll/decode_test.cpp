@@ -7,7 +7,7 @@
 
 #include "devicestatus.h"
 #include "profile.h"
-#include "records.h"
+#include "../service/records.h"
 
 namespace luva {
 namespace {

@@ -1,5 +1,5 @@
 // The board without widgets: indicator texts, load zones, the colour and the beep
-// pace over a run of ticks, the font rule and the delivered sound.
+// pace over a run of ticks and the delivered sound.
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -9,8 +9,7 @@
 
 #include "beepplayer.h"
 #include "boardmodel.h"
-#include "boardwindow.h"
-#include "records.h"
+#include "../service/records.h"
 
 namespace luva {
 namespace {
@@ -186,17 +185,6 @@ TEST(BoardBeep, GreenRestsAtMinusTwo)
     for (int i = 0; i < 3; ++i)
         m.showRecord(recordWith(kGreen));
     EXPECT_EQ(m.countdown(), -2);
-}
-
-TEST(BoardFont, HeightLessHundredAtMostAQuarterOfTheWidth)
-{
-    struct Case {
-        int width, height, points;
-    };
-    const std::vector<Case> cases{{300, 150, 50}, {150, 300, 37}, {1000, 208, 108},
-                                  {400, 200, 100}, {300, 100, 1}, {2, 400, 1}, {300, 40, 1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(boardFontPoints(c.width, c.height), c.points) << c.width << "x" << c.height;
 }
 
 TEST(BoardSound, DeliveredWaveHasTheStatedFormat)

@@ -5,7 +5,7 @@
 
 #include "devicelink.h"
 #include "exchanges.h"
-#include "guard.h"
+#include "errorguard.h"
 #include "wait.h"
 
 namespace luva {
