@@ -37,7 +37,6 @@ const QString kNoModeKnown = QStringLiteral(
     "Прибор ещё не сообщил, в каком режиме он работает: режим не загружен. "
     "Дождитесь показаний режима и повторите загрузку.");
 const QString kNotLoaded = QStringLiteral("Режим не загружен! Загрузите режим кнопкой «ЗАГРУЗИТЬ РЕЖИМ».");
-constexpr std::uint8_t kStatusByte = 0x00;
 constexpr int kReachSensor = 4; // the fourth load-cell channel
 constexpr qint64 kMaxCode = 65535;
 
@@ -193,14 +192,15 @@ void ReachSettingWindow::pollStatus()
 {
     QByteArray record;
     try {
-        record = statusPoll(session_.link, kStatusByte, session_.profile.statusSize);
+        record = session_.poller.requestStatus(StatusPoller::kServiceStatusByte,
+                                               session_.profile.statusSize);
     } catch (const LinkError& error) {
         // Another exchange is running: this cycle is skipped.
         if (error.kind() != LinkError::Kind::Busy)
             setWindowTitle(QStringLiteral("Ошибка связи"));
         return;
     }
-    session_.replyBuffer = record;
+    session_.poller.keepReply(record);
     if (!recordCrcOk(record)) {
         setWindowTitle(QStringLiteral("Ошибка CRC"));
         return;
@@ -418,7 +418,7 @@ void ReachSettingWindow::closeEvent(QCloseEvent* event)
         }
         event->accept();
         pollTimer_->stop();
-        session_.poller.pollTimer()->stop();
+        session_.poller.stopPollTimer();
         sensorGroup_->setEnabled(false);
         loadedMode_ = 0;
         session_.announce(QStringLiteral("ViletClose"));

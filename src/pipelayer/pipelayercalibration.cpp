@@ -166,15 +166,15 @@ void PipelayerCalibration::enter(CalibrationWindow& w)
 {
     CalibrationState& st = w.state();
     Session& s = w.session();
-    w.replyArea().fill('\0');
-    w.serviceControl(0, st.enterRelays, false);
-    w.wait(kPipelayerEntryWaitMs);
-    if (!w.readStatus()) // sets the caption
+    w.cycle().zeroReplyArea();
+    w.cycle().serviceControl(0, st.enterRelays, false);
+    w.cycle().wait(kPipelayerEntryWaitMs);
+    if (!w.cycle().readStatus()) // sets the caption
         return;
     w.setWindowTitle(QString());
-    const std::uint8_t outputs = PipelayerStatusRecord(w.replyArea()).OutputBits();
+    const std::uint8_t outputs = PipelayerStatusRecord(w.cycle().replyArea()).OutputBits();
     st.enterRelays = outputs;
-    if (!w.readBlock(blockNumber(BlockId::Mode1))) {
+    if (!w.cycle().readBlock(blockNumber(BlockId::Mode1))) {
         w.setWindowTitle(QStringLiteral("Ошибка CRC! "));
         return;
     }
@@ -190,7 +190,7 @@ void PipelayerCalibration::enter(CalibrationWindow& w)
         if (auto* box = w.control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k)))
             box->setChecked(outputs & (1u << (k - 1))); // the boxes' rule runs on clicks only
     st.reloadTable = true;
-    w.startCycle();
+    w.cycle().startCycle();
     st.entryFailed = false;
 }
 
@@ -234,16 +234,16 @@ void PipelayerCalibration::cycle(CalibrationWindow& w)
     showPanels(w);
 
     if (st.reloadTable) {
-        if (!w.readBlock(blockNumber(BlockId::NormTable))) {
+        if (!w.cycle().readBlock(blockNumber(BlockId::NormTable))) {
             w.setWindowTitle(kCrcCaption);
-            w.startCycle();
+            w.cycle().startCycle();
             return;
         }
         w.setWindowTitle(QString());
         st.reloadTable = false;
     }
     showCodes(w);
-    w.wait(50);
+    w.cycle().wait(50);
     if (rq.recount) {
         rq.recount = false;
         if (writeSensitivity(w)) {
@@ -251,28 +251,28 @@ void PipelayerCalibration::cycle(CalibrationWindow& w)
             return;
         }
     }
-    w.wait(10);
+    w.cycle().wait(10);
     if (rq.zero || rq.fullScale) {
         const std::uint8_t action = rq.zero ? 1 : 2;
         rq.zero = rq.fullScale = false;
-        w.serviceControl(action, st.relays, true);
-        w.wait(kCaptureWaitMs);
+        w.cycle().serviceControl(action, st.relays, true);
+        w.cycle().wait(kCaptureWaitMs);
         st.reloadTable = true;
-        w.startCycle();
+        w.cycle().startCycle();
         return;
     }
-    w.serviceControl(0, st.relays, true);
-    w.wait(10);
-    if (!w.readStatus()) {
-        w.startCycle();
+    w.cycle().serviceControl(0, st.relays, true);
+    w.cycle().wait(10);
+    if (!w.cycle().readStatus()) {
+        w.cycle().startCycle();
         return;
     }
-    const QByteArray status = w.replyArea();
+    const QByteArray status = w.cycle().replyArea();
     const PipelayerStatusRecord record(status);
-    w.liveLabel()->setText(pipelayerLiveText(record.errorWord(), record.ErrorCode(), st.sensorIdx,
+    w.showLive(pipelayerLiveText(record.errorWord(), record.ErrorCode(), st.sensorIdx,
                                              record.Adc(st.sensorIdx)));
-    w.startCycle();
-    w.cycleSucceeded();
+    w.cycle().startCycle();
+    w.cycle().cycleSucceeded();
 }
 
 bool PipelayerCalibration::writeSensitivity(CalibrationWindow& w)
@@ -294,9 +294,9 @@ bool PipelayerCalibration::writeSensitivity(CalibrationWindow& w)
     WriteOptions options;
     options.confirm = false;
     options.pausePoll = false; // the window holds the poll paused
-    const int token = w.cycleToken();
+    const int token = w.cycle().token();
     const WriteOutcome written = s.store->write(BlockId::Mode1, options);
-    w.afterExchange(token);
+    w.cycle().afterExchange(token);
     if (!written.ok()) {
         ui().showMessage(written.message);
         return false;
@@ -322,12 +322,12 @@ void PipelayerCalibration::onReachSetClicked(CalibrationWindow& w)
 void PipelayerCalibration::setReachCode(CalibrationWindow& w)
 {
     Session& s = w.session();
-    w.stopCycle();
-    const int token = w.cycleToken();
+    w.cycle().stopCycle();
+    const int token = w.cycle().token();
     // the geometry of a block that did not read well would set a wrong code
     if (!s.store->canWrite(BlockId::Mode1)) {
         ui().showMessage(kGeometryNotRead);
-        w.startCycle();
+        w.cycle().startCycle();
         return;
     }
     const PipelayerBlockReader mode(s.store->bytes(BlockId::Mode1));
@@ -336,7 +336,7 @@ void PipelayerCalibration::setReachCode(CalibrationWindow& w)
                                      reachBox ? reachFromText(reachBox->cleanText()) : std::nullopt);
     if (!code.ok()) {
         ui().showMessage(reachRefusalMessage(code.refusal));
-        w.startCycle();
+        w.cycle().startCycle();
         return;
     }
     if (auto* shown = w.control<QSpinBox>("eCalcVal"))
@@ -346,16 +346,16 @@ void PipelayerCalibration::setReachCode(CalibrationWindow& w)
     } catch (const LinkError& error) {
         // reported; the cycle goes on
         ui().showError(error.text());
-        if (!w.tokenMoved(token))
-            w.startCycle();
+        if (!w.cycle().tokenMoved(token))
+            w.cycle().startCycle();
         return;
     }
-    w.afterExchange(token);
-    w.wait(kReachCodeWaitMs);
+    w.cycle().afterExchange(token);
+    w.cycle().wait(kReachCodeWaitMs);
     w.state().reloadTable = true;
     if (auto* button = w.control("sBitBtn3"))
         button->setEnabled(false);
-    w.startCycle();
+    w.cycle().startCycle();
 }
 
 void PipelayerCalibration::buildCorrectionGroup(CalibrationWindow& w, QGroupBox* group)

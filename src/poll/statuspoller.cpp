@@ -73,6 +73,16 @@ void StatusPoller::resume()
     emit resumed();
 }
 
+QByteArray StatusPoller::requestStatus(std::uint8_t statusByte, int size)
+{
+    return statusPoll(link_, statusByte, size);
+}
+
+void StatusPoller::stopPollTimer()
+{
+    pollTimer_->stop();
+}
+
 void StatusPoller::pollOnce()
 {
     if (!pollTimer_->isActive())

@@ -28,7 +28,10 @@ struct StatusReading {
 class StatusPoller : public QObject {
     Q_OBJECT
 public:
+    // Byte 6 of a status request: the poll's and the board's, and the service windows'
+    // (calibration, load setting, reach setting).
     static constexpr std::uint8_t kStatusByte = 0xA2;
+    static constexpr std::uint8_t kServiceStatusByte = 0x00;
 
     StatusPoller(const Profile& profile, DeviceLink& link, QObject* parent = nullptr);
 
@@ -78,6 +81,23 @@ public:
         bool idle_;
         bool resume_ = true;
     };
+
+    // A window's own status request, outside the poll timer: byte 6 = statusByte, exactly
+    // `size` bytes, the record returned (its CRC is the caller's to compare). The reply
+    // area is left as it is: the window stores the record with keepReply() where its
+    // rule puts it. A failed exchange throws its LinkError.
+    QByteArray requestStatus(std::uint8_t statusByte, int size);
+    // The record of a window's request into the reply area.
+    void keepReply(const QByteArray& record) { replyBuffer = record; }
+    // The reply area zeroed before a window's request: at its size, or at `size` bytes.
+    void zeroReply() { replyBuffer.fill('\0'); }
+    void zeroReply(int size) { replyBuffer.fill('\0', size); }
+    // The reply area as the last request left it.
+    const QByteArray& reply() const { return replyBuffer; }
+
+    // A service window's close: the poll timer stops (the switch and the decode stay as
+    // they are), until polling is switched on again or a pause ends.
+    void stopPollTimer();
 
     // "Timer1" and "Timer2".
     QTimer* pollTimer() const { return pollTimer_; }

@@ -14,9 +14,9 @@ constexpr OptionsGroups kGlobalGroups{
 constexpr OptionsGroups kSettingsGroups{.poll = true, .preStopAndFilters = true, .ports = true};
 
 // The jib builds' calibration entry: status and mode block first, the ServiceControl last.
-CalibrationCycle jibCalibrationCycle()
+CalibrationCycleRules jibCalibrationCycle()
 {
-    CalibrationCycle c;
+    CalibrationCycleRules c;
     c.statusBeforeControl = true;
     c.tableEveryTick = true;
     c.searchWraps = false;
@@ -107,7 +107,7 @@ Profile zudu4()
     p.options.clearsFourthMechanism = false;
     p.options.trimsNames = true;
     p.jib.zones = ReachZones::None;
-    p.calibration = CalibrationCycle{};
+    p.calibration = CalibrationCycleRules{};
     p.board = {.tenthsOnly = false, .stopsAfterFailure = false};
     p.service = {.restartEntersServiceMode = true, .loadSettingShowsSecondIndicator = true};
     p.notifierWords = {.addressAndOptionsSheet = true,

@@ -101,7 +101,7 @@ struct JibFeatures {
 };
 
 // How the calibration window runs its entry into service mode and its cycle.
-struct CalibrationCycle {
+struct CalibrationCycleRules {
     // The entry reads the status and the mode block first and sends its
     // ServiceControl (with the first present sensor) last.
     bool statusBeforeControl = false;
@@ -215,7 +215,7 @@ struct Profile {
     SettingsFrameFeatures settings;
     OptionsSheetFeatures options;
     JibFeatures jib;
-    CalibrationCycle calibration;
+    CalibrationCycleRules calibration;
     BoardFeatures board;
     ServiceFeatures service;
     NotifierWords notifierWords; // with hasNotifier

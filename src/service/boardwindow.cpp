@@ -129,65 +129,65 @@ BoardWindow::BoardWindow(Session& session, std::unique_ptr<BeepPlayer> player, Q
         layout->addWidget(label);
         return panel;
     };
-    upperPanel = makePanel("sPanel1", "FirstInd", QColor(255, 0, 0), upperIndicator);
-    lowerPanel = makePanel("sPanel2", "SecondInd", kLowerColour, lowerIndicator);
+    upperPanel_ = makePanel("sPanel1", "FirstInd", QColor(255, 0, 0), upperIndicator_);
+    lowerPanel_ = makePanel("sPanel2", "SecondInd", kLowerColour, lowerIndicator_);
 
-    splitter = named(new QSplitter(Qt::Vertical), "sSplitter1");
-    splitter->setHandleWidth(6);
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(upperPanel);
-    splitter->addWidget(lowerPanel);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
-    splitter->setSizes({1000, kLowerPanelHeight});
+    splitter_ = named(new QSplitter(Qt::Vertical), "sSplitter1");
+    splitter_->setHandleWidth(6);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(upperPanel_);
+    splitter_->addWidget(lowerPanel_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({1000, kLowerPanelHeight});
 
-    bottomStrip = named(new QWidget, "sPanel3");
-    bottomStrip->setFixedHeight(kStripHeight);
-    bottomStrip->installEventFilter(this);
-    QPalette strip = bottomStrip->palette();
+    bottomStrip_ = named(new QWidget, "sPanel3");
+    bottomStrip_->setFixedHeight(kStripHeight);
+    bottomStrip_->installEventFilter(this);
+    QPalette strip = bottomStrip_->palette();
     strip.setColor(QPalette::Button, QColor(40, 40, 40));
     strip.setColor(QPalette::ButtonText, QColor(230, 230, 230));
     strip.setColor(QPalette::WindowText, QColor(160, 160, 160));
-    bottomStrip->setPalette(strip);
-    muteButton = named(new QToolButton, "bSound");
-    muteButton->setAutoRaise(true);
-    muteButton->setIconSize(QSize(24, 24));
-    muteButton->setFocusPolicy(Qt::NoFocus);
-    closeButton = named(new QToolButton, "sSpeedButton1");
-    closeButton->setText(QStringLiteral("X"));
-    closeButton->setAutoRaise(true);
-    closeButton->setFocusPolicy(Qt::NoFocus);
-    stoppedLabel = new QLabel(noLinkCaption());
-    stoppedLabel->setTextFormat(Qt::PlainText);
-    stoppedLabel->hide();
-    auto* stripLayout = new QHBoxLayout(bottomStrip);
+    bottomStrip_->setPalette(strip);
+    muteButton_ = named(new QToolButton, "bSound");
+    muteButton_->setAutoRaise(true);
+    muteButton_->setIconSize(QSize(24, 24));
+    muteButton_->setFocusPolicy(Qt::NoFocus);
+    closeButton_ = named(new QToolButton, "sSpeedButton1");
+    closeButton_->setText(QStringLiteral("X"));
+    closeButton_->setAutoRaise(true);
+    closeButton_->setFocusPolicy(Qt::NoFocus);
+    stoppedLabel_ = new QLabel(noLinkCaption());
+    stoppedLabel_->setTextFormat(Qt::PlainText);
+    stoppedLabel_->hide();
+    auto* stripLayout = new QHBoxLayout(bottomStrip_);
     stripLayout->setContentsMargins(4, 2, 4, 2);
-    stripLayout->addWidget(muteButton);
+    stripLayout->addWidget(muteButton_);
     stripLayout->addStretch(1);
-    stripLayout->addWidget(stoppedLabel);
+    stripLayout->addWidget(stoppedLabel_);
     stripLayout->addStretch(1);
-    stripLayout->addWidget(closeButton);
+    stripLayout->addWidget(closeButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(bottomStrip);
+    layout->addWidget(splitter_, 1);
+    layout->addWidget(bottomStrip_);
 
     tickTimer_->setInterval(kTickMs);
     connect(tickTimer_, &QTimer::timeout, this, guard([this] { onTick(); }));
-    connect(muteButton, &QToolButton::clicked, this, guard([this] { onMuteClicked(); }));
-    connect(closeButton, &QToolButton::clicked, this, guard([this] { close(); }));
-    connect(upperIndicator, &IndicatorLabel::pressed, this,
+    connect(muteButton_, &QToolButton::clicked, this, guard([this] { onMuteClicked(); }));
+    connect(closeButton_, &QToolButton::clicked, this, guard([this] { close(); }));
+    connect(upperIndicator_, &IndicatorLabel::pressed, this,
             guard([this](Qt::MouseButton b) { onUpperPressed(b); }));
-    connect(lowerIndicator, &IndicatorLabel::pressed, this,
+    connect(lowerIndicator_, &IndicatorLabel::pressed, this,
             guard([this](Qt::MouseButton b) { onLowerPressed(b); }));
-    connect(upperIndicator, &IndicatorLabel::clicked, this,
+    connect(upperIndicator_, &IndicatorLabel::clicked, this,
             guard([this] {
                 setWindowState(Qt::WindowMaximized);
                 QTimer::singleShot(0, this, [this] { coverScreenIfMaximised(); });
             }));
-    connect(lowerIndicator, &IndicatorLabel::clicked, this, guard([this] { restoreNormal(); }));
+    connect(lowerIndicator_, &IndicatorLabel::clicked, this, guard([this] { restoreNormal(); }));
 
     resize(800, 600); // the size Esc restores
     setWindowState(Qt::WindowMaximized);
@@ -207,18 +207,18 @@ void BoardWindow::onTick()
     if (!tickTimer_->isActive())
         return;
     tickTimer_->stop();
-    QByteArray& area = session_.replyBuffer;
-    area.fill('\0', BoardModel::kRecordSize);
+    StatusPoller& poller = session_.poller;
+    poller.zeroReply(BoardModel::kRecordSize);
     bool read = false;
     try {
-        area = statusPoll(session_.link, StatusPoller::kStatusByte, BoardModel::kRecordSize);
+        poller.keepReply(poller.requestStatus(StatusPoller::kStatusByte, BoardModel::kRecordSize));
         read = true;
     } catch (const LinkError&) {
         // the values shown stay, marked as not current
     }
     bool beep = false;
     if (read)
-        beep = model_.showRecord(area);
+        beep = model_.showRecord(poller.reply());
     else
         model_.readFailed();
     render();
@@ -230,14 +230,14 @@ void BoardWindow::onTick()
 
 void BoardWindow::render()
 {
-    upperIndicator->setText(model_.upperText());
-    lowerIndicator->setText(model_.lowerText());
+    upperIndicator_->setText(model_.upperText());
+    lowerIndicator_->setText(model_.lowerText());
     // Values not from the last read are shown dimmed.
     const int dim = model_.current() ? 100 : 300;
-    setTextColour(upperIndicator, model_.upperColour().darker(dim));
-    setTextColour(lowerIndicator, kLowerColour.darker(dim));
-    stoppedLabel->setVisible(model_.stopped());
-    muteButton->setIcon(speakerIcon(model_.muted()));
+    setTextColour(upperIndicator_, model_.upperColour().darker(dim));
+    setTextColour(lowerIndicator_, kLowerColour.darker(dim));
+    stoppedLabel_->setVisible(model_.stopped());
+    muteButton_->setIcon(speakerIcon(model_.muted()));
 }
 
 void BoardWindow::onMuteClicked()
@@ -248,18 +248,18 @@ void BoardWindow::onMuteClicked()
 
 void BoardWindow::onUpperPressed(Qt::MouseButton button)
 {
-    if (button == Qt::RightButton && !lowerPanel->isHidden())
-        upperPanel->hide();
+    if (button == Qt::RightButton && !lowerPanel_->isHidden())
+        upperPanel_->hide();
     else
-        lowerPanel->show();
+        lowerPanel_->show();
 }
 
 void BoardWindow::onLowerPressed(Qt::MouseButton button)
 {
-    if (button == Qt::RightButton && !upperPanel->isHidden())
-        lowerPanel->hide();
+    if (button == Qt::RightButton && !upperPanel_->isHidden())
+        lowerPanel_->hide();
     else
-        upperPanel->show();
+        upperPanel_->show();
 }
 
 void BoardWindow::fitFont(QLabel* label)
@@ -289,8 +289,8 @@ void BoardWindow::showEvent(QShowEvent* event)
         return;
     model_.reopened();
     startTicks();
-    lowerPanel->show();
-    upperPanel->show();
+    lowerPanel_->show();
+    upperPanel_->show();
     render();
     // Without a window manager, or with one that ignores the hint for a frameless
     // window, nothing maximises the board: cover the screen's work area then.
@@ -332,9 +332,9 @@ void BoardWindow::keyPressEvent(QKeyEvent* event)
 
 bool BoardWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && (watched == upperIndicator || watched == lowerIndicator)) {
+    if (event->type() == QEvent::Resize && (watched == upperIndicator_ || watched == lowerIndicator_)) {
         fitFont(static_cast<QLabel*>(watched));
-    } else if (watched == bottomStrip) {
+    } else if (watched == bottomStrip_) {
         const QEvent::Type type = event->type();
         const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove
             || type == QEvent::MouseButtonRelease;

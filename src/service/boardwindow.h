@@ -46,16 +46,6 @@ public:
                          QWidget* parent = nullptr);
     ~BoardWindow() override;
 
-    QWidget* upperPanel;       // sPanel1
-    IndicatorLabel* upperIndicator; // FirstInd
-    QSplitter* splitter;       // sSplitter1 (the two panels)
-    QWidget* lowerPanel;       // sPanel2
-    IndicatorLabel* lowerIndicator; // SecondInd
-    QWidget* bottomStrip;      // sPanel3
-    QToolButton* muteButton;   // bSound
-    QToolButton* closeButton;  // sSpeedButton1 "X"
-    QLabel* stoppedLabel;      // shown while updates have stopped after a failure
-
     const BoardModel& model() const { return model_; }
     QTimer* tickTimer() const { return tickTimer_; }
 
@@ -78,6 +68,16 @@ private:
     void render();
     void fitFont(QLabel* label);
     void restoreNormal();
+
+    QWidget* upperPanel_;       // sPanel1
+    IndicatorLabel* upperIndicator_; // FirstInd
+    QSplitter* splitter_;       // sSplitter1 (the two panels)
+    QWidget* lowerPanel_;       // sPanel2
+    IndicatorLabel* lowerIndicator_; // SecondInd
+    QWidget* bottomStrip_;      // sPanel3
+    QToolButton* muteButton_;   // bSound
+    QToolButton* closeButton_;  // sSpeedButton1 "X"
+    QLabel* stoppedLabel_;      // shown while updates have stopped after a failure
 
     Session& session_;
     std::unique_ptr<BeepPlayer> player_;

@@ -42,8 +42,6 @@ constexpr int kWidth = 503;
 constexpr int kHeight = 488;
 constexpr int kCycleMs = 1000;
 
-const QString kCrcCaption = QStringLiteral("Ошибка CRC!");
-
 // The value of a decimal field as its text reads; nothing when empty or unreadable.
 std::optional<double> fieldValue(const QDoubleSpinBox* box)
 {
@@ -101,231 +99,32 @@ std::uint16_t CalibrationVariant::statusErrorWord(const QByteArray& replyArea) c
 void CalibrationVariant::relaysChanged(CalibrationWindow& w)
 {
     // The error reaches the error box.
-    w.serviceControl(0, w.state().relays, true);
+    w.cycle().serviceControl(0, w.state().relays, true);
 }
 
 // --- the crane builds ------------------------------------------------------------
 
 namespace {
 
+// The crane cycle's steps are widget-free; the variant adds the correction group.
 class CraneCalibration : public CalibrationVariant {
 public:
-    explicit CraneCalibration(const Profile& profile) : rules_(profile.calibration) {}
+    explicit CraneCalibration(const Profile& profile) : steps_(profile) {}
 
-    void enter(CalibrationWindow& w) override;
-    void cycle(CalibrationWindow& w) override;
-    void recount(CalibrationWindow& w) override;
+    void enter(CalibrationWindow& w) override { steps_.enter(w.cycle()); }
+    void cycle(CalibrationWindow& w) override { steps_.tick(w.cycle()); }
+    void recount(CalibrationWindow& w) override { steps_.recount(w.cycle()); }
     void buildCorrectionGroup(CalibrationWindow& w, QGroupBox* group) override;
-    void relaysChanged(CalibrationWindow& w) override;
-    bool recountClickDisables() const override { return rules_.recountClickDisables; }
+    void relaysChanged(CalibrationWindow& w) override { steps_.relaysChanged(w.cycle()); }
+    bool recountClickDisables() const override { return steps_.rules().recountClickDisables; }
 
 private:
-    // Steps shared by both entry orders. False: the entry ends here.
-    bool readEntryStatus(CalibrationWindow& w);
-    bool readEntryBlock(CalibrationWindow& w, const DeviceStatusRecord& status);
-    void showCodes(CalibrationWindow& w);
-    void tickRelayBoxes(CalibrationWindow& w, std::uint8_t bits);
-    int sensorCount(CalibrationWindow& w) const;
-
-    CalibrationCycle rules_;
-    int entryBlock_ = 1; // the mode block the last entry read
+    CraneCycleSteps steps_;
 };
-
-int CraneCalibration::sensorCount(CalibrationWindow& w) const
-{
-    return std::clamp(w.session().profile.sensors, 1, 4);
-}
-
-void CraneCalibration::tickRelayBoxes(CalibrationWindow& w, std::uint8_t bits)
-{
-    for (int k = 1; k <= 8; ++k)
-        if (auto* box = w.control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k)))
-            box->setChecked(bits & (1u << (k - 1))); // the boxes' rule runs on clicks only
-}
-
-bool CraneCalibration::readEntryStatus(CalibrationWindow& w)
-{
-    if (!w.readStatus()) // sets the caption
-        return false;
-    w.state().enterRelays = DeviceStatusRecord(w.replyArea()).OutputBits();
-    return true;
-}
-
-bool CraneCalibration::readEntryBlock(CalibrationWindow& w, const DeviceStatusRecord& status)
-{
-    const std::optional<int> block = modeBlockForStatus(status.Mode(), w.session().profile.modeBlocks);
-    if (!block)
-        throw std::runtime_error("mode byte outside the build's modes"); // a failed entry
-    if (!w.readBlock(*block)) {
-        w.setWindowTitle(QStringLiteral("Ошибка CRC! "));
-        return false;
-    }
-    entryBlock_ = *block;
-    w.setWindowTitle(QString());
-    return true;
-}
-
-void CraneCalibration::enter(CalibrationWindow& w)
-{
-    CalibrationState& st = w.state();
-    Session& s = w.session();
-    w.replyArea().fill('\0');
-    if (!rules_.statusBeforeControl) {
-        w.serviceControl(0, st.enterRelays, rules_.entryClearsAfterControl);
-        w.wait(kServiceEntryWaitMs);
-        if (!readEntryStatus(w))
-            return;
-    } else if (!readEntryStatus(w)) {
-        return;
-    }
-    w.setWindowTitle(QString());
-    const QByteArray status = w.replyArea();
-    const DeviceStatusRecord record(status);
-    if (!readEntryBlock(w, record))
-        return;
-
-    QByteArray block = s.store->bytes(modeBlockId(entryBlock_));
-    const ModeBlockView mode(block, s.profile);
-    if (!mode.configured()) {
-        w.liveLabel()->setText(QStringLiteral("E - 13"));
-        w.startCycle();
-        return;
-    }
-    for (int i = 0; i < 4; ++i)
-        st.sensorPresent[std::size_t(i)] = i < sensorCount(w) && sensorPresent(mode.channelCapacity(i + 1));
-    const std::optional<int> first = firstPresentSensor(st.sensorPresent, sensorCount(w));
-    if (!first)
-        return;
-    st.sensorIdx = *first;
-    st.activeMode = record.Mode();
-    if (rules_.statusBeforeControl) {
-        w.serviceControl(0, st.enterRelays, false);
-        w.wait(kServiceEntryWaitMs);
-    }
-    st.relays = record.OutputBits();
-    tickRelayBoxes(w, st.relays);
-    st.reloadTable = true;
-    w.startCycle();
-    st.entryFailed = false;
-}
-
-void CraneCalibration::showCodes(CalibrationWindow& w)
-{
-    Session& s = w.session();
-    const CalibrationState& st = w.state();
-    QByteArray table = s.store->bytes(BlockId::NormTable);
-    const NormTableView view(table, s.profile);
-    const int zero = view.zeroCode(st.activeMode + 1, st.sensorIdx + 1);
-    const int full = view.fullScaleCode(st.activeMode + 1, st.sensorIdx + 1);
-    w.control<QLineEdit>("eNol")->setText(QString::number(zero));
-    w.control<QLineEdit>("eNominal")->setText(QString::number(full));
-    w.control<QLineEdit>("eDelta")->setText(QString::number(full - zero));
-    QByteArray block = s.store->bytes(modeBlockId(entryBlock_));
-    const ModeBlockView mode(block, s.profile);
-    const double nominal = mode.channelCapacity(st.sensorIdx + 1);
-    if (auto* need = w.control<QDoubleSpinBox>("eNeed"))
-        need->setValue(rules_.wholeTonnes ? std::trunc(nominal) : nominal);
-    w.control<QLabel>("lRegim")->setText(QString::number(st.activeMode + 1));
-}
-
-void CraneCalibration::cycle(CalibrationWindow& w)
-{
-    CalibrationState& st = w.state();
-    CalibrationRequests& rq = w.requests();
-    st.sensorIdx = chooseSensor(st.sensorPresent, sensorCount(w), st.sensorIdx, rq.chooseSensor,
-                                rules_.searchWraps);
-    rq.chooseSensor = false;
-
-    if (st.reloadTable || rules_.tableEveryTick) {
-        if (!w.readBlock(0)) {
-            w.setWindowTitle(kCrcCaption);
-            w.startCycle();
-            return;
-        }
-        w.setWindowTitle(QString());
-        st.reloadTable = false;
-    }
-    showCodes(w);
-    w.wait(rules_.showWaitMs);
-    if (rq.recount) {
-        rq.recount = false;
-        recount(w);
-        st.reloadTable = true;
-    }
-    w.wait(10);
-    if (rq.zero || rq.fullScale) {
-        const std::uint8_t action = rq.zero ? 1 : 2;
-        (rq.zero ? rq.zero : rq.fullScale) = false;
-        w.serviceControl(action, st.relays, rules_.clearAfterControl);
-        w.wait(kCaptureWaitMs);
-        st.reloadTable = true;
-        w.startCycle();
-        return;
-    }
-    w.serviceControl(0, st.relays, rules_.clearAfterControl);
-    w.wait(rules_.statusWaitMs);
-    if (!w.readStatus()) {
-        w.startCycle();
-        return;
-    }
-    const QByteArray status = w.replyArea();
-    const DeviceStatusRecord record(status);
-    if (record.Mode() != st.activeMode) {
-        w.enterServiceMode();
-        return;
-    }
-    w.liveLabel()->setText(liveText(record.errorWord(), record.ErrorCode(), record.Mode(), st.sensorIdx,
-                                    record.Adc(st.sensorIdx)));
-    w.startCycle();
-    w.cycleSucceeded();
-}
-
-void CraneCalibration::recount(CalibrationWindow& w)
-{
-    Session& s = w.session();
-    const CalibrationState& st = w.state();
-    const int mode = st.activeMode + 1;
-    const int sensor = st.sensorIdx + 1;
-    QByteArray table = s.store->bytes(BlockId::NormTable);
-    const NormTableView view(table, s.profile);
-    const RecountResult r = recountFullScale(
-        float(view.zeroCode(mode, sensor)), float(view.fullScaleCode(mode, sensor)),
-        float(fieldValue(w.control<QDoubleSpinBox>("eNeed")).value_or(0.0)),
-        float(fieldValue(w.control<QDoubleSpinBox>("eFakt")).value_or(0.0)), view.signedCodes());
-    if (!r.code) {
-        ui().showMessage(r.message);
-        return;
-    }
-    WriteOptions options;
-    options.confirm = false;
-    options.pausePoll = false;
-    const int token = w.cycleToken();
-    const NormWriteResult written = writeNormTable(
-        *s.store,
-        [&](NormTableView& t, BlockEdit& edit) { edit.check(t.setFullScaleCode(mode, sensor, *r.code)); },
-        options);
-    w.afterExchange(token);
-    if (!written.ok && !written.message.isEmpty())
-        ui().showMessage(written.message);
-}
-
-void CraneCalibration::relaysChanged(CalibrationWindow& w)
-{
-    if (!rules_.relayErrorCaption) {
-        CalibrationVariant::relaysChanged(w);
-        return;
-    }
-    try {
-        w.serviceControl(0, w.state().relays, true);
-        w.setWindowTitle(QString());
-    } catch (const LinkError&) {
-        w.setWindowTitle(QStringLiteral("Нет ответа!"));
-    }
-}
 
 void CraneCalibration::buildCorrectionGroup(CalibrationWindow& w, QGroupBox* group)
 {
-    const int decimals = rules_.wholeTonnes ? 0 : 1;
+    const int decimals = steps_.rules().wholeTonnes ? 0 : 1;
     auto* grid = new QGridLayout(group);
     auto* needLabel = new QLabel(QStringLiteral("Номинальное нагрузка на датчик, т"), group);
     auto* factLabel = new QLabel(QStringLiteral("Реально нагружено, т"), group);
@@ -351,22 +150,66 @@ std::unique_ptr<CalibrationVariant> craneCalibrationVariant(const Profile& profi
     return std::make_unique<CraneCalibration>(profile);
 }
 
+// --- what the cycle shows and the steps it runs ------------------------------------
+
+class CalibrationWindow::Display : public CalibrationDisplay {
+public:
+    explicit Display(CalibrationWindow& w) : w_(w) {}
+
+    void startTimer() override { w_.cycleTimer_->start(); }
+    void stopTimer() override { w_.cycleTimer_->stop(); }
+    bool timerActive() const override { return w_.cycleTimer_->isActive(); }
+    bool showing() const override { return w_.isVisible(); }
+    void setCaption(const QString& text) override { w_.setWindowTitle(text); }
+    void showLive(const QString& text) override { w_.liveLabel_->setText(text); }
+    void showCodes(const ShownCodes& codes) override
+    {
+        w_.control<QLineEdit>("eNol")->setText(QString::number(codes.zero));
+        w_.control<QLineEdit>("eNominal")->setText(QString::number(codes.fullScale));
+        w_.control<QLineEdit>("eDelta")->setText(QString::number(codes.fullScale - codes.zero));
+        if (auto* need = w_.control<QDoubleSpinBox>("eNeed"))
+            need->setValue(codes.need);
+        w_.control<QLabel>("lRegim")->setText(QString::number(codes.mode));
+    }
+    void tickRelays(std::uint8_t bits) override
+    {
+        for (int k = 1; k <= 8; ++k)
+            if (auto* box = w_.control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k)))
+                box->setChecked(bits & (1u << (k - 1))); // the boxes' rule runs on clicks only
+    }
+    void showMessage(const QString& text) override { ui().showMessage(text); }
+    std::optional<double> neededLoad() const override
+    {
+        return fieldValue(w_.control<QDoubleSpinBox>("eNeed"));
+    }
+    std::optional<double> actualLoad() const override
+    {
+        return fieldValue(w_.control<QDoubleSpinBox>("eFakt"));
+    }
+    void closeWindow() override { w_.close(); }
+
+private:
+    CalibrationWindow& w_;
+};
+
+// The cycle runs the installed variant's steps.
+class CalibrationWindow::VariantSteps : public CycleSteps {
+public:
+    explicit VariantSteps(CalibrationWindow& w) : w_(w) {}
+
+    void enter(CalibrationCycle&) override { w_.variant_->enter(w_); }
+    void tick(CalibrationCycle&) override { w_.variant_->cycle(w_); }
+    void relaysChanged(CalibrationCycle&) override { w_.variant_->relaysChanged(w_); }
+    std::uint16_t statusErrorWord(const QByteArray& replyArea) const override
+    {
+        return w_.variant_->statusErrorWord(replyArea);
+    }
+
+private:
+    CalibrationWindow& w_;
+};
+
 // --- the window ------------------------------------------------------------------
-
-QString CalibrationWindow::entryFailedText()
-{
-    return QStringLiteral("Ошибка при входе служебный режим! Вход не выполнен, перезапустите форму.");
-}
-
-QString CalibrationWindow::restartEntryFailedText()
-{
-    return QStringLiteral("Ошибка при входе служебный режим! Вход не выполнен.");
-}
-
-QString CalibrationWindow::exchangeFailedText()
-{
-    return QStringLiteral("Ошибка при обмене данными, перезапустите форму.");
-}
 
 CalibrationWindow::CalibrationWindow(Session& session, QWidget* parent)
     : QDialog(parent), session_(session)
@@ -381,14 +224,18 @@ CalibrationWindow::CalibrationWindow(Session& session, QWidget* parent)
     cycleTimer_ = new QTimer(this);
     cycleTimer_->setObjectName(QStringLiteral("Timer1"));
     cycleTimer_->setInterval(kCycleMs);
-    connect(cycleTimer_, &QTimer::timeout, this, guard([this] { onTick(); }));
-    connect(&session_.link, &DeviceLink::socketClosed, this, guard([this] { onLinkLost(); }));
+    display_ = std::make_unique<Display>(*this);
+    steps_ = std::make_unique<VariantSteps>(*this);
+    cycle_ = std::make_unique<CalibrationCycle>(session_.profile, session_.link, *session_.store,
+                                                session_.poller, *display_, *steps_);
+    connect(cycleTimer_, &QTimer::timeout, this, guard([this] { cycle_->tick(); }));
+    connect(&session_.link, &DeviceLink::socketClosed, this, guard([this] { cycle_->linkLost(); }));
     setVariant(craneCalibrationVariant(session_.profile));
 }
 
 CalibrationWindow::~CalibrationWindow()
 {
-    moveToken();
+    cycle_->cancel();
 }
 
 void CalibrationWindow::buildWindow()
@@ -506,174 +353,24 @@ void CalibrationWindow::wireRecountControls()
                 }));
 }
 
-QByteArray& CalibrationWindow::replyArea() const
+void CalibrationWindow::showLive(const QString& text)
 {
-    return session_.replyBuffer;
-}
-
-void CalibrationWindow::startCycle()
-{
-    cycleTimer_->start();
-}
-
-void CalibrationWindow::stopCycle()
-{
-    cycleTimer_->stop();
-}
-
-void CalibrationWindow::moveToken()
-{
-    ++token_;
-    cycleTimer_->stop();
-}
-
-void CalibrationWindow::wait(int ms)
-{
-    const int since = token_;
-    if (ms >= 1000)
-        longDelay(ms);
-    else
-        delay(ms);
-    checkToken(since);
-}
-
-void CalibrationWindow::checkToken(int since) const
-{
-    if (token_ != since)
-        throw CycleCancelled();
-}
-
-void CalibrationWindow::sendPendingLeave()
-{
-    if (!leavePending_ || session_.link.busy())
-        return;
-    leavePending_ = false;
-    try {
-        leaveServiceMode();
-    } catch (const std::exception&) {
-        // closing swallows the leave's error
-    }
-    pollPause_.reset();
-}
-
-void CalibrationWindow::afterExchange(int since)
-{
-    sendPendingLeave();
-    checkToken(since);
-    if (relaysPending_) {
-        relaysPending_ = false;
-        variant_->relaysChanged(*this);
-    }
-}
-
-void CalibrationWindow::serviceControl(std::uint8_t action, std::uint8_t relays, bool clearInput)
-{
-    const int since = token_;
-    luva::serviceCommand(session_.link, 0, std::uint8_t(state_.sensorIdx), action, relays, clearInput);
-    afterExchange(since);
-}
-
-bool CalibrationWindow::readStatus()
-{
-    const int since = token_;
-    QByteArray& area = replyArea();
-    area.fill('\0');
-    const QByteArray record = statusPoll(session_.link, 0, session_.profile.statusSize);
-    afterExchange(since);
-    area = record;
-    const bool ok = recordCrcOk(record);
-    setWindowTitle(ok ? QString() : kCrcCaption);
-    return ok;
-}
-
-bool CalibrationWindow::readBlock(int block)
-{
-    const int since = token_;
-    ReadOptions options;
-    options.pausePoll = false;
-    const ReadOutcome outcome = session_.store->read(BlockId(block), options);
-    afterExchange(since);
-    if (outcome.status == ReadStatus::Failed)
-        throw LinkError(LinkError::Kind::Closed, outcome.error);
-    return outcome.ok();
+    display_->showLive(text);
 }
 
 void CalibrationWindow::leaveServiceMode()
 {
-    // Out of service mode the cycle has nothing to keep up (the restart's leave).
-    stopCycle();
-    luva::serviceLeave(session_.link);
-    pollPause_.reset();
+    cycle_->leave();
 }
 
 void CalibrationWindow::enterServiceMode()
 {
-    if (!pollPause_)
-        pollPause_.emplace(session_.poller);
-    // Only this entry's own failure counts: an entry that put the device into service
-    // mode and ended on a CRC mismatch still lets the window open, so its close leaves.
-    state_.entryFailed = false;
-    QScopedValueRollback running(running_, true);
-    try {
-        variant_->enter(*this);
-    } catch (const CycleCancelled&) {
-        // closed or link lost during the entry's waits: nothing more goes out
-        sendPendingLeave();
-    } catch (const std::exception&) {
-        sendPendingLeave();
-        failEntry();
-    }
+    cycle_->enter();
 }
 
 void CalibrationWindow::enterServiceModeToRestart()
 {
-    const QScopedValueRollback restarting(restarting_, true);
-    enterServiceMode();
-}
-
-void CalibrationWindow::failEntry()
-{
-    state_.entryFailed = true;
-    moveToken();
-    relaysPending_ = false;
-    // The device must not stay in service mode with no way out but a restart.
-    if (!session_.link.busy()) {
-        try {
-            leaveServiceMode();
-        } catch (const std::exception&) {
-        }
-    }
-    pollPause_.reset();
-    ui().showMessage(restarting_ ? restartEntryFailedText() : entryFailedText());
-    if (isVisible())
-        close();
-}
-
-void CalibrationWindow::onTick()
-{
-    if (!isVisible()) {
-        stopCycle();
-        return;
-    }
-    if (!cycleTimer_->isActive())
-        return;
-    cycleTimer_->stop();
-    const int since = token_;
-    QScopedValueRollback running(running_, true);
-    try {
-        variant_->cycle(*this);
-    } catch (const CycleCancelled&) {
-        sendPendingLeave();
-    } catch (const std::exception&) {
-        sendPendingLeave();
-        if (tokenMoved(since))
-            return;
-        state_.exchangeErrors = countFailedTick(state_.exchangeErrors, kErrorLimit);
-        if (state_.exchangeErrors < kErrorLimit)
-            startCycle();
-        else
-            ui().showMessage(exchangeFailedText());
-    }
+    cycle_->enterToRestart();
 }
 
 void CalibrationWindow::onRelayClicked()
@@ -683,27 +380,22 @@ void CalibrationWindow::onRelayClicked()
     for (int k = 1; k <= 8; ++k)
         if (auto* box = control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k)))
             ticked[std::size_t(k - 1)] = box->isChecked();
-    state_.relays = relayBits(ticked);
-    // Inside another exchange's waits (the table write) it goes out when that one ends.
-    if (session_.link.busy()) {
-        relaysPending_ = true;
-        return;
-    }
-    variant_->relaysChanged(*this);
+    cycle_->relaysClicked(relayBits(ticked));
 }
 
 void CalibrationWindow::onSpeedButtonReleased(QToolButton* button)
 {
+    CalibrationRequests& rq = cycle_->requests();
     const QString name = button->objectName();
     if (name == QLatin1String("bVibor"))
-        requests_.chooseSensor = true;
+        rq.chooseSensor = true;
     else if (name == QLatin1String("bNol"))
-        requests_.zero = true;
+        rq.zero = true;
     else if (name == QLatin1String("bNominal"))
-        requests_.fullScale = true;
-    if (variant_->statusErrorWord(replyArea()) != 0) {
-        requests_.zero = false;
-        requests_.fullScale = false;
+        rq.fullScale = true;
+    if (cycle_->capturesRefused()) {
+        rq.zero = false;
+        rq.fullScale = false;
     }
 }
 
@@ -715,16 +407,7 @@ void CalibrationWindow::onRecountReleased()
                                         "Пересчёт не будет произведён."));
         return;
     }
-    requests_.recount = true;
-}
-
-void CalibrationWindow::onLinkLost()
-{
-    const bool running = cycleTimer_->isActive() || running_;
-    moveToken();
-    relaysPending_ = false;
-    if (running && isVisible())
-        ui().showMessage(exchangeFailedText());
+    cycle_->requests().recount = true;
 }
 
 void CalibrationWindow::showEvent(QShowEvent* event)
@@ -762,24 +445,11 @@ void CalibrationWindow::done(int result)
 void CalibrationWindow::onClosed()
 {
     liveLabel_->clear();
-    moveToken();
-    relaysPending_ = false;
+    cycle_->cancel();
     if (mainPanelLock_)
         mainPanelLock_->lockMainPanel();
     session_.announce(QStringLiteral("ZuDuServiceOff"));
-    if (state_.entryFailed)
-        return;
-    if (session_.link.busy()) {
-        // Closed inside the table write's waits: the leave follows its end.
-        leavePending_ = true;
-        return;
-    }
-    try {
-        leaveServiceMode();
-    } catch (const std::exception&) {
-        // swallowed
-    }
-    pollPause_.reset();
+    cycle_->leaveOnClose();
 }
 
 } // namespace luva

@@ -54,7 +54,6 @@ const QString kModeNotLoadedShort = QStringLiteral("Режим не загруж
 const QString kModeNotSet = QStringLiteral("Выбранный режим не задан");
 const QString kModeChanged =
     QStringLiteral("Режим крана изменился после загрузки режима. Загрузите режим ещё раз.");
-constexpr std::uint8_t kStatusRequestByte = 0x00;
 
 constexpr unsigned sensorBit(int sensor) { return 1u << (sensor - 1); }
 
@@ -344,7 +343,8 @@ void LoadSettingWindow::onStatusTick()
     statusTimer_->stop();
     QByteArray record;
     try {
-        record = statusPoll(session_.link, kStatusRequestByte, session_.profile.statusSize);
+        record = session_.poller.requestStatus(StatusPoller::kServiceStatusByte,
+                                               session_.profile.statusSize);
     } catch (const LinkError& error) {
         // Another exchange holds the link: the next tick asks again.
         if (error.kind() == LinkError::Kind::Busy) {
@@ -353,7 +353,7 @@ void LoadSettingWindow::onStatusTick()
         }
         throw; // reported by the handler's guard; the tick stays stopped
     }
-    session_.replyBuffer = record;
+    session_.poller.keepReply(record);
     if (!recordCrcOk(record)) {
         setWindowTitle(QStringLiteral("Ошибка CRC"));
         return;
@@ -652,7 +652,7 @@ bool LoadSettingWindow::event(QEvent* event)
 void LoadSettingWindow::onClosing()
 {
     statusTimer_->stop();
-    session_.poller.pollTimer()->stop();
+    session_.poller.stopPollTimer();
     selectNoWinch();
     for (QAbstractButton* b : winchButtons_->buttons()) {
         winchButtons_->removeButton(b);

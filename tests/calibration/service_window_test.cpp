@@ -51,8 +51,8 @@ TEST_F(ServiceWindow, ControlsByNameAndText)
     EXPECT_TRUE(edit("eNominal")->isReadOnly());
     EXPECT_FALSE(button("bPeres4et")->isEnabled());
     EXPECT_EQ(button("bPeres4et")->toolTip(), QStringLiteral("Выполнить пересчёт Qном"));
-    EXPECT_EQ(window->liveLabel()->font().pixelSize(), 48);
-    EXPECT_TRUE(window->liveLabel()->font().bold());
+    EXPECT_EQ(window->control<QLabel>("Label1")->font().pixelSize(), 48);
+    EXPECT_TRUE(window->control<QLabel>("Label1")->font().bold());
 
     QStringList groups;
     for (auto* g : window->findChildren<QGroupBox*>())

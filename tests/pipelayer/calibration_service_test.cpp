@@ -219,7 +219,7 @@ TEST_F(PipelayerCalibrationTest, CycleFramesCodesAndLiveText)
     EXPECT_EQ(text("eNominal"), "20000");
     EXPECT_EQ(text("eDelta"), "22000");
     EXPECT_EQ(window->control<QLabel>("lRegim")->text(), "1");
-    EXPECT_EQ(window->liveLabel()->text(), "1  Д1:12345");
+    EXPECT_EQ(window->control<QLabel>("Label1")->text(), "1  Д1:12345");
     EXPECT_TRUE(window->cycleTimer()->isActive());
 
     // the table is read only when asked for; the status's mode is not used
@@ -227,13 +227,13 @@ TEST_F(PipelayerCalibrationTest, CycleFramesCodesAndLiveText)
     sim->clearRecord();
     tick();
     EXPECT_EQ(frames(), (std::vector<QByteArray>{serviceControl(0, 0, relays), kStatusRequest}));
-    EXPECT_EQ(window->liveLabel()->text(), "1  Д1:12345");
+    EXPECT_EQ(window->control<QLabel>("Label1")->text(), "1  Д1:12345");
     EXPECT_EQ(longWaits, std::vector<int>{4000}); // no re-entry
 
     // a device error replaces the mode number only
     sim->setStatus(pipelayerStatus({12345, 0, 15000, 19500}, 0x05, 0x0100, 7));
     tick();
-    EXPECT_EQ(window->liveLabel()->text(), "E-7  Д1:12345");
+    EXPECT_EQ(window->control<QLabel>("Label1")->text(), "E-7  Д1:12345");
 }
 
 TEST_F(PipelayerCalibrationTest, SensorWalkSkipsSensorTwoAndShowsItsPanels)
@@ -262,7 +262,7 @@ TEST_F(PipelayerCalibrationTest, SensorWalkSkipsSensorTwoAndShowsItsPanels)
         EXPECT_EQ(shown("pD4"), s.pD4) << s.sensorIdx;
         EXPECT_EQ(enabled("bNol"), s.zero) << s.sensorIdx;
         EXPECT_EQ(enabled("bNominal"), s.fullScale) << s.sensorIdx;
-        EXPECT_EQ(window->liveLabel()->text(), s.live);
+        EXPECT_EQ(window->control<QLabel>("Label1")->text(), s.live);
         // the tick's ServiceControl names the sensor, its status request follows
         const auto f = frames();
         ASSERT_GE(f.size(), 2u);

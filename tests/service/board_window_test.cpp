@@ -69,6 +69,24 @@ protected:
         board->onTick();
     }
 
+    // The board's controls by their object names.
+    template <class T> T* child(const char* name) const
+    {
+        T* w = board->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QWidget* upperPanel() const { return child<QWidget>("sPanel1"); }
+    IndicatorLabel* upperIndicator() const { return child<IndicatorLabel>("FirstInd"); }
+    QSplitter* splitter() const { return child<QSplitter>("sSplitter1"); }
+    QWidget* lowerPanel() const { return child<QWidget>("sPanel2"); }
+    IndicatorLabel* lowerIndicator() const { return child<IndicatorLabel>("SecondInd"); }
+    QWidget* bottomStrip() const { return child<QWidget>("sPanel3"); }
+    QToolButton* muteButton() const { return child<QToolButton>("bSound"); }
+    QToolButton* closeButton() const { return child<QToolButton>("sSpeedButton1"); }
+    // The strip's one label: shown while updates have stopped after a failure.
+    QLabel* stoppedLabel() const { return bottomStrip()->findChild<QLabel*>(); }
+
     test::ScriptedUi ui;
     QTemporaryDir dir;
     std::unique_ptr<Session> session;
@@ -92,25 +110,25 @@ TEST_F(BoardTest, TickSendsItsOwnRequestAndShowsTheReply)
     EXPECT_EQ(sim->requests()[0].bytes, kBoardRequest);
     EXPECT_EQ(session->replyBuffer.size(), 64);
     EXPECT_EQ(session->replyBuffer, sim->lastStatusSent());
-    EXPECT_EQ(board->upperIndicator->text(), "100,1");
-    EXPECT_EQ(board->lowerIndicator->text(), "99,99");
-    EXPECT_EQ(textColour(board->upperIndicator), kYellow);
-    EXPECT_EQ(textColour(board->lowerIndicator), kTeal);
+    EXPECT_EQ(upperIndicator()->text(), "100,1");
+    EXPECT_EQ(lowerIndicator()->text(), "99,99");
+    EXPECT_EQ(textColour(upperIndicator()), kYellow);
+    EXPECT_EQ(textColour(lowerIndicator()), kTeal);
     EXPECT_TRUE(board->tickTimer()->isActive());
 
     tick(loads(11000).u16(17, 500).u16(19, 42).u8(6, 0x04).u8(29, 7).sealed());
-    EXPECT_EQ(board->upperIndicator->text(), "E-7");
-    EXPECT_EQ(board->lowerIndicator->text(), "0,42");
-    EXPECT_EQ(textColour(board->upperIndicator), kRed);
+    EXPECT_EQ(upperIndicator()->text(), "E-7");
+    EXPECT_EQ(lowerIndicator()->text(), "0,42");
+    EXPECT_EQ(textColour(upperIndicator()), kRed);
 }
 
 TEST_F(BoardTest, TwoWinchBuildShowsOneDecimalAlways)
 {
     open(Build::Zudu2w);
     tick(loads(0).sealed());
-    EXPECT_EQ(board->upperIndicator->text(), "0,0");
-    EXPECT_EQ(board->lowerIndicator->text(), "0,0");
-    EXPECT_EQ(textColour(board->upperIndicator), kLime);
+    EXPECT_EQ(upperIndicator()->text(), "0,0");
+    EXPECT_EQ(lowerIndicator()->text(), "0,0");
+    EXPECT_EQ(textColour(upperIndicator()), kLime);
 }
 
 TEST_F(BoardTest, CorruptedOrMissingReplyKeepsTheLastGoodDisplayDimmed)
@@ -125,21 +143,21 @@ TEST_F(BoardTest, CorruptedOrMissingReplyKeepsTheLastGoodDisplayDimmed)
                                   {"link dropped", {sim::FaultKind::CloseBefore}}};
     open(Build::Zudu4);
     tick(loads(9500).u16(17, 1234).u16(19, 5678).sealed());
-    ASSERT_EQ(board->upperIndicator->text(), "12,34");
+    ASSERT_EQ(upperIndicator()->text(), "12,34");
     for (const Case& c : cases) {
         sim->addFault(kStatus, c.fault);
         tick(loads(12000).u16(17, 9999).u16(19, 1).sealed());
-        EXPECT_EQ(board->upperIndicator->text(), "12,34") << c.name;
-        EXPECT_EQ(board->lowerIndicator->text(), "56,78") << c.name;
-        EXPECT_EQ(textColour(board->upperIndicator), kYellow.darker(300)) << c.name;
-        EXPECT_EQ(textColour(board->lowerIndicator), kTeal.darker(300)) << c.name;
+        EXPECT_EQ(upperIndicator()->text(), "12,34") << c.name;
+        EXPECT_EQ(lowerIndicator()->text(), "56,78") << c.name;
+        EXPECT_EQ(textColour(upperIndicator()), kYellow.darker(300)) << c.name;
+        EXPECT_EQ(textColour(lowerIndicator()), kTeal.darker(300)) << c.name;
         EXPECT_TRUE(board->tickTimer()->isActive()) << c.name;
-        EXPECT_FALSE(board->stoppedLabel->isVisibleTo(board.get())) << c.name;
+        EXPECT_FALSE(stoppedLabel()->isVisibleTo(board.get())) << c.name;
         // the next good reply is shown as current again
         if (!session->link.isOpen())
             session->link.connectTo(kLoopback, sim->port());
         tick(loads(9500).u16(17, 1234).u16(19, 5678).sealed());
-        EXPECT_EQ(textColour(board->upperIndicator), kYellow) << c.name;
+        EXPECT_EQ(textColour(upperIndicator()), kYellow) << c.name;
     }
 }
 
@@ -149,10 +167,10 @@ TEST_F(BoardTest, TwoWinchBuildStopsAfterAFailureUntilOpenedAgain)
     tick(loads(0).u16(17, 1000).sealed());
     sim->addFault(kStatus, {sim::FaultKind::NoReply});
     tick(loads(0).u16(17, 2000).sealed());
-    EXPECT_EQ(board->upperIndicator->text(), "10,0");
+    EXPECT_EQ(upperIndicator()->text(), "10,0");
     EXPECT_FALSE(board->tickTimer()->isActive());
-    EXPECT_TRUE(board->stoppedLabel->isVisibleTo(board.get()));
-    EXPECT_EQ(board->stoppedLabel->text(), "Нет связи с прибором");
+    EXPECT_TRUE(stoppedLabel()->isVisibleTo(board.get()));
+    EXPECT_EQ(stoppedLabel()->text(), "Нет связи с прибором");
     const int requests = sim->requestCount();
     board->onTick(); // a stopped board reads nothing
     EXPECT_EQ(sim->requestCount(), requests);
@@ -160,10 +178,10 @@ TEST_F(BoardTest, TwoWinchBuildStopsAfterAFailureUntilOpenedAgain)
     board->close();
     board->show();
     EXPECT_TRUE(board->tickTimer()->isActive());
-    EXPECT_FALSE(board->stoppedLabel->isVisibleTo(board.get()));
+    EXPECT_FALSE(stoppedLabel()->isVisibleTo(board.get()));
     tick(loads(0).u16(17, 2000).sealed());
-    EXPECT_EQ(board->upperIndicator->text(), "20,0");
-    EXPECT_EQ(textColour(board->upperIndicator), kLime);
+    EXPECT_EQ(upperIndicator()->text(), "20,0");
+    EXPECT_EQ(textColour(upperIndicator()), kLime);
 }
 
 TEST_F(BoardTest, BeepRequestsFollowTheCountAndTheMuteButton)
@@ -174,12 +192,12 @@ TEST_F(BoardTest, BeepRequestsFollowTheCountAndTheMuteButton)
     for (int i = 0; i < 5; ++i)
         tick(loads(11500).sealed()); // red: ticks 1..5 beep at 3 and 5
     EXPECT_EQ(beeps, 3);
-    QTest::mouseClick(board->muteButton, Qt::LeftButton);
+    QTest::mouseClick(muteButton(), Qt::LeftButton);
     EXPECT_TRUE(board->model().muted());
     for (int i = 0; i < 4; ++i)
         tick(loads(11500).sealed());
     EXPECT_EQ(beeps, 3);
-    QTest::mouseClick(board->muteButton, Qt::LeftButton);
+    QTest::mouseClick(muteButton(), Qt::LeftButton);
     EXPECT_FALSE(board->model().muted());
     tick(loads(11500).sealed()); // tick 10: not a beat
     EXPECT_EQ(beeps, 3);
@@ -220,16 +238,16 @@ TEST_F(BoardTest, PanelSwapSequences)
     for (const Case& c : cases) {
         board->close();
         board->show(); // both panels at each opening
-        ASSERT_FALSE(board->upperPanel->isHidden());
-        ASSERT_FALSE(board->lowerPanel->isHidden());
+        ASSERT_FALSE(upperPanel()->isHidden());
+        ASSERT_FALSE(lowerPanel()->isHidden());
         for (const Press& p : c.presses) {
-            QWidget* indicator = p.upper ? board->upperIndicator : board->lowerIndicator;
+            QWidget* indicator = p.upper ? upperIndicator() : lowerIndicator();
             QTest::mousePress(indicator, p.button);
             // released outside the indicator: a press, not a click, and no button left held
             QTest::mouseRelease(indicator, p.button, {}, QPoint(-1, -1));
         }
-        EXPECT_EQ(!board->upperPanel->isHidden(), c.upperShown) << c.name;
-        EXPECT_EQ(!board->lowerPanel->isHidden(), c.lowerShown) << c.name;
+        EXPECT_EQ(!upperPanel()->isHidden(), c.upperShown) << c.name;
+        EXPECT_EQ(!lowerPanel()->isHidden(), c.lowerShown) << c.name;
     }
 }
 
@@ -242,12 +260,12 @@ TEST_F(BoardTest, ClicksAndEscapeChangeTheSizeNotTheOpening)
     EXPECT_TRUE(board->isVisible());
     EXPECT_FALSE(board->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(board->tickTimer()->isActive());
-    QTest::mouseClick(board->upperIndicator, Qt::LeftButton);
+    QTest::mouseClick(upperIndicator(), Qt::LeftButton);
     EXPECT_TRUE(board->windowState() & Qt::WindowMaximized);
-    QTest::mouseClick(board->lowerIndicator, Qt::LeftButton);
+    QTest::mouseClick(lowerIndicator(), Qt::LeftButton);
     EXPECT_FALSE(board->windowState() & Qt::WindowMaximized);
 
-    QTest::mouseClick(board->closeButton, Qt::LeftButton);
+    QTest::mouseClick(closeButton(), Qt::LeftButton);
     EXPECT_FALSE(board->isVisible());
     EXPECT_FALSE(board->tickTimer()->isActive());
     const int requests = sim->requestCount();
@@ -259,25 +277,31 @@ TEST_F(BoardTest, NamesLayoutAndFonts)
 {
     open(Build::Zudu4);
     EXPECT_EQ(board->objectName(), "fTablo");
-    const std::vector<std::pair<QWidget*, const char*>> names{
-        {board->upperPanel, "sPanel1"}, {board->upperIndicator, "FirstInd"},
-        {board->splitter, "sSplitter1"}, {board->lowerPanel, "sPanel2"},
-        {board->lowerIndicator, "SecondInd"}, {board->bottomStrip, "sPanel3"},
-        {board->muteButton, "bSound"}, {board->closeButton, "sSpeedButton1"}};
-    for (const auto& [w, name] : names)
-        EXPECT_EQ(w->objectName(), name);
-    EXPECT_EQ(board->closeButton->text(), "X");
-    EXPECT_EQ(board->bottomStrip->height(), 36);
-    EXPECT_EQ(board->splitter->handleWidth(), 6);
+    // Each name on one control of its kind.
+    const std::vector<std::pair<const char*, const char*>> names{
+        {"sPanel1", "QWidget"}, {"FirstInd", "luva::IndicatorLabel"},
+        {"sSplitter1", "QSplitter"}, {"sPanel2", "QWidget"},
+        {"SecondInd", "luva::IndicatorLabel"}, {"sPanel3", "QWidget"},
+        {"bSound", "QToolButton"}, {"sSpeedButton1", "QToolButton"}};
+    for (const auto& [name, kind] : names) {
+        const QList<QWidget*> found = board->findChildren<QWidget*>(QString::fromLatin1(name));
+        ASSERT_EQ(found.size(), 1) << name;
+        EXPECT_STREQ(found.front()->metaObject()->className(), kind) << name;
+    }
+    EXPECT_EQ(upperIndicator()->parentWidget(), upperPanel());
+    EXPECT_EQ(lowerIndicator()->parentWidget(), lowerPanel());
+    EXPECT_EQ(closeButton()->text(), "X");
+    EXPECT_EQ(bottomStrip()->height(), 36);
+    EXPECT_EQ(splitter()->handleWidth(), 6);
     EXPECT_EQ(board->palette().color(QPalette::Window), QColor(0, 0, 0));
-    EXPECT_EQ(board->upperIndicator->font().family(), "Tahoma");
-    EXPECT_TRUE(board->upperIndicator->font().bold());
+    EXPECT_EQ(upperIndicator()->font().family(), "Tahoma");
+    EXPECT_TRUE(upperIndicator()->font().bold());
 
     board->setWindowState(Qt::WindowNoState);
     board->resize(700, 560);
     QCoreApplication::processEvents();
-    for (QLabel* label : {static_cast<QLabel*>(board->upperIndicator),
-                          static_cast<QLabel*>(board->lowerIndicator)})
+    for (QLabel* label : {static_cast<QLabel*>(upperIndicator()),
+                          static_cast<QLabel*>(lowerIndicator())})
         EXPECT_EQ(label->font().pointSize(), boardFontPoints(label->width(), label->height()))
             << label->objectName().toStdString() << " " << label->width() << "x" << label->height();
 }
