@@ -1,8 +1,9 @@
 // One full decode tick of the status poller with its two views, the monitoring window
 // (caption, bit lists, value rows, chart appends) and the text log (one line), plus
 // drawing the chart to an image of the window's size, with the chart pre-filled to
-// 10^3 .. 10^6 points per series, for the eight-series build (luva-zudu-4) and a
-// four-series build (luva-zudu-5). Each tick is timed on its own, on the clock and in
+// 10^3 .. 10^6 points per series, for each kind of chart: eight series with the load
+// areas (luva-zudu-4), four fast lines (luva-zudu-5, as in -1a and -1b), two lines
+// (luva-zudu-2w) and the pipelayer's four of five lines (luva-zudu-norda). Each tick is timed on its own, on the clock and in
 // the thread's CPU time: the median, the p99 and the median's ratio to the 10^3 tick
 // of the same build in the same run.
 // And the heap the chart's history takes per record.
@@ -196,6 +197,10 @@ void historyMemory(benchmark::State& state, Build build)
 BENCHMARK_CAPTURE(decodeTick, eight_series_zudu4, luva::Build::Zudu4)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeTick, four_series_zudu5, luva::Build::Zudu5)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeTick, two_series_zudu2w, luva::Build::Zudu2w)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeTick, four_of_five_series_norda, luva::Build::Norda)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(historyMemory, eight_series_zudu4, luva::Build::Zudu4)
     ->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -114,7 +114,25 @@ bool clipSegment(PointF& a, PointF& b, const QRectF& r)
     return true;
 }
 
-QPoint toPixel(const PointF& p) { return QPoint(int(std::lround(p.x)), int(std::lround(p.y))); }
+// std::lround (halves away from zero) for what lies on or near the plot, without the call.
+int roundToPixel(double v)
+{
+    int i = int(v);
+    const double rest = v - i; // exact for such values
+    if (rest >= 0.5)
+        ++i;
+    else if (rest <= -0.5)
+        --i;
+    return i;
+}
+
+QPoint toPixel(const PointF& p)
+{
+    constexpr double kNear = 1 << 30;
+    if (std::abs(p.x) < kNear && std::abs(p.y) < kNear)
+        return QPoint(roundToPixel(p.x), roundToPixel(p.y));
+    return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
+}
 
 // What the series of one chart are drawn through, reused from series to series.
 struct DrawScratch {
@@ -140,6 +158,17 @@ void emitClippedPolyline(const PointF* pts, std::size_t count, const QRectF& cli
     };
     for (std::size_t i = 1; i < count; ++i) {
         PointF a = pts[i - 1], b = pts[i];
+        const bool inside = clip.left() <= std::min(a.x, b.x) && std::max(a.x, b.x) <= clip.right()
+            && clip.top() <= std::min(a.y, b.y) && std::max(a.y, b.y) <= clip.bottom();
+        if (inside) {
+            // nothing to cut
+            const QPoint pb = toPixel(b);
+            if (out.empty())
+                out.push_back(toPixel(a));
+            if (pb != out.back())
+                out.push_back(pb);
+            continue;
+        }
         if (!clipSegment(a, b, clip)) {
             flush();
             continue;
