@@ -128,8 +128,8 @@ struct SeriesRun {
     bool black;
 };
 // The same runs kept one after the other in two arrays, reused from series to series:
-// run r's line is line[lineBegin(r), lineEnd(r)), the first point repeating the last
-// of run r - 1.
+// run r's line is line[runs[r].lineBegin, lineEnd(r)), its first point repeating the
+// last of run r - 1 (and the same for top).
 struct RunList {
     struct Run {
         std::size_t lineBegin, topBegin;
