@@ -437,9 +437,10 @@ void PainterCanvas::flushDense()
 
 void PainterCanvas::writeSpans(QImage& image)
 {
-    // On a plain 32-bit image the spans are written straight into its rows. First each
-    // pixel column gets what shows of the spans over it (the later over the earlier),
-    // then the pieces are written.
+    // On a plain 32-bit image the spans are written straight into its pixels. Short
+    // spans go down their columns one after the other. Tall ones are cheaper by rows:
+    // first each pixel column gets what shows of the spans over it (the later over the
+    // earlier), then the pieces are written row by row.
     const int w = image.width(), h = image.height();
     const std::vector<Span>& spans = scratch_.spans;
     auto clipped = [&](const Span& s, int& x0, int& x1, int& y0, int& y1) {
@@ -450,6 +451,41 @@ void PainterCanvas::writeSpans(QImage& image)
         return x0 < x1 && y0 <= y1;
     };
     int x0, x1, y0, y1;
+    std::vector<QRgb>& rgbs = scratch_.rgbs;
+    rgbs.clear();
+    for (const QColor& c : scratch_.colours)
+        rgbs.push_back(c.rgba());
+    {
+        int yBegin = h, yEnd = -1;
+        qint64 area = 0;
+        for (const Span& s : spans) {
+            if (!clipped(s, x0, x1, y0, y1))
+                continue;
+            yBegin = std::min(yBegin, y0);
+            yEnd = std::max(yEnd, y1);
+            area += qint64(x1 - x0) * (y1 - y0 + 1);
+        }
+        if (yEnd < yBegin)
+            return;
+        // a pixel down a column costs about what a row of the sweep costs over 32
+        // pixels, and sorting out a span's overlaps about 64 such pixels
+        if (area <= 32 * qint64(yEnd - yBegin + 1) + 64 * qint64(spans.size())) {
+            uchar* data = image.bits();
+            const qsizetype stride = image.bytesPerLine();
+            for (const Span& s : spans) {
+                if (!clipped(s, x0, x1, y0, y1))
+                    continue;
+                const QRgb rgb = rgbs[std::size_t(s.colour)];
+                uchar* line = data + y0 * stride;
+                for (int y = y0; y <= y1; ++y, line += stride) {
+                    auto* row = reinterpret_cast<QRgb*>(line);
+                    for (int c = x0; c < x1; ++c)
+                        row[c] = rgb;
+                }
+            }
+            return;
+        }
+    }
     // the spans over each column, in the order they were drawn
     std::vector<int>& start = scratch_.columnStart;
     start.assign(std::size_t(w) + 1, 0);
@@ -480,7 +516,7 @@ void PainterCanvas::writeSpans(QImage& image)
         for (int k = end - 1; k >= first; --k) {
             const Span& s = spans[std::size_t(over[std::size_t(k)])];
             clipped(s, x0, x1, y0, y1);
-            const QRgb rgb = scratch_.colours[std::size_t(s.colour)].rgba();
+            const QRgb rgb = rgbs[std::size_t(s.colour)];
             int y = y0;
             std::size_t at = 0;
             for (; at < covered.size() && y <= y1; ++at) {

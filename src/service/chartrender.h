@@ -89,6 +89,7 @@ private:
     struct Scratch {
         std::vector<Span> spans;
         std::vector<QColor> colours;
+        std::vector<QRgb> rgbs;
         std::vector<int> columnStart, columnSpans, cursor;
         std::vector<std::pair<int, int>> covered;
         std::vector<Piece> pieces;
