@@ -1,10 +1,12 @@
 // One full decode tick of the status poller with its two views, the monitoring window
 // (caption, bit lists, value rows, chart appends) and the text log (one line), plus
 // drawing the chart to an image of the window's size, with the chart pre-filled to
-// 10^3 .. 10^6 points per series, for the eight-series build (luva-zudu-4) and a
-// four-series build (luva-zudu-5). Each tick is timed on its own, on the clock and in
-// the thread's CPU time: the median, the p99 and the median's ratio to the 10^3 tick
-// of the same build in the same run.
+// 10^3 .. 10^6 points per series, for each kind of chart: eight series with the load
+// areas (luva-zudu-4), four fast lines (luva-zudu-5, as in -1a and -1b), two lines
+// (luva-zudu-2w) and the pipelayer's four of five lines (luva-zudu-norda). Each tick
+// is timed on its own, on the clock and in the thread's CPU time: the median, the p99
+// and the median's ratio to the 10^3 tick of the same build in the same run, both as
+// the 10^3 benchmark measured it and as ticked in turn with the timed ticks (paired).
 // And the heap the chart's history takes per record.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "chartmodel.h"
 #include "chartrender.h"
@@ -100,29 +104,25 @@ double quantile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
 }
 
-void decodeTick(benchmark::State& state, Build build)
-{
-    const int points = int(state.range(0));
-    QTemporaryDir dir;
-    Session session(profileFor(build), dir.path());
-    TextLogWindow log(session);
-    MonitoringWindow form(session);
-    form.setTextLog(&log);
-    form.resize(kWindow);
-    form.graphCheck->setChecked(true);
-    log.loggingCheck->setChecked(true);
-    ChartModel& chart = form.chart();
-    const int seriesCount = chart.seriesCount();
-    fillChart(chart, points, seriesCount);
+// A monitoring window with its text log and a chart of the given length, ticked the way
+// the decode timer ticks it.
+struct TickRig {
+    TickRig(Build build, int points)
+        : points(points), session(profileFor(build), dir.path()), log(session), form(session),
+          image(kWindow, QImage::Format_RGB32)
+    {
+        form.setTextLog(&log);
+        form.resize(kWindow);
+        form.graphCheck->setChecked(true);
+        log.loggingCheck->setChecked(true);
+        fillChart(form.chart(), points, form.chart().seriesCount());
+        for (int i = 0; i < 64; ++i)
+            records.push_back(record(session.profile.statusSize, i));
+    }
 
-    std::vector<QByteArray> records;
-    for (int i = 0; i < 64; ++i)
-        records.push_back(record(session.profile.statusSize, i));
-
-    QImage image(kWindow, QImage::Format_RGB32);
-    std::vector<double> ticks, cpuTicks;
-    int n = 0;
-    for (auto _ : state) {
+    // One tick: the wall time and the thread's CPU time, in ms.
+    std::pair<double, double> tick()
+    {
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
@@ -131,25 +131,54 @@ void decodeTick(benchmark::State& state, Build build)
         {
             QPainter p(&image);
             PainterCanvas canvas(p);
-            renderChart(chart, image.size(), canvas);
+            renderChart(form.chart(), image.size(), canvas);
         }
         benchmark::DoNotOptimize(image.constBits());
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1000.0);
-        ticks.push_back(ms);
-        cpuTicks.push_back(threadCpuMs() - cpu);
+        const std::pair<double, double> spent{double(t.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
         // keep the chart near its size and the memo short: each tick adds a point and a line
         if (++n % 256 == 0) {
             if (points < 100000)
-                fillChart(chart, points, seriesCount);
+                fillChart(form.chart(), points, form.chart().seriesCount());
             log.logView->clear();
+        }
+        return spent;
+    }
+
+    int points;
+    int n = 0;
+    QTemporaryDir dir;
+    Session session;
+    TextLogWindow log;
+    MonitoringWindow form;
+    std::vector<QByteArray> records;
+    QImage image;
+};
+
+void decodeTick(benchmark::State& state, Build build)
+{
+    const int points = int(state.range(0));
+    TickRig rig(build, points);
+    // The same build at 10^3 points, ticked between the timed ticks: the machine's load
+    // weighs on both alike, so the paired ratio holds when the load changes between
+    // benchmarks.
+    std::unique_ptr<TickRig> reference = points != 1000 ? std::make_unique<TickRig>(build, 1000) : nullptr;
+    std::vector<double> ticks, cpuTicks, referenceTicks, referenceCpuTicks;
+    for (auto _ : state) {
+        const auto [ms, cpu] = rig.tick();
+        state.SetIterationTime(ms / 1000.0);
+        ticks.push_back(ms);
+        cpuTicks.push_back(cpu);
+        if (reference) {
+            const auto [referenceMs, referenceCpu] = reference->tick();
+            referenceTicks.push_back(referenceMs);
+            referenceCpuTicks.push_back(referenceCpu);
         }
     }
     const double median = quantile(ticks, 0.5);
     const double cpuMedian = quantile(cpuTicks, 0.5);
     if (points == 1000)
         firstMedians()[int(build)] = {median, cpuMedian};
-    state.counters["series"] = seriesCount;
+    state.counters["series"] = rig.form.chart().seriesCount();
     state.counters["points_per_series"] = points;
     state.counters["median_ms"] = median;
     state.counters["min_ms"] = quantile(ticks, 0);
@@ -161,6 +190,13 @@ void decodeTick(benchmark::State& state, Build build)
     if (first != firstMedians().end() && first->second.wall > 0 && first->second.cpu > 0) {
         state.counters["vs_1000"] = median / first->second.wall;
         state.counters["cpu_vs_1000"] = cpuMedian / first->second.cpu;
+    }
+    if (reference) {
+        state.counters["paired_vs_1000"] = median / quantile(referenceTicks, 0.5);
+        state.counters["paired_cpu_vs_1000"] = cpuMedian / quantile(referenceCpuTicks, 0.5);
+    } else {
+        state.counters["paired_vs_1000"] = 1;
+        state.counters["paired_cpu_vs_1000"] = 1;
     }
 }
 
@@ -196,6 +232,10 @@ void historyMemory(benchmark::State& state, Build build)
 BENCHMARK_CAPTURE(decodeTick, eight_series_zudu4, luva::Build::Zudu4)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeTick, four_series_zudu5, luva::Build::Zudu5)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeTick, two_series_zudu2w, luva::Build::Zudu2w)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeTick, four_of_five_series_norda, luva::Build::Norda)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(historyMemory, eight_series_zudu4, luva::Build::Zudu4)
     ->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

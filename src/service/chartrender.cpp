@@ -114,13 +114,39 @@ bool clipSegment(PointF& a, PointF& b, const QRectF& r)
     return true;
 }
 
-QPoint toPixel(const PointF& p) { return QPoint(int(std::lround(p.x)), int(std::lround(p.y))); }
+// std::lround (halves away from zero) for what lies on or near the plot, without the call.
+int roundToPixel(double v)
+{
+    int i = int(v);
+    const double rest = v - i; // exact for such values
+    if (rest >= 0.5)
+        ++i;
+    else if (rest <= -0.5)
+        --i;
+    return i;
+}
+
+QPoint toPixel(const PointF& p)
+{
+    constexpr double kNear = 1 << 30;
+    if (std::abs(p.x) < kNear && std::abs(p.y) < kNear)
+        return QPoint(roundToPixel(p.x), roundToPixel(p.y));
+    return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
+}
+
+// What the series of one chart are drawn through, reused from series to series.
+struct DrawScratch {
+    RunList runs;
+    std::vector<QPoint> out;
+    std::vector<PointF> poly, clipTop, clipped;
+    std::vector<QPoint> pixels;
+};
 
 // Emits the part of the polyline inside the rectangle.
-void emitClippedPolyline(const std::vector<PointF>& pts, const QRectF& clip, const QColor& colour,
-                         int width, bool dense, ChartCanvas& canvas)
+void emitClippedPolyline(const PointF* pts, std::size_t count, const QRectF& clip, const QColor& colour,
+                         int width, bool dense, ChartCanvas& canvas, std::vector<QPoint>& out)
 {
-    std::vector<QPoint> out;
+    out.clear();
     auto flush = [&] {
         if (out.size() >= 2) {
             if (dense)
@@ -130,8 +156,19 @@ void emitClippedPolyline(const std::vector<PointF>& pts, const QRectF& clip, con
         }
         out.clear();
     };
-    for (std::size_t i = 1; i < pts.size(); ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
         PointF a = pts[i - 1], b = pts[i];
+        const bool inside = clip.left() <= std::min(a.x, b.x) && std::max(a.x, b.x) <= clip.right()
+            && clip.top() <= std::min(a.y, b.y) && std::max(a.y, b.y) <= clip.bottom();
+        if (inside) {
+            // nothing to cut
+            const QPoint pb = toPixel(b);
+            if (out.empty())
+                out.push_back(toPixel(a));
+            if (pb != out.back())
+                out.push_back(pb);
+            continue;
+        }
         if (!clipSegment(a, b, clip)) {
             flush();
             continue;
@@ -152,27 +189,28 @@ void emitClippedPolyline(const std::vector<PointF>& pts, const QRectF& clip, con
 }
 
 // Sutherland-Hodgman against the horizontal edges (x always lies inside the plot).
-std::vector<PointF> clipPolygonY(const std::vector<PointF>& poly, double top, double bottom)
+void clipPolygonY(const std::vector<PointF>& poly, double top, double bottom, std::vector<PointF>& between,
+                  std::vector<PointF>& out)
 {
-    auto clipEdge = [](const std::vector<PointF>& in, double edge, bool keepBelow) {
-        std::vector<PointF> out;
+    auto clipEdge = [](const std::vector<PointF>& in, double edge, bool keepBelow, std::vector<PointF>& result) {
+        result.clear();
         if (in.empty())
-            return out;
+            return;
         auto inside = [&](const PointF& p) { return keepBelow ? p.y >= edge : p.y <= edge; };
         PointF prev = in.back();
         for (const PointF& cur : in) {
             const bool ci = inside(cur), pi = inside(prev);
             if (ci != pi) {
                 const double t = (edge - prev.y) / (cur.y - prev.y);
-                out.push_back({prev.x + t * (cur.x - prev.x), edge});
+                result.push_back({prev.x + t * (cur.x - prev.x), edge});
             }
             if (ci)
-                out.push_back(cur);
+                result.push_back(cur);
             prev = cur;
         }
-        return out;
     };
-    return clipEdge(clipEdge(poly, top, true), bottom, false);
+    clipEdge(poly, top, true, between);
+    clipEdge(between, bottom, false, out);
 }
 
 // All on one horizontal line: what is left of an area that lies wholly below the plot.
@@ -181,62 +219,74 @@ bool flat(const std::vector<PointF>& poly)
     return std::all_of(poly.begin(), poly.end(), [&](const PointF& p) { return p.y == poly.front().y; });
 }
 
-void drawSeries(const ChartSeries& s, const PlotMapping& m, int columns, ChartCanvas& canvas)
+void drawSeries(const ChartSeries& s, const PlotMapping& m, int columns, ChartCanvas& canvas, DrawScratch& scratch)
 {
-    if (s.data.size() < 2)
+    const int n = s.data.size();
+    if (n < 2)
         return;
-    const std::vector<SeriesRun> runs = seriesRuns(s.data, m, columns);
-    const bool dense = s.data.size() > 2 * columns;
     const QRectF clip = m.plot;
+    // A series wholly below the plot leaves nothing inside it: every segment is clipped
+    // away, and so is an area down from it; a line wholly above it neither.
+    const SeriesData::Extremes all = s.data.extremes(0, n);
+    if (m.y(all.max) > clip.bottom() || (s.style.kind != SeriesKind::Area && m.y(all.min) < clip.top()))
+        return;
+    RunList& runs = scratch.runs;
+    seriesRuns(s.data, m, columns, runs);
+    const bool dense = n > 2 * columns;
     const int width = s.style.kind == SeriesKind::Line ? 2 : 1;
-    for (const SeriesRun& r : runs) {
-        const QColor line = r.black ? kBlack : s.style.colour;
-        if (s.style.kind == SeriesKind::Area && r.top.size() >= 2) {
-            std::vector<PointF> poly = r.top;
-            poly.push_back({r.top.back().x, clip.bottom()});
-            poly.push_back({r.top.front().x, clip.bottom()});
-            const std::vector<PointF> clipped = clipPolygonY(poly, clip.top(), clip.bottom());
+    for (std::size_t r = 0; r < runs.runs.size(); ++r) {
+        const bool black = runs.runs[r].black;
+        const QColor line = black ? kBlack : s.style.colour;
+        const std::size_t topBegin = runs.runs[r].topBegin, topCount = runs.topEnd(r) - topBegin;
+        if (s.style.kind == SeriesKind::Area && topCount >= 2) {
+            const PointF* top = runs.top.data() + topBegin;
+            std::vector<PointF>& poly = scratch.poly;
+            poly.assign(top, top + topCount);
+            poly.push_back({top[topCount - 1].x, clip.bottom()});
+            poly.push_back({top[0].x, clip.bottom()});
+            std::vector<PointF>& clipped = scratch.clipped;
+            clipPolygonY(poly, clip.top(), clip.bottom(), scratch.clipTop, clipped);
             if (clipped.size() >= 3 && !flat(clipped)) {
-                std::vector<QPoint> px;
-                px.reserve(clipped.size());
+                std::vector<QPoint>& px = scratch.pixels;
+                px.clear();
                 for (const PointF& p : clipped)
                     px.push_back(toPixel(p));
-                canvas.polygon(px, r.black ? kBlack : s.style.fill);
+                canvas.polygon(px, black ? kBlack : s.style.fill);
             }
-            emitClippedPolyline(r.top, clip, line, width, dense, canvas);
+            emitClippedPolyline(top, topCount, clip, line, width, dense, canvas, scratch.out);
         } else if (s.style.kind != SeriesKind::Area) {
-            emitClippedPolyline(r.line, clip, line, width, dense, canvas);
+            const std::size_t begin = runs.runs[r].lineBegin;
+            emitClippedPolyline(runs.line.data() + begin, runs.lineEnd(r) - begin, clip, line, width, dense,
+                                canvas, scratch.out);
         }
     }
 }
 
 } // namespace
 
-std::vector<SeriesRun> seriesRuns(const SeriesData& data, const PlotMapping& m, int columns)
+void seriesRuns(const SeriesData& data, const PlotMapping& m, int columns, RunList& out)
 {
-    std::vector<SeriesRun> runs;
+    out.clear();
     const int n = data.size();
-    auto runFor = [&](bool black) -> SeriesRun& {
-        if (runs.empty() || runs.back().black != black) {
-            SeriesRun r;
-            r.black = black;
-            if (!runs.empty()) {
+    auto runFor = [&](bool black) {
+        if (out.runs.empty() || out.runs.back().black != black) {
+            out.runs.push_back({out.line.size(), out.top.size(), black});
+            if (out.runs.size() > 1) {
                 // join the new run to where the last one ended
-                r.line.push_back(runs.back().line.back());
-                r.top.push_back(runs.back().top.back());
+                const PointF line = out.line.back(), top = out.top.back();
+                out.line.push_back(line);
+                out.top.push_back(top);
             }
-            runs.push_back(std::move(r));
         }
-        return runs.back();
     };
     if (n <= 2 * columns) {
         for (int i = 0; i < n; ++i) {
             const PointF p{m.x(i), m.y(data.value(i))};
-            SeriesRun& r = runFor(data.black(i));
-            r.line.push_back(p);
-            r.top.push_back(p);
+            runFor(data.black(i));
+            out.line.push_back(p);
+            out.top.push_back(p);
         }
-        return runs;
+        return;
     }
     // One column per pixel: points whose x falls into [c, c + 1).
     const long long span = n - 1;
@@ -248,12 +298,26 @@ std::vector<SeriesRun> seriesRuns(const SeriesData& data, const PlotMapping& m, 
             continue;
         const SeriesData::Extremes e = data.extremes(from, to);
         const double px = m.plot.left() + c;
-        SeriesRun& r = runFor(e.anyBlack);
-        r.line.push_back({px, m.y(data.value(from))});
-        r.line.push_back({px, m.y(e.min)});
-        r.line.push_back({px, m.y(e.max)});
-        r.line.push_back({px, m.y(data.value(to - 1))});
-        r.top.push_back({px, m.y(e.max)});
+        runFor(e.anyBlack);
+        const double yMax = m.y(e.max);
+        out.line.push_back({px, m.y(data.value(from))});
+        out.line.push_back({px, m.y(e.min)});
+        out.line.push_back({px, yMax});
+        out.line.push_back({px, m.y(data.value(to - 1))});
+        out.top.push_back({px, yMax});
+    }
+}
+
+std::vector<SeriesRun> seriesRuns(const SeriesData& data, const PlotMapping& m, int columns)
+{
+    RunList list;
+    seriesRuns(data, m, columns, list);
+    std::vector<SeriesRun> runs;
+    for (std::size_t r = 0; r < list.runs.size(); ++r) {
+        const auto line = list.line.begin(), top = list.top.begin();
+        runs.push_back({{line + std::ptrdiff_t(list.runs[r].lineBegin), line + std::ptrdiff_t(list.lineEnd(r))},
+                        {top + std::ptrdiff_t(list.runs[r].topBegin), top + std::ptrdiff_t(list.topEnd(r))},
+                        list.runs[r].black});
     }
     return runs;
 }
@@ -278,10 +342,17 @@ QFont chartFont(const TextStyle& style)
     return makeFont(style);
 }
 
-void PainterCanvas::fillRect(const QRect& rect, const QColor& colour) { p_.fillRect(rect, colour); }
+PainterCanvas::~PainterCanvas() { flushDense(); }
+
+void PainterCanvas::fillRect(const QRect& rect, const QColor& colour)
+{
+    flushDense();
+    p_.fillRect(rect, colour);
+}
 
 void PainterCanvas::frameRect(const QRect& rect, const QColor& colour)
 {
+    flushDense();
     p_.setPen(QPen(colour, 1));
     p_.setBrush(Qt::NoBrush);
     p_.drawRect(rect.adjusted(0, 0, -1, -1));
@@ -289,6 +360,7 @@ void PainterCanvas::frameRect(const QRect& rect, const QColor& colour)
 
 void PainterCanvas::polyline(const std::vector<QPoint>& points, const QColor& colour, int width)
 {
+    flushDense();
     // Thin lines take the raster engine's fast path; a wider pen is laid down as
     // one-pixel lines side by side, which costs a fraction of stroking it.
     QPen pen(colour, 1);
@@ -314,13 +386,16 @@ void PainterCanvas::denseLine(const std::vector<QPoint>& points, const QColor& c
     // span: the same pixels as the polyline, without stroking it.
     if (points.size() < 2)
         return;
+    std::vector<QColor>& colours = scratch_.colours;
+    if (colours.empty() || colours.back() != colour)
+        colours.push_back(colour);
+    const int c = int(colours.size()) - 1;
     std::vector<Span>& spans = scratch_.spans;
-    spans.clear();
     int x = points[0].x(), lo = points[0].y(), hi = lo;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const QPoint& p = points[i];
         if (p.x() != x) {
-            spans.push_back({x, lo, hi});
+            spans.push_back({x, lo, hi, width, c});
             const int prev = points[i - 1].y();
             x = p.x();
             lo = std::min(prev, p.y());
@@ -330,103 +405,213 @@ void PainterCanvas::denseLine(const std::vector<QPoint>& points, const QColor& c
             hi = std::max(hi, p.y());
         }
     }
-    spans.push_back({x, lo, hi});
-
-    QImage* image = p_.device() && p_.device()->devType() == QInternal::Image
-        ? static_cast<QImage*>(p_.device())
-        : nullptr;
-    const bool direct = image
-        && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32
-            || image->format() == QImage::Format_ARGB32_Premultiplied)
-        && image->devicePixelRatio() == 1.0 && p_.transform().isIdentity() && !p_.hasClipping()
-        && p_.compositionMode() == QPainter::CompositionMode_SourceOver && colour.alpha() == 255;
-    if (!direct) {
-        for (const Span& s : spans)
-            p_.fillRect(QRect(s.x, s.lo, width, s.hi - s.lo + 1), colour);
-        return;
-    }
-    fillSpans(*image, spans, colour.rgba(), width);
+    spans.push_back({x, lo, hi, width, c});
 }
 
-void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRgb rgb, int width)
+void PainterCanvas::flushDense()
 {
-    // On a plain 32-bit image the spans are written straight into its rows. A few short
-    // spans go down their columns; otherwise a sweep down the rows keeps the pixels of
-    // the row that some span covers (a count per pixel, a bit per covered pixel), and
-    // each row is filled in runs of covered pixels: the cost goes with the rows and the
-    // runs, hardly with how tall the spans are.
+    std::vector<Span>& spans = scratch_.spans;
+    std::vector<QColor>& colours = scratch_.colours;
+    if (spans.empty())
+        return;
+    if (p_.isActive()) {
+        QImage* image = p_.device() && p_.device()->devType() == QInternal::Image
+            ? static_cast<QImage*>(p_.device())
+            : nullptr;
+        const bool direct = image
+            && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32
+                || image->format() == QImage::Format_ARGB32_Premultiplied)
+            && image->devicePixelRatio() == 1.0 && p_.transform().isIdentity() && !p_.hasClipping()
+            && p_.compositionMode() == QPainter::CompositionMode_SourceOver
+            && std::all_of(colours.begin(), colours.end(), [](const QColor& c) { return c.alpha() == 255; });
+        if (direct) {
+            writeSpans(*image);
+        } else {
+            for (const Span& s : spans)
+                p_.fillRect(QRect(s.x, s.lo, s.width, s.hi - s.lo + 1), colours[std::size_t(s.colour)]);
+        }
+    }
+    spans.clear();
+    colours.clear();
+}
+
+void PainterCanvas::writeSpans(QImage& image)
+{
+    // On a plain 32-bit image the spans are written straight into its pixels. Short
+    // spans go down their columns one after the other. Tall ones are cheaper by rows:
+    // first each pixel column gets what shows of the spans over it (the later over the
+    // earlier), then the pieces are written row by row.
     const int w = image.width(), h = image.height();
+    const std::vector<Span>& spans = scratch_.spans;
     auto clipped = [&](const Span& s, int& x0, int& x1, int& y0, int& y1) {
         x0 = std::max(s.x, 0);
-        x1 = std::min(s.x + width, w);
+        x1 = std::min(s.x + s.width, w);
         y0 = std::max(s.lo, 0);
         y1 = std::min(s.hi, h - 1);
         return x0 < x1 && y0 <= y1;
     };
     int x0, x1, y0, y1;
-    int xBegin = w, xEnd = 0, yBegin = h, yEnd = -1;
-    qint64 area = 0;
-    for (const Span& s : spans) {
-        if (!clipped(s, x0, x1, y0, y1))
-            continue;
-        xBegin = std::min(xBegin, x0);
-        xEnd = std::max(xEnd, x1);
-        yBegin = std::min(yBegin, y0);
-        yEnd = std::max(yEnd, y1);
-        area += qint64(x1 - x0) * (y1 - y0 + 1);
+    std::vector<QRgb>& rgbs = scratch_.rgbs;
+    rgbs.clear();
+    for (const QColor& c : scratch_.colours)
+        rgbs.push_back(c.rgba());
+    {
+        int yBegin = h, yEnd = -1;
+        qint64 area = 0;
+        for (const Span& s : spans) {
+            if (!clipped(s, x0, x1, y0, y1))
+                continue;
+            yBegin = std::min(yBegin, y0);
+            yEnd = std::max(yEnd, y1);
+            area += qint64(x1 - x0) * (y1 - y0 + 1);
+        }
+        if (yEnd < yBegin)
+            return;
+        // a pixel down a column costs about what a row of the sweep costs over 32
+        // pixels, and sorting out a span's overlaps about 64 such pixels
+        if (area <= 32 * qint64(yEnd - yBegin + 1) + 64 * qint64(spans.size())) {
+            uchar* data = image.bits();
+            const qsizetype stride = image.bytesPerLine();
+            for (const Span& s : spans) {
+                if (!clipped(s, x0, x1, y0, y1))
+                    continue;
+                const QRgb rgb = rgbs[std::size_t(s.colour)];
+                uchar* line = data + y0 * stride;
+                for (int y = y0; y <= y1; ++y, line += stride) {
+                    auto* row = reinterpret_cast<QRgb*>(line);
+                    for (int c = x0; c < x1; ++c)
+                        row[c] = rgb;
+                }
+            }
+            return;
+        }
     }
-    if (xBegin >= xEnd || yBegin > yEnd)
+    // the spans over each column, in the order they were drawn
+    std::vector<int>& start = scratch_.columnStart;
+    start.assign(std::size_t(w) + 1, 0);
+    for (const Span& s : spans) {
+        if (clipped(s, x0, x1, y0, y1))
+            for (int x = x0; x < x1; ++x)
+                ++start[std::size_t(x) + 1];
+    }
+    for (int x = 0; x < w; ++x)
+        start[std::size_t(x) + 1] += start[std::size_t(x)];
+    std::vector<int>& over = scratch_.columnSpans;
+    std::vector<int>& cursor = scratch_.cursor;
+    over.resize(std::size_t(start[std::size_t(w)]));
+    cursor.assign(start.begin(), start.end() - 1);
+    for (int i = 0; i < int(spans.size()); ++i) {
+        if (clipped(spans[std::size_t(i)], x0, x1, y0, y1))
+            for (int x = x0; x < x1; ++x)
+                over[std::size_t(cursor[std::size_t(x)]++)] = i;
+    }
+
+    std::vector<Piece>& pieces = scratch_.pieces;
+    std::vector<std::pair<int, int>>& covered = scratch_.covered; // sorted, apart
+    pieces.clear();
+    for (int x = 0; x < w; ++x) {
+        const int first = start[std::size_t(x)], end = start[std::size_t(x) + 1];
+        covered.clear();
+        // from the last drawn to the first: each shows where no later one lies
+        for (int k = end - 1; k >= first; --k) {
+            const Span& s = spans[std::size_t(over[std::size_t(k)])];
+            clipped(s, x0, x1, y0, y1);
+            const QRgb rgb = rgbs[std::size_t(s.colour)];
+            int y = y0;
+            std::size_t at = 0;
+            for (; at < covered.size() && y <= y1; ++at) {
+                const auto [a, b] = covered[at];
+                if (b < y)
+                    continue;
+                if (a > y1)
+                    break;
+                if (a > y)
+                    pieces.push_back({x, y, a - 1, rgb});
+                y = b + 1;
+            }
+            if (y <= y1)
+                pieces.push_back({x, y, y1, rgb});
+            if (k == first)
+                break;
+            // add y0..y1 to what is covered, joining what it touches
+            std::size_t i = 0;
+            while (i < covered.size() && covered[i].second < y0 - 1)
+                ++i;
+            int lo = y0, hi = y1;
+            std::size_t j = i;
+            for (; j < covered.size() && covered[j].first <= y1 + 1; ++j) {
+                lo = std::min(lo, covered[j].first);
+                hi = std::max(hi, covered[j].second);
+            }
+            if (j == i + 1) {
+                covered[i] = {lo, hi};
+            } else {
+                covered.erase(covered.begin() + std::ptrdiff_t(i), covered.begin() + std::ptrdiff_t(j));
+                covered.insert(covered.begin() + std::ptrdiff_t(i), {lo, hi});
+            }
+        }
+    }
+    writePieces(image);
+}
+
+void PainterCanvas::writePieces(QImage& image)
+{
+    // No two pieces overlap, so their order no longer matters. A few short ones go down
+    // their columns; otherwise a sweep down the rows keeps the colour of the piece each
+    // pixel of the row is in (and a bit for whether it is in one), and each row is filled
+    // in runs of such pixels: the cost goes with the rows and the runs, hardly with how
+    // tall the pieces are.
+    const std::vector<Piece>& pieces = scratch_.pieces;
+    if (pieces.empty())
         return;
+    int xBegin = image.width(), xEnd = 0, yBegin = image.height(), yEnd = -1;
+    qint64 area = 0;
+    for (const Piece& piece : pieces) {
+        xBegin = std::min(xBegin, piece.x);
+        xEnd = std::max(xEnd, piece.x + 1);
+        yBegin = std::min(yBegin, piece.lo);
+        yEnd = std::max(yEnd, piece.hi);
+        area += piece.hi - piece.lo + 1;
+    }
     uchar* data = image.bits();
     const qsizetype stride = image.bytesPerLine();
 
     // a pixel down a column costs about what a row of the sweep costs over 32 pixels
     if (area <= 32 * qint64(yEnd - yBegin + 1)) {
-        for (const Span& s : spans) {
-            if (!clipped(s, x0, x1, y0, y1))
-                continue;
-            uchar* line = data + y0 * stride;
-            for (int y = y0; y <= y1; ++y, line += stride) {
-                auto* row = reinterpret_cast<QRgb*>(line);
-                for (int c = x0; c < x1; ++c)
-                    row[c] = rgb;
-            }
+        for (const Piece& piece : pieces) {
+            uchar* line = data + piece.lo * stride;
+            for (int y = piece.lo; y <= piece.hi; ++y, line += stride)
+                reinterpret_cast<QRgb*>(line)[piece.x] = piece.rgb;
         }
         return;
     }
 
-    // The spans' starts and ends by row: a span enters at its top row and leaves after
-    // its bottom one, its index or its complement.
+    // The pieces' starts and ends by row: a piece leaves after its bottom row, its
+    // complement, before the pieces that begin in that row enter, its index.
     const int rows = yEnd - yBegin + 2;
     std::vector<int>& first = scratch_.firstEvent;
     std::vector<int>& events = scratch_.events;
+    std::vector<int>& next = scratch_.cursor;
     first.assign(std::size_t(rows) + 1, 0);
-    for (const Span& s : spans) {
-        if (!clipped(s, x0, x1, y0, y1))
-            continue;
-        ++first[std::size_t(y0 - yBegin) + 1];
-        ++first[std::size_t(y1 + 1 - yBegin) + 1];
+    for (const Piece& piece : pieces) {
+        ++first[std::size_t(piece.lo - yBegin) + 1];
+        ++first[std::size_t(piece.hi + 1 - yBegin) + 1];
     }
     for (int r = 0; r < rows; ++r)
         first[std::size_t(r) + 1] += first[std::size_t(r)];
     events.resize(std::size_t(first[std::size_t(rows)]));
-    {
-        std::vector<int>& next = scratch_.nextEvent;
-        next.assign(first.begin(), first.end() - 1);
-        for (int i = 0; i < int(spans.size()); ++i) {
-            if (!clipped(spans[std::size_t(i)], x0, x1, y0, y1))
-                continue;
-            events[std::size_t(next[std::size_t(y0 - yBegin)]++)] = i;
-            events[std::size_t(next[std::size_t(y1 + 1 - yBegin)]++)] = ~i;
-        }
-    }
+    next.assign(first.begin(), first.end() - 1);
+    for (int i = 0; i < int(pieces.size()); ++i)
+        events[std::size_t(next[std::size_t(pieces[std::size_t(i)].hi + 1 - yBegin)]++)] = ~i;
+    for (int i = 0; i < int(pieces.size()); ++i)
+        events[std::size_t(next[std::size_t(pieces[std::size_t(i)].lo - yBegin)]++)] = i;
 
     const int pixels = xEnd - xBegin;
-    std::vector<int>& cover = scratch_.cover;
     std::vector<std::uint64_t>& bits = scratch_.bits;
-    cover.assign(std::size_t(pixels), 0);
+    std::vector<QRgb>& colourRow = scratch_.colourRow;
     bits.assign(std::size_t(pixels + 63) / 64, 0);
-    int covered = 0;
+    colourRow.resize(std::size_t(pixels));
+    int inside = 0;
     // the first pixel at or after pos whose bit is set (or clear), at most pixels
     auto nextBit = [&](int pos, bool set) {
         std::size_t word = std::size_t(pos) >> 6;
@@ -440,35 +625,28 @@ void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRg
         }
         return pixels;
     };
-    // a row of the colour, copied into the runs
-    std::vector<QRgb>& colourRow = scratch_.colourRow;
-    colourRow.assign(std::size_t(pixels), rgb);
     for (int y = yBegin; y <= yEnd; ++y) {
         const std::size_t r = std::size_t(y - yBegin);
         for (int e = first[r]; e < first[r + 1]; ++e) {
             const int i = events[std::size_t(e)];
-            const bool enters = i >= 0;
-            clipped(spans[std::size_t(enters ? i : ~i)], x0, x1, y0, y1);
-            for (int px = x0 - xBegin; px < x1 - xBegin; ++px) {
-                int& c = cover[std::size_t(px)];
-                const std::uint64_t bit = std::uint64_t(1) << (px & 63);
-                if (enters) {
-                    if (c++ == 0) {
-                        bits[std::size_t(px) >> 6] |= bit;
-                        ++covered;
-                    }
-                } else if (--c == 0) {
-                    bits[std::size_t(px) >> 6] &= ~bit;
-                    --covered;
-                }
+            const Piece& piece = pieces[std::size_t(i >= 0 ? i : ~i)];
+            const int px = piece.x - xBegin;
+            const std::uint64_t bit = std::uint64_t(1) << (px & 63);
+            if (i >= 0) {
+                bits[std::size_t(px) >> 6] |= bit;
+                colourRow[std::size_t(px)] = piece.rgb;
+                ++inside;
+            } else {
+                bits[std::size_t(px) >> 6] &= ~bit;
+                --inside;
             }
         }
-        if (covered == 0)
+        if (inside == 0)
             continue;
         auto* row = reinterpret_cast<QRgb*>(data + y * stride) + xBegin;
         for (int pos = nextBit(0, true); pos < pixels;) {
             const int end = nextBit(pos, false);
-            std::memcpy(row + pos, colourRow.data(), std::size_t(end - pos) * sizeof(QRgb));
+            std::memcpy(row + pos, colourRow.data() + pos, std::size_t(end - pos) * sizeof(QRgb));
             pos = end < pixels ? nextBit(end, true) : pixels;
         }
     }
@@ -476,6 +654,7 @@ void PainterCanvas::fillSpans(QImage& image, const std::vector<Span>& spans, QRg
 
 void PainterCanvas::polygon(const std::vector<QPoint>& points, const QColor& fill)
 {
+    flushDense();
     p_.setPen(Qt::NoPen);
     p_.setBrush(fill);
     p_.drawPolygon(points.data(), int(points.size()));
@@ -484,6 +663,7 @@ void PainterCanvas::polygon(const std::vector<QPoint>& points, const QColor& fil
 void PainterCanvas::text(int x, int top, HAlign align, const QString& text, const QColor& colour,
                          const TextStyle& style)
 {
+    flushDense();
     const QFontMetrics& fm = metrics(style);
     const int w = fm.horizontalAdvance(text);
     int left = x;
@@ -595,10 +775,11 @@ void renderChart(const ChartModel& model, const QSize& size, ChartCanvas& canvas
     }
 
     const int columns = plotColumns(plot);
+    DrawScratch scratch;
     for (int i = 0; i < model.seriesCount(); ++i) {
         const ChartSeries& s = model.series(i);
         if (s.visible)
-            drawSeries(s, m, columns, canvas);
+            drawSeries(s, m, columns, canvas, scratch);
     }
     canvas.frameRect(plot, kFrame);
 

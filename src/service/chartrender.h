@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "chartmodel.h"
@@ -53,25 +54,46 @@ public:
 class PainterCanvas : public ChartCanvas {
 public:
     explicit PainterCanvas(QPainter& painter) : p_(painter) {}
+    ~PainterCanvas() override;
+    PainterCanvas(const PainterCanvas&) = delete;
+    PainterCanvas& operator=(const PainterCanvas&) = delete;
+
     void fillRect(const QRect& rect, const QColor& colour) override;
     void frameRect(const QRect& rect, const QColor& colour) override;
     void polyline(const std::vector<QPoint>& points, const QColor& colour, int width) override;
+    // Kept until the next other drawing, then the dense lines since the last one are
+    // laid down together, each pixel in the colour of the last line over it.
     void denseLine(const std::vector<QPoint>& points, const QColor& colour, int width) override;
     void polygon(const std::vector<QPoint>& points, const QColor& fill) override;
     void text(int x, int top, HAlign align, const QString& text, const QColor& colour,
               const TextStyle& style) override;
 
 private:
+    // A column's vertical extent: pixels x .. x + width - 1 from lo to hi.
     struct Span {
-        int x, lo, hi;
+        int x, lo, hi, width;
+        int colour; // into the batch's colours
     };
-    void fillSpans(QImage& image, const std::vector<Span>& spans, QRgb rgb, int width);
+    // What is left of the spans in one pixel column once the later ones are laid over
+    // the earlier ones; no two of a column overlap.
+    struct Piece {
+        int x, lo, hi;
+        QRgb rgb;
+    };
+    void flushDense();
+    void writeSpans(QImage& image);
+    void writePieces(QImage& image);
 
     QPainter& p_;
-    // reused from one dense line to the next
+    // reused from one batch to the next
     struct Scratch {
         std::vector<Span> spans;
-        std::vector<int> firstEvent, nextEvent, events, cover;
+        std::vector<QColor> colours;
+        std::vector<QRgb> rgbs;
+        std::vector<int> columnStart, columnSpans, cursor;
+        std::vector<std::pair<int, int>> covered;
+        std::vector<Piece> pieces;
+        std::vector<int> firstEvent, events;
         std::vector<std::uint64_t> bits;
         std::vector<QRgb> colourRow;
     } scratch_;
@@ -106,9 +128,30 @@ struct SeriesRun {
     std::vector<PointF> top;  // the upper contour for area series
     bool black;
 };
+// The same runs kept one after the other in two arrays, reused from series to series:
+// run r's line is line[runs[r].lineBegin, lineEnd(r)), its first point repeating the
+// last of run r - 1 (and the same for top).
+struct RunList {
+    struct Run {
+        std::size_t lineBegin, topBegin;
+        bool black;
+    };
+    std::vector<Run> runs;
+    std::vector<PointF> line, top;
+
+    std::size_t lineEnd(std::size_t r) const { return r + 1 < runs.size() ? runs[r + 1].lineBegin : line.size(); }
+    std::size_t topEnd(std::size_t r) const { return r + 1 < runs.size() ? runs[r + 1].topBegin : top.size(); }
+    void clear()
+    {
+        runs.clear();
+        line.clear();
+        top.clear();
+    }
+};
 // What a series is drawn through: every point, or, for more than 2 x columns points,
 // per pixel column the first, lowest, highest and last value of the points whose x
 // falls into it (the highest alone on the area's contour), black where any is black.
+void seriesRuns(const SeriesData& data, const PlotMapping& m, int columns, RunList& out);
 std::vector<SeriesRun> seriesRuns(const SeriesData& data, const PlotMapping& m, int columns);
 
 // Tick values of an axis from min to max, about one per minPixels.

@@ -414,24 +414,40 @@ TEST(ChartDrawing, LegendListsTheShownSeriesAndAxisLabelsAreThePointLabels)
     EXPECT_FALSE(hidden.texts.contains("Датчик 1"));
 }
 
-// Short and long histories (at the longest each column spans most of the swing), at the
-// full range, zoomed in so that the lines cross the plot's edges, and in the load view.
+// Short and long histories (at the longest each column spans most of the swing, and the
+// lines cross each other in every column), at the full range, zoomed in so that the
+// lines cross the plot's edges, and in the load view; failed polls in stretches, as
+// single points between good ones (a black run every few columns) and every other poll.
 TEST(ChartDrawing, SpansWrittenIntoTheImageMatchThePaintedOnes)
 {
+    enum class Failures { Stretches, Single, EveryOther };
     struct Case {
         int points;
         AxisRange zoom;
+        Failures failures;
     };
-    const Case cases[] = {{20000, kAdcRange},          {20000, trackBarRange(1000)},
-                          {300001, kAdcRange},         {300001, trackBarRange(100)},
-                          {300001, trackBarRange(17000)}, {300001, kLoadRange}};
+    const Case cases[] = {{20000, kAdcRange, Failures::Stretches},
+                          {20000, trackBarRange(1000), Failures::Stretches},
+                          {300001, kAdcRange, Failures::Stretches},
+                          {300001, trackBarRange(100), Failures::Stretches},
+                          {300001, trackBarRange(17000), Failures::Stretches},
+                          {300001, kLoadRange, Failures::Stretches},
+                          {300001, kAdcRange, Failures::Single},
+                          {300001, trackBarRange(1000), Failures::Single},
+                          {300001, kLoadRange, Failures::Single},
+                          {20000, kAdcRange, Failures::EveryOther}};
     for (const Case& c : cases) {
         ChartModel m(monitorLayout(profileFor(Build::Zudu4)).series);
         for (int i = 0; i < c.points; ++i) {
             const double adc = 16000 + 9000 * std::sin(i * 0.002) + (std::int64_t(i) * 7919 % 700);
             const double load = std::lround(4000 * std::sin(i * 0.0005)) * 0.01;
-            m.appendPoints({adc, adc - 3000, adc + 2000, 12000, load, load + 30, 0, -load},
-                           i % 3000 < 40, std::uint32_t(i));
+            bool black = i % 3000 < 40;
+            if (c.failures == Failures::Single)
+                black = i % 1700 == 0;
+            else if (c.failures == Failures::EveryOther)
+                black = i % 2 == 0;
+            m.appendPoints({adc, adc - 3000, adc + 2000, 12000, load, load + 30, 0, -load}, black,
+                           std::uint32_t(i));
         }
         m.left = c.zoom;
         auto draw = [&](QImage::Format format) {
@@ -444,7 +460,49 @@ TEST(ChartDrawing, SpansWrittenIntoTheImageMatchThePaintedOnes)
         };
         // RGB32 takes the direct path, RGB888 the painter's
         EXPECT_EQ(draw(QImage::Format_RGB32), draw(QImage::Format_RGB888))
-            << c.points << " points, zoom " << c.zoom.min << ".." << c.zoom.max;
+            << c.points << " points, zoom " << c.zoom.min << ".." << c.zoom.max << ", failures "
+            << int(c.failures);
+    }
+}
+
+// A line wholly above or below the plot draws nothing; an area below it neither, an
+// area above it fills the plot from top to bottom. Short and long histories.
+TEST(ChartDrawing, SeriesWhollyOutsideThePlot)
+{
+    const QColor grey(192, 192, 192), yellow(255, 255, 0), green(0, 128, 0);
+    for (const int n : {50, 5000}) {
+        ChartModel m(monitorLayout(profileFor(Build::Zudu4)).series);
+        m.legendVisible = false;
+        for (int i = 0; i < n; ++i) {
+            const double wave = 20 * std::sin(i * 0.1);
+            // lines: above the ADC range, below it, inside; areas: above, below, inside
+            m.appendPoints({30000 + wave, 4000 + wave, 16000 + wave, 16000, 200 + wave, -20 + wave, 0, 0},
+                           i == n / 2, std::uint32_t(i));
+        }
+        m.series(3).visible = false;
+        m.series(6).visible = false;
+        m.series(7).visible = false;
+        const QRect plot = chartGeometry(m, kSize).plot;
+        RecordingCanvas adc;
+        renderChart(m, kSize, adc);
+        EXPECT_TRUE(adc.linesOf(kSensor1).empty()) << n;
+        EXPECT_TRUE(adc.linesOf(green).empty()) << n;
+        EXPECT_FALSE(adc.linesOf(QColor(255, 128, 64)).empty()) << n;
+        EXPECT_TRUE(adc.polygons.empty()) << n;
+
+        m.left = kLoadRange;
+        RecordingCanvas loads;
+        renderChart(m, kSize, loads);
+        QRect filled;
+        for (const auto& [points, colour] : loads.polygons) {
+            EXPECT_NE(colour, yellow) << n;
+            for (const QPoint& p : points)
+                if (colour == grey || colour == QColor(0, 0, 0))
+                    filled |= QRect(p, QSize(1, 1));
+        }
+        EXPECT_EQ(filled.top(), plot.top()) << n;
+        EXPECT_EQ(filled.bottom(), plot.bottom()) << n;
+        EXPECT_TRUE(loads.linesOf(QColor(255, 128, 64)).empty()) << n; // now above the plot
     }
 }
 
