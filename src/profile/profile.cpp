@@ -8,6 +8,21 @@ namespace {
 
 using W = WindowKind;
 
+const QString kApplyFirst = QStringLiteral(
+    "Сначала нажмите на кнопку \"Применить\", а после на кнопку \"Записать настройки в ЛУВА\"!");
+const QString kOptionsWriteWord = QStringLiteral("ZuDuOptionsWhrite");
+
+// Both write buttons of the global settings block: refused until an apply, the flags
+// cleared by a write that went through.
+OptionsWriteRule writeAfterApply() { return {true, false, true, kOptionsWriteWord, kApplyFirst}; }
+OptionsWriteRule writeWithoutApply(const QString& word) { return {false, false, false, word, {}}; }
+
+const QStringList kTwoWinchHiddenModeControls{
+    "eGruz3", "eGruz4", "chbChannel3", "chbChannel4", "L3", "L4", "eGruzL2", "cnbLeb2", "L6",
+    "LowSpeed3", "LowSpeed4", "StopUnload3", "StopUnload4", "Edit3", "Edit4"};
+const QStringList kJibHiddenModeControls{
+    "eGruz4", "chbChannel4", "L4", "eGruzL2", "cnbLeb2", "L5", "L6", "LowSpeed4", "StopUnload4", "Edit4"};
+
 Profile zudu4()
 {
     Profile p{};
@@ -74,6 +89,26 @@ Profile zudu4()
     p.monitoringWordAfterCaption = false;
     p.chartClearSeries = -1;
     p.wideTextLog = true;
+
+    OptionsPageRules& options = p.pages.options;
+    options.capitalCaptions = true;
+    options.narrowFilters = true;
+    options.globalSheetTab = true;
+    options.assignment = AssignmentSheet::Crane;
+    options.opensOnAssignment = false;
+    options.mechanismGroupShown = false;
+    options.mechanismPanels = 4;
+    options.winchControlShown = true;
+    options.winchGroupFollowsBox = true;
+    options.serialOutputs = SerialOutputs::Shown;
+    options.deviceSettingsOnGlobalSheet = false;
+    options.globalApplyFlag = true;
+    options.sheetReadWord = true;
+    options.sheetReadFillsGlobal = true;
+    options.pageReadFillsSettingsSheet = true;
+    options.pageWrite = writeAfterApply();
+    options.sheetWrite = writeAfterApply();
+    p.pages.mode = {true, false, {}};
     return p;
 }
 
@@ -106,6 +141,19 @@ Profile zudu2w()
     p.recorderExtension = QStringLiteral(".bbw");
     p.monitoringHiddenList = 3; // the БВС inputs
     p.wideTextLog = false;
+
+    OptionsPageRules& options = p.pages.options;
+    options.capitalCaptions = false;
+    options.narrowFilters = false;
+    options.assignment = AssignmentSheet::TwoWinch;
+    options.opensOnAssignment = true;
+    options.mechanismGroupShown = true;
+    options.mechanismPanels = 3;
+    options.winchControlShown = false;
+    options.serialOutputs = SerialOutputs::Hidden;
+    options.sheetReadFillsGlobal = false;
+    options.pageReadFillsSettingsSheet = false;
+    p.pages.mode = {false, true, kTwoWinchHiddenModeControls};
     return p;
 }
 
@@ -139,6 +187,21 @@ Profile zudu5()
     p.recorderExtension = QStringLiteral(".pk1");
     p.recorderWord = false;
     p.wideTextLog = false;
+
+    OptionsPageRules& options = p.pages.options;
+    options.capitalCaptions = false;
+    options.narrowFilters = false;
+    options.assignment = AssignmentSheet::None;
+    options.winchGroupFollowsBox = false;
+    options.serialOutputs = SerialOutputs::Absent;
+    options.globalApplyFlag = false;
+    options.sheetReadWord = false;
+    options.pageReadFillsSettingsSheet = false;
+    options.pageWrite = writeWithoutApply({});
+    // The sheet's flag stays set after a write: one apply lets every later press write.
+    options.sheetWrite = {true, true, false, {}, QLatin1Char(' ') + kApplyFirst};
+    p.pages.mode = {false, false, kJibHiddenModeControls};
+    p.pages.zones.speedLimitSuffix = QStringLiteral(" (3)");
     return p;
 }
 
@@ -191,6 +254,18 @@ Profile zudu1a()
     p.hasUpload = true;
     p.monitoringWordAfterCaption = true;
     p.wideTextLog = false;
+
+    OptionsPageRules& options = p.pages.options;
+    options.capitalCaptions = false;
+    options.narrowFilters = false;
+    options.assignment = AssignmentSheet::None;
+    options.winchGroupFollowsBox = false;
+    options.deviceSettingsOnGlobalSheet = true;
+    options.globalApplyFlag = false;
+    options.pageReadFillsSettingsSheet = false;
+    options.pageWrite = writeWithoutApply(kOptionsWriteWord);
+    options.sheetWrite = options.pageWrite;
+    p.pages.mode = {false, false, kJibHiddenModeControls};
     return p;
 }
 
@@ -213,6 +288,10 @@ Profile zudu1b()
     p.toolWindowTitle.clear();
     p.recorderWord = false;
     p.monitoringWordAfterCaption = false;
+
+    p.pages.options.pageWrite = writeWithoutApply({});
+    p.pages.options.sheetWrite = p.pages.options.pageWrite;
+    p.pages.zones.limitsBeforeRead = ReachLimitValues{20.0, 20.0, 20.0, 18.0};
     return p;
 }
 
@@ -245,6 +324,11 @@ Profile norda()
                  IdentLayout::Crane, StatusLayout::Pipelayer};
     p.recorderExtension = QStringLiteral(".tbu");
     p.chartClearSeries = 4;
+
+    p.pages.options.narrowFilters = false;
+    // neither sheet has a tab: the page shows only its write button
+    p.pages.options.globalSheetTab = false;
+    p.pages.options.assignment = AssignmentSheet::None;
     return p;
 }
 

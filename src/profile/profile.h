@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace luva {
@@ -51,6 +52,74 @@ struct BlockLayouts {
     OptionsLayout options;
     IdentLayout ident;
     StatusLayout status;
+};
+
+// The write of the global settings block by one of its buttons.
+struct OptionsWriteRule {
+    bool needsApply;       // refused while no apply flag counts
+    bool onlySettingsFlag; // only the flag of the sheet "Настройки" counts
+    bool clearsFlags;      // a write that went through clears the three flags
+    QString word;          // empty: none
+    QString refusal;       // the message while no flag counts
+};
+
+// The output panels (RS-232, ModBus RTU) of the global settings sheet.
+enum class SerialOutputs {
+    Absent, // the group is empty
+    Hidden, // built, filled and stored, never shown
+    Shown,
+};
+
+// Which lists the input and output assignment sheet offers; None: the sheet has no tab
+// and its bytes go back as read.
+enum class AssignmentSheet { None, Crane, TwoWinch };
+
+// The global settings page (tsOptions) and the reads and writes of its block.
+struct OptionsPageRules {
+    bool capitalCaptions;  // "ПРИМЕНИТЬ", "ЗАПИСАТЬ НАСТРОЙКИ В ЛУВА"
+    bool narrowFilters;    // filters of 1..32 and 1..128 (defaults 8, 32); else 1..255 (16, 64)
+    bool globalSheetTab;   // "Глобальные настройки" has its tab
+    AssignmentSheet assignment;
+    bool opensOnAssignment; // the page control starts on the assignment sheet
+    bool mechanismGroupShown;   // GbCheckMeh: shown from the start
+    int mechanismPanels;        // panels of mechanisms 1..n on show (4, or 3)
+    bool winchControlShown;     // chbCheckLebs and its group
+    bool winchGroupFollowsBox;  // CheckLebs is enabled only while chbCheckLebs is ticked
+    SerialOutputs serialOutputs;
+    // Without the sheet "Настройки" its poll, pre-stop and filter edits sit in sGroupBox9.
+    bool deviceSettingsOnGlobalSheet;
+    // sBitBtn12 sets the global sheet's apply flag; without the flag each apply moves
+    // the text colour of the calibration button on.
+    bool globalApplyFlag;
+    bool sheetReadWord;              // "ZuDuOptionsShow" before the read by the sheet "Настройки"
+    bool sheetReadFillsGlobal;       // that read fills the global sheet too
+    bool pageReadFillsSettingsSheet; // the page's read fills the sheet "Настройки" too
+    OptionsWriteRule pageWrite;  // sBitBtn15 under the page control
+    OptionsWriteRule sheetWrite; // the write button of the sheet "Настройки"
+};
+
+// The operating-mode page (tsRegim).
+struct ModePageRules {
+    bool capitalCaptions;          // "ПРИМЕНИТЬ", "ЗАПИСАТЬ РЕЖИМ В ЛУВА"
+    bool writeWordBeforeConfirm;   // "ZuDuWriteRegim" before the confirmation, not after it
+    // Controls kept off the page; their fields are filled and packed all the same.
+    QStringList hiddenControls;
+};
+
+// The reach zones and limits under a jib crane's mode page.
+struct ReachLimitValues {
+    double q1, ql1, q2, ql2;
+};
+struct ZoneGridRules {
+    QString speedLimitSuffix; // after the caption of the speed limit's row (its output)
+    // What the limit edits show before any read; none: 0 in every edit the build has.
+    std::optional<ReachLimitValues> limitsBeforeRead;
+};
+
+struct PageRules {
+    OptionsPageRules options;
+    ModePageRules mode;
+    ZoneGridRules zones;
 };
 
 struct Profile {
@@ -120,6 +189,9 @@ struct Profile {
     QString recorderExtension; // ".bbu"
     bool recorderWord;         // "ZuDuReadRegistr" after a download
     bool hasUpload;
+
+    // What the settings window's pages differ in.
+    PageRules pages;
 
     bool has(WindowKind kind) const;
 };

@@ -103,14 +103,8 @@ enum class OptionsWriteButton {
     Page,  // sBitBtn15 under the page control
     Sheet, // sBitBtn23 of the sheet "Настройки" (sBitBtn24 in luva-zudu-5)
 };
-struct OptionsWriteRule {
-    bool needsApply;          // refused while no apply flag counts
-    bool onlySettingsFlag;    // only the flag of the sheet "Настройки" counts
-    bool clearsFlags;         // a write that went through clears the three flags
-    QString word;             // empty: none
-    QString refusal;          // the message while no flag counts
-};
-OptionsWriteRule optionsWriteRule(Build build, OptionsWriteButton button);
+// The rule of a write button (profile.pages.options).
+const OptionsWriteRule& optionsWriteRule(const Profile& profile, OptionsWriteButton button);
 
 // A read of block 5 by its rule: the apply flags cleared, the caption, the journal page
 // after a mismatch, the message; after a good read the sheets the read fills and
