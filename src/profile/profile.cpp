@@ -74,6 +74,18 @@ Profile zudu4()
     p.monitoringWordAfterCaption = false;
     p.chartClearSeries = -1;
     p.wideTextLog = true;
+
+    // Settings window pages
+    p.pageRules.ident = {.testToolWords = true, .capitalWriteCaption = true,
+                         .installerResetShortcut = true, .resetKeepsDateCleared = true};
+    p.pageRules.clock = {.readErrorsCaught = true, .testToolWord = true};
+    p.pageRules.norm = {.deltaColumn = true, .deltaShown = true, .settingsSheet = true,
+                        .opensOnSettings = false, .readShowsTable = false};
+    p.pageRules.hasNormSettings = true;
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 7, 8, 32, 2,
+                                true, true, true, false};
+    // 54 blocks of 66 records
+    p.pageRules.onOffLog = {.progress = true, .listedRecords = 3564, .shortForms = false};
     return p;
 }
 
@@ -106,6 +118,16 @@ Profile zudu2w()
     p.recorderExtension = QStringLiteral(".bbw");
     p.monitoringHiddenList = 3; // the БВС inputs
     p.wideTextLog = false;
+
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.installerResetShortcut = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.norm = {.deltaColumn = false, .deltaShown = false, .settingsSheet = true,
+                        .opensOnSettings = true, .readShowsTable = false};
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 8, 32, 2,
+                                true, true, false, true};
+    // the first 50 blocks of 66 records
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3300, .shortForms = true};
     return p;
 }
 
@@ -139,6 +161,16 @@ Profile zudu5()
     p.recorderExtension = QStringLiteral(".pk1");
     p.recorderWord = false;
     p.wideTextLog = false;
+
+    p.pageRules.ident.testToolWords = false;
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.clock = {.readErrorsCaught = false, .testToolWord = false};
+    p.pageRules.norm = {.deltaColumn = true, .deltaShown = false, .settingsSheet = true,
+                        .opensOnSettings = false, .readShowsTable = true};
+    p.pageRules.normSettings = {"sBitBtn22", "sBitBtn23", "sBitBtn24", 10, 16, 64, 2,
+                                false, false, false, false};
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 
@@ -191,6 +223,15 @@ Profile zudu1a()
     p.hasUpload = true;
     p.monitoringWordAfterCaption = true;
     p.wideTextLog = false;
+
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.installerResetShortcut = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.clock = {.readErrorsCaught = false, .testToolWord = true};
+    p.pageRules.norm = {.deltaColumn = false, .deltaShown = false, .settingsSheet = false,
+                        .opensOnSettings = false, .readShowsTable = false};
+    p.pageRules.hasNormSettings = false;
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 
@@ -213,6 +254,9 @@ Profile zudu1b()
     p.toolWindowTitle.clear();
     p.recorderWord = false;
     p.monitoringWordAfterCaption = false;
+
+    p.pageRules.ident.testToolWords = false;
+    p.pageRules.clock.testToolWord = false;
     return p;
 }
 
@@ -245,6 +289,11 @@ Profile norda()
                  IdentLayout::Crane, StatusLayout::Pipelayer};
     p.recorderExtension = QStringLiteral(".tbu");
     p.chartClearSeries = 4;
+
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 16, 64, 2,
+                                true, true, false, false};
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 
