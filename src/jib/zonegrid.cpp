@@ -82,7 +82,7 @@ QString limitCaption1() { return QStringLiteral("Ограничение увел
 QString limitCaption2(const Profile& profile)
 {
     return QStringLiteral("Ограничение скорости увеличения вылета при массе груза более Q и вылете более L")
-           + profile.pages.zones.speedLimitSuffix;
+           + profile.pageRules.zones.speedLimitSuffix;
 }
 
 } // namespace
@@ -117,7 +117,7 @@ std::map<JibLimit, double> initialLimits(const Profile& profile)
     const JibTail* tail = jibTailOf(profile.build);
     if (!tail)
         return m;
-    if (const std::optional<ReachLimitValues>& form = profile.pages.zones.limitsBeforeRead)
+    if (const std::optional<ReachLimitValues>& form = profile.pageRules.zones.limitsBeforeRead)
         return {{JibLimit::Q1, form->q1}, {JibLimit::QL1, form->ql1}, {JibLimit::Q2, form->q2}, {JibLimit::QL2, form->ql2}};
     for (JibLimit l : kAllJibLimits)
         if (jibZonesLayout(profile.build).has(limitControl(l)))

@@ -90,7 +90,7 @@ Profile zudu4()
     p.chartClearSeries = -1;
     p.wideTextLog = true;
 
-    OptionsPageRules& options = p.pages.options;
+    OptionsPageRules& options = p.pageRules.options;
     options.capitalCaptions = true;
     options.narrowFilters = true;
     options.globalSheetTab = true;
@@ -108,7 +108,18 @@ Profile zudu4()
     options.pageReadFillsSettingsSheet = true;
     options.pageWrite = writeAfterApply();
     options.sheetWrite = writeAfterApply();
-    p.pages.mode = {true, false, {}};
+    p.pageRules.mode = {true, false, {}};
+    // Settings window pages
+    p.pageRules.ident = {.testToolWords = true, .capitalWriteCaption = true,
+                         .installerResetShortcut = true, .resetKeepsDateCleared = true};
+    p.pageRules.clock = {.readErrorsCaught = true, .testToolWord = true};
+    p.pageRules.norm = {.deltaColumn = true, .deltaShown = true, .settingsSheet = true,
+                        .opensOnSettings = false, .readShowsTable = false};
+    p.pageRules.hasNormSettings = true;
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 7, 8, 32, 2,
+                                true, true, true, false};
+    // 54 blocks of 66 records
+    p.pageRules.onOffLog = {.progress = true, .listedRecords = 3564, .shortForms = false};
     return p;
 }
 
@@ -142,7 +153,7 @@ Profile zudu2w()
     p.monitoringHiddenList = 3; // the БВС inputs
     p.wideTextLog = false;
 
-    OptionsPageRules& options = p.pages.options;
+    OptionsPageRules& options = p.pageRules.options;
     options.capitalCaptions = false;
     options.narrowFilters = false;
     options.assignment = AssignmentSheet::TwoWinch;
@@ -153,7 +164,16 @@ Profile zudu2w()
     options.serialOutputs = SerialOutputs::Hidden;
     options.sheetReadFillsGlobal = false;
     options.pageReadFillsSettingsSheet = false;
-    p.pages.mode = {false, true, kTwoWinchHiddenModeControls};
+    p.pageRules.mode = {false, true, kTwoWinchHiddenModeControls};
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.installerResetShortcut = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.norm = {.deltaColumn = false, .deltaShown = false, .settingsSheet = true,
+                        .opensOnSettings = true, .readShowsTable = false};
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 8, 32, 2,
+                                true, true, false, true};
+    // the first 50 blocks of 66 records
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3300, .shortForms = true};
     return p;
 }
 
@@ -188,7 +208,7 @@ Profile zudu5()
     p.recorderWord = false;
     p.wideTextLog = false;
 
-    OptionsPageRules& options = p.pages.options;
+    OptionsPageRules& options = p.pageRules.options;
     options.capitalCaptions = false;
     options.narrowFilters = false;
     options.assignment = AssignmentSheet::None;
@@ -200,8 +220,17 @@ Profile zudu5()
     options.pageWrite = writeWithoutApply({});
     // The sheet's flag stays set after a write: one apply lets every later press write.
     options.sheetWrite = {true, true, false, {}, QLatin1Char(' ') + kApplyFirst};
-    p.pages.mode = {false, false, kJibHiddenModeControls};
-    p.pages.zones.speedLimitSuffix = QStringLiteral(" (3)");
+    p.pageRules.mode = {false, false, kJibHiddenModeControls};
+    p.pageRules.zones.speedLimitSuffix = QStringLiteral(" (3)");
+    p.pageRules.ident.testToolWords = false;
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.clock = {.readErrorsCaught = false, .testToolWord = false};
+    p.pageRules.norm = {.deltaColumn = true, .deltaShown = false, .settingsSheet = true,
+                        .opensOnSettings = false, .readShowsTable = true};
+    p.pageRules.normSettings = {"sBitBtn22", "sBitBtn23", "sBitBtn24", 10, 16, 64, 2,
+                                false, false, false, false};
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 
@@ -255,7 +284,7 @@ Profile zudu1a()
     p.monitoringWordAfterCaption = true;
     p.wideTextLog = false;
 
-    OptionsPageRules& options = p.pages.options;
+    OptionsPageRules& options = p.pageRules.options;
     options.capitalCaptions = false;
     options.narrowFilters = false;
     options.assignment = AssignmentSheet::None;
@@ -265,7 +294,15 @@ Profile zudu1a()
     options.pageReadFillsSettingsSheet = false;
     options.pageWrite = writeWithoutApply(kOptionsWriteWord);
     options.sheetWrite = options.pageWrite;
-    p.pages.mode = {false, false, kJibHiddenModeControls};
+    p.pageRules.mode = {false, false, kJibHiddenModeControls};
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.installerResetShortcut = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.clock = {.readErrorsCaught = false, .testToolWord = true};
+    p.pageRules.norm = {.deltaColumn = false, .deltaShown = false, .settingsSheet = false,
+                        .opensOnSettings = false, .readShowsTable = false};
+    p.pageRules.hasNormSettings = false;
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 
@@ -289,9 +326,11 @@ Profile zudu1b()
     p.recorderWord = false;
     p.monitoringWordAfterCaption = false;
 
-    p.pages.options.pageWrite = writeWithoutApply({});
-    p.pages.options.sheetWrite = p.pages.options.pageWrite;
-    p.pages.zones.limitsBeforeRead = ReachLimitValues{20.0, 20.0, 20.0, 18.0};
+    p.pageRules.options.pageWrite = writeWithoutApply({});
+    p.pageRules.options.sheetWrite = p.pageRules.options.pageWrite;
+    p.pageRules.zones.limitsBeforeRead = ReachLimitValues{20.0, 20.0, 20.0, 18.0};
+    p.pageRules.ident.testToolWords = false;
+    p.pageRules.clock.testToolWord = false;
     return p;
 }
 
@@ -325,10 +364,14 @@ Profile norda()
     p.recorderExtension = QStringLiteral(".tbu");
     p.chartClearSeries = 4;
 
-    p.pages.options.narrowFilters = false;
+    p.pageRules.options.narrowFilters = false;
     // neither sheet has a tab: the page shows only its write button
-    p.pages.options.globalSheetTab = false;
-    p.pages.options.assignment = AssignmentSheet::None;
+    p.pageRules.options.globalSheetTab = false;
+    p.pageRules.options.assignment = AssignmentSheet::None;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 16, 64, 2,
+                                true, true, false, false};
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 

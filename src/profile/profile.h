@@ -116,7 +116,49 @@ struct ZoneGridRules {
     std::optional<ReachLimitValues> limitsBeforeRead;
 };
 
-struct PageRules {
+// What the identification, clock, calibration-table and on/off log pages of the
+// settings window and the sheet "Настройки" do differently in a build.
+struct IdentPageRules {
+    bool testToolWords;          // "ZuDuIndent", "ZuDuIndentWrite", "ZuDuRegDateSet"
+    bool capitalWriteCaption;    // "ЗАПИСАТЬ ИДЕНТИФИКАЦИОННУЮ ИНФОРМАЦИЮ В ЛУВА"
+    bool installerResetShortcut; // Ctrl+Alt+N empties the installation record
+    bool resetKeepsDateCleared;  // ... and the next write stores no installation date
+};
+struct ClockPageRules {
+    bool readErrorsCaught; // a failed read shows its text and the refresh goes on
+    bool testToolWord;     // "ZuDuTimeSet"
+};
+// The look of the calibration table page.
+struct NormPageStyle {
+    bool deltaColumn;       // the list has the column "Дельта"
+    bool deltaShown;        // ... and fills it
+    bool settingsSheet;     // the page is sPageControl3 with "Нормировки" and "Настройки"
+    bool opensOnSettings;   // sPageControl3 starts on "Настройки"
+    bool readShowsTable;    // a good read also selects "Нормировки"
+};
+// The sheet "Настройки": its buttons and the values of its defaults button.
+struct NormSettingsLayout {
+    const char* defaultsButton;
+    const char* applyButton;
+    const char* writeButton;
+    int pollInterval, primaryFilter, secondaryFilter, preStop; // the defaults
+    bool defaultsWord;    // "ZuDuFilterDef"
+    bool applyWord;       // "ZuDuOptionsSet"
+    bool byteOrderGroup;  // "Разное" with LSB
+    bool opensOnSheet;    // the calibration page opens on this sheet
+};
+struct OnOffLogRules {
+    bool progress;      // progress bar, the journal page first, messages between blocks
+    int listedRecords;  // of the 3564 read
+    bool shortForms;    // "Включен" / "Выключен"
+};
+struct SettingsPageRules {
+    IdentPageRules ident;
+    ClockPageRules clock;
+    NormPageStyle norm;
+    bool hasNormSettings; // the sheet "Настройки" beside the calibration table
+    NormSettingsLayout normSettings;
+    OnOffLogRules onOffLog;
     OptionsPageRules options;
     ModePageRules mode;
     ZoneGridRules zones;
@@ -190,8 +232,7 @@ struct Profile {
     bool recorderWord;         // "ZuDuReadRegistr" after a download
     bool hasUpload;
 
-    // What the settings window's pages differ in.
-    PageRules pages;
+    SettingsPageRules pageRules;
 
     bool has(WindowKind kind) const;
 };

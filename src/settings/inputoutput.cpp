@@ -172,7 +172,7 @@ void AssignmentList::wheelEvent(QWheelEvent* event)
 
 InputOutputSheet::InputOutputSheet(SettingsWindow& window, Session& session, QWidget* sheet)
     : QObject(sheet), window_(window), session_(session), layout_([&]() -> const InputOutputLayout& {
-          const InputOutputLayout* l = inputOutputLayout(session.profile.pages.options.assignment);
+          const InputOutputLayout* l = inputOutputLayout(session.profile.pageRules.options.assignment);
           if (!l)
               throw std::logic_error("the build has no input and output sheet");
           return *l;
@@ -460,7 +460,7 @@ void SettingsWindow::installInputOutputSheet()
 {
     QWidget* page = sheet(QString::fromLatin1(kSheetOptions));
     QWidget* target = page ? page->findChild<QWidget*>(QStringLiteral("tsInputOut")) : nullptr;
-    if (!target || !inputOutputLayout(session_.profile.pages.options.assignment))
+    if (!target || !inputOutputLayout(session_.profile.pageRules.options.assignment))
         return; // the build hides the sheet: its bytes go back as read
     new InputOutputSheet(*this, session_, target);
 }

@@ -172,7 +172,7 @@ bool ModePage::eventFilter(QObject* watched, QEvent* event)
 void ModePage::build(QWidget* sheet)
 {
     sheet_ = sheet;
-    const bool upper = session_.profile.pages.mode.capitalCaptions;
+    const bool upper = session_.profile.pageRules.mode.capitalCaptions;
     auto* root = new QVBoxLayout(sheet);
 
     auto* modes = new QGroupBox(QStringLiteral("Режимы"), sheet);
@@ -428,7 +428,7 @@ QWidget* ModePage::buildFunctions(QWidget* parent)
 
 void ModePage::hideForBuild()
 {
-    for (const QString& c : session_.profile.pages.mode.hiddenControls) {
+    for (const QString& c : session_.profile.pageRules.mode.hiddenControls) {
         if (QWidget* w = sheet_->findChild<QWidget*>(c))
             w->setVisible(false);
         if (QLabel* label = labels_.value(c))
@@ -698,7 +698,7 @@ void ModePage::onWriteClicked()
         return;
     WriteOptions options;
     options.word = QStringLiteral("ZuDuWriteRegim");
-    options.wordBeforeConfirm = session_.profile.pages.mode.writeWordBeforeConfirm;
+    options.wordBeforeConfirm = session_.profile.pageRules.mode.writeWordBeforeConfirm;
     writeButton_->setEnabled(false);
     const WriteOutcome outcome = [&] {
         const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call

@@ -99,84 +99,6 @@ OptionSpin* makeSpin(QWidget* parent, const char* objectName, int min, int max, 
 
 } // namespace
 
-// Controls
-
-OptionSpin::OptionSpin(QWidget* parent) : QSpinBox(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QSpinBox::valueChanged, this, [this] { keepsStored_ = false; });
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { keepsStored_ = false; });
-}
-
-void OptionSpin::refuseTyping() { lineEdit()->setReadOnly(true); }
-
-void OptionSpin::showStored(qint64 value)
-{
-    const int shown = int(std::clamp<qint64>(value, minimum(), maximum()));
-    setValue(shown);
-    keepsStored_ = shown != value;
-}
-
-void OptionSpin::setEditedValue(int value)
-{
-    keepsStored_ = false;
-    setValue(value);
-}
-
-void OptionSpin::stepBy(int steps)
-{
-    keepsStored_ = false;
-    QSpinBox::stepBy(steps);
-}
-
-void OptionSpin::wheelEvent(QWheelEvent* event)
-{
-    if (hasFocus())
-        QSpinBox::wheelEvent(event);
-    else
-        event->ignore();
-}
-
-OptionList::OptionList(QWidget* parent) : QComboBox(parent)
-{
-    setEditable(false);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void OptionList::wheelEvent(QWheelEvent* event)
-{
-    if (hasFocus())
-        QComboBox::wheelEvent(event);
-    else
-        event->ignore();
-}
-
-ChoiceGroup::ChoiceGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(title, parent), buttons_(new QButtonGroup(this))
-{
-    auto* grid = new QGridLayout(this);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items[i], this);
-        buttons_->addButton(b, i);
-        grid->addWidget(b, i / columns, i % columns);
-    }
-    setIndex(0);
-}
-
-int ChoiceGroup::index() const { return buttons_->checkedId(); }
-
-void ChoiceGroup::setIndex(int index)
-{
-    if (QAbstractButton* b = buttons_->button(index)) {
-        b->setChecked(true);
-        return;
-    }
-    buttons_->setExclusive(false);
-    for (QAbstractButton* b : buttons_->buttons())
-        b->setChecked(false);
-    buttons_->setExclusive(true);
-}
-
 QFormLayout* compactForm()
 {
     auto* form = new QFormLayout;
@@ -202,7 +124,7 @@ void addPollIntervalRow(QWidget* parent, QVBoxLayout* into)
 
 void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build, bool withPollInterval)
 {
-    const bool narrowFilters = profileFor(build).pages.options.narrowFilters;
+    const bool narrowFilters = profileFor(build).pageRules.options.narrowFilters;
     if (withPollInterval)
         addPollIntervalRow(parent, into);
     auto* form = compactForm();
@@ -296,7 +218,7 @@ ControlValues optionControlValues(QWidget* root, Build build, OptionsSheet sheet
 
 const OptionsWriteRule& optionsWriteRule(const Profile& profile, OptionsWriteButton button)
 {
-    const OptionsPageRules& rules = profile.pages.options;
+    const OptionsPageRules& rules = profile.pageRules.options;
     return button == OptionsWriteButton::Page ? rules.pageWrite : rules.sheetWrite;
 }
 
@@ -305,7 +227,7 @@ namespace {
 ReadOutcome readHeldBlock(SettingsWindow& window, Session& session, ReadKind kind)
 {
     const Build build = window.build();
-    const OptionsPageRules& rules = session.profile.pages.options;
+    const OptionsPageRules& rules = session.profile.pageRules.options;
     // Applied changes and the device's block never mix: a read starts afresh.
     window.optionsApplied().clear();
     ReadOptions options = readOptions(build, kind);
@@ -371,7 +293,7 @@ OptionsPage::OptionsPage(SettingsWindow& window, Session& session, QWidget* shee
 
 QWidget* OptionsPage::buildMechanismGroup(QWidget* parent)
 {
-    const OptionsPageRules& rules = session_.profile.pages.options;
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
     auto* group = named(new QGroupBox(parent), "GbCheckMeh");
     auto* layout = new QVBoxLayout(group);
     auto* mechanisms = named(new QCheckBox(QStringLiteral("Контроль работы механизмов"), group), "CheckMehanizm");
@@ -440,7 +362,7 @@ QWidget* OptionsPage::buildMechanismGroup(QWidget* parent)
 
 QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
 {
-    const OptionsPageRules& rules = session_.profile.pages.options;
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
     auto* group = named(new QGroupBox(parent), "sGroupBox9");
     auto* layout = new QVBoxLayout(group);
     if (rules.serialOutputs == SerialOutputs::Absent) {
@@ -499,7 +421,7 @@ QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
 
 void OptionsPage::build(QWidget* sheet)
 {
-    const OptionsPageRules& rules = session_.profile.pages.options;
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
     auto* root = new QVBoxLayout(sheet);
     root->setContentsMargins(0, 0, 0, 0);
     tabs_ = named(new QTabWidget(sheet), "sPageControl2");
@@ -580,7 +502,7 @@ void OptionsPage::onApplyClicked()
         ui().showMessage(result.message());
         return;
     }
-    if (session_.profile.pages.options.globalApplyFlag)
+    if (session_.profile.pageRules.options.globalApplyFlag)
         window_.optionsApplied().globalSheet = true;
     else
         recolourCalibrationButton();
