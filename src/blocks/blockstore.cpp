@@ -218,6 +218,36 @@ ReadOutcome BlockStore::read(BlockId id, const ReadOptions& options)
     return outcome;
 }
 
+ReadOutcome BlockStore::readUncached(int number, QByteArray& bytes, const ReadOptions& options)
+{
+    ReadOutcome outcome;
+    if (link_.busy()) {
+        outcome.error = kBusyText;
+        return outcome;
+    }
+    announce(options.wordBefore);
+    {
+        PollPause paused = pause(options.pausePoll);
+        try {
+            const BlockReply reply = blockRead(link_, std::uint16_t(number), std::uint16_t(kBlockSize));
+            bytes = reply.data;
+            outcome.computedCrc = reply.computed;
+            outcome.receivedCrc = reply.crc;
+            outcome.status = reply.crcOk() ? ReadStatus::Read : ReadStatus::CrcMismatch;
+            if (!reply.crcOk())
+                paused.keepStopped();
+        } catch (const LinkError& error) {
+            outcome.status = ReadStatus::Failed;
+            outcome.error = error.text();
+            if (!options.resumeAfterFailure)
+                paused.keepStopped();
+        }
+    }
+    if (outcome.status != ReadStatus::CrcMismatch)
+        announce(options.wordAfter);
+    return outcome;
+}
+
 WriteOutcome BlockStore::write(BlockId id, const WriteOptions& options)
 {
     Entry& e = entry(id);

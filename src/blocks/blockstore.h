@@ -141,6 +141,10 @@ public:
     void fill(BlockId id, const QByteArray& bytes);
 
     ReadOutcome read(BlockId id, const ReadOptions& options = {});
+    // A read of a block the store does not cache (the on/off log's 746..799), by the
+    // same path: the words, the poll pause, the exchange asked with ByteCount 528. The
+    // bytes received go to `bytes` unless the read failed.
+    ReadOutcome readUncached(int blockNumber, QByteArray& bytes, const ReadOptions& options = {});
     WriteOutcome write(BlockId id, const WriteOptions& options = {});
 
 signals:

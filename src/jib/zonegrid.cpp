@@ -79,27 +79,26 @@ std::optional<qint64> wholeCell(int zone, const QString& column, const QString& 
 }
 
 QString limitCaption1() { return QStringLiteral("Ограничение увеличения вылета при массе груза более Q и вылете более L"); }
-QString limitCaption2(Build build)
+QString limitCaption2(const Profile& profile)
 {
-    const QString base =
-        QStringLiteral("Ограничение скорости увеличения вылета при массе груза более Q и вылете более L");
-    return build == Build::Zudu5 ? base + QStringLiteral(" (3)") : base;
+    return QStringLiteral("Ограничение скорости увеличения вылета при массе груза более Q и вылете более L")
+           + profile.pageRules.zones.speedLimitSuffix;
 }
 
 } // namespace
 
-std::array<QString, 4> zoneHeaders(Build build)
+std::array<QString, 4> zoneHeaders(const Profile& profile)
 {
-    const JibTail* tail = jibTailOf(profileFor(build));
+    const JibTail* tail = jibTailOf(profile);
     const bool tonnes = tail && tail->load == ZoneLoad::Tenths;
     return {QStringLiteral("№ зоны"), QStringLiteral("Вылет, м"), QStringLiteral("Код датчика"),
             tonnes ? QStringLiteral("Нагрузка,т") : QStringLiteral("Нагрузка,%")};
 }
 
-JibPageState showJibTail(const QByteArray& block, Build build)
+JibPageState showJibTail(const QByteArray& block, const Profile& profile)
 {
     QByteArray copy = block;
-    const JibZonesView view(copy, profileFor(build));
+    const JibZonesView view(copy, profile);
     JibPageState s;
     for (int k = 1; k <= kReachZones; ++k) {
         const ReachZone z = view.zone(k);
@@ -112,25 +111,25 @@ JibPageState showJibTail(const QByteArray& block, Build build)
     return s;
 }
 
-std::map<JibLimit, double> initialLimits(Build build)
+std::map<JibLimit, double> initialLimits(const Profile& profile)
 {
     std::map<JibLimit, double> m;
-    const JibTail* tail = jibTailOf(profileFor(build));
+    const JibTail* tail = jibTailOf(profile);
     if (!tail)
         return m;
-    if (build == Build::Zudu1b)
-        return {{JibLimit::Q1, 20.0}, {JibLimit::QL1, 20.0}, {JibLimit::Q2, 20.0}, {JibLimit::QL2, 18.0}};
+    if (const std::optional<ReachLimitValues>& form = profile.pageRules.zones.limitsBeforeRead)
+        return {{JibLimit::Q1, form->q1}, {JibLimit::QL1, form->ql1}, {JibLimit::Q2, form->q2}, {JibLimit::QL2, form->ql2}};
     for (JibLimit l : kAllJibLimits)
-        if (jibZonesLayout(profileFor(build)).has(limitControl(l)))
+        if (jibZonesLayout(profile).has(limitControl(l)))
             m[l] = 0.0;
     return m;
 }
 
-QString packJibTail(const JibPageState& shown, const JibPageState& page, Build build, BlockEdit& edit)
+QString packJibTail(const JibPageState& shown, const JibPageState& page, const Profile& profile, BlockEdit& edit)
 {
     QByteArray scratch = edit.result();
-    JibZonesView view(scratch, profileFor(build));
-    const std::array<QString, 4> headers = zoneHeaders(build);
+    JibZonesView view(scratch, profile);
+    const std::array<QString, 4> headers = zoneHeaders(profile);
     const bool tenthsLoad = view.tail().load == ZoneLoad::Tenths;
 
     if (page.zones != shown.zones) {
@@ -201,11 +200,11 @@ QString packJibTail(const JibPageState& shown, const JibPageState& page, Build b
 // ---- The controls ----------------------------------------------------------------------
 
 ZoneGrid::ZoneGrid(Session& session, std::function<int()> modeIndex, QWidget* parent)
-    : QWidget(parent), session_(session), build_(session.profile.build), modeIndex_(std::move(modeIndex))
+    : QWidget(parent), session_(session), profile_(session.profile), modeIndex_(std::move(modeIndex))
 {
     build();
     JibPageState initial;
-    initial.limits = initialLimits(build_);
+    initial.limits = initialLimits(profile_);
     setState(initial);
 }
 
@@ -241,7 +240,7 @@ void ZoneGrid::build()
 
     grid_ = new QTableWidget(kReachZones, 4, this);
     grid_->setObjectName(QStringLiteral("sgVylet"));
-    const std::array<QString, 4> headers = zoneHeaders(build_);
+    const std::array<QString, 4> headers = zoneHeaders(profile_);
     grid_->setHorizontalHeaderLabels({headers[0], headers[1], headers[2], headers[3]});
     grid_->verticalHeader()->setVisible(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -267,14 +266,14 @@ void ZoneGrid::build()
     connect(editorButton_, &QPushButton::clicked, this, guard([this] { onEditorClicked(); }));
     root->addWidget(editorButton_, 0, Qt::AlignLeft);
 
-    const BlockLayout& layout = jibZonesLayout(session_.profile);
+    const BlockLayout& layout = jibZonesLayout(profile_);
     if (layout.has(limitControl(JibLimit::Q1))) {
         auto* limits = new QGridLayout;
         limits->addWidget(new QLabel(QStringLiteral("Q, т"), this), 0, 1, Qt::AlignCenter);
         limits->addWidget(new QLabel(QStringLiteral("L, м"), this), 0, 2, Qt::AlignCenter);
         const std::pair<QString, std::pair<JibLimit, JibLimit>> rows[] = {
             {limitCaption1(), {JibLimit::Q1, JibLimit::QL1}},
-            {limitCaption2(build_), {JibLimit::Q2, JibLimit::QL2}},
+            {limitCaption2(profile_), {JibLimit::Q2, JibLimit::QL2}},
         };
         int row = 1;
         for (const auto& [caption, pair] : rows) {
@@ -339,14 +338,14 @@ void ZoneGrid::setState(const JibPageState& state)
 
 void ZoneGrid::fill(const QByteArray& block)
 {
-    shown_ = showJibTail(block, build_);
+    shown_ = showJibTail(block, profile_);
     // The editor may have left the grid with another row count.
     grid_->setRowCount(kReachZones);
     setState(shown_);
     touched_.clear();
 }
 
-QString ZoneGrid::apply(BlockEdit& edit) { return packJibTail(shown_, pageState(), build_, edit); }
+QString ZoneGrid::apply(BlockEdit& edit) { return packJibTail(shown_, pageState(), profile_, edit); }
 
 void ZoneGrid::onEditorClicked()
 {

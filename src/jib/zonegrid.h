@@ -38,12 +38,12 @@ struct JibPageState {
 };
 
 // The grid's column captions of a build.
-std::array<QString, 4> zoneHeaders(Build build);
+std::array<QString, 4> zoneHeaders(const Profile& profile);
 // What the page shows after a read: the twelve zones' texts and the limits. Nothing
 // is touched.
-JibPageState showJibTail(const QByteArray& block, Build build);
+JibPageState showJibTail(const QByteArray& block, const Profile& profile);
 // The limits' spin edits before the first read.
-std::map<JibLimit, double> initialLimits(Build build);
+std::map<JibLimit, double> initialLimits(const Profile& profile);
 
 // The apply's part for the zones and limits, on the packed copy in `edit`. The zones
 // are packed only when a cell differs from what the fill showed; then every row with
@@ -53,7 +53,7 @@ std::map<JibLimit, double> initialLimits(Build build);
 // reach cell is empty keeps its zone's bytes. Limits are stored
 // only when touched. Returns the refusal's text, empty when everything was packed; a
 // refusal changes nothing in `edit`.
-QString packJibTail(const JibPageState& shown, const JibPageState& page, Build build, BlockEdit& edit);
+QString packJibTail(const JibPageState& shown, const JibPageState& page, const Profile& profile, BlockEdit& edit);
 
 class ZoneGrid : public QWidget, public ModePageExtension {
     Q_OBJECT
@@ -82,7 +82,7 @@ private:
     void onEditorClicked();
 
     Session& session_;
-    Build build_;
+    const Profile& profile_;
     std::function<int()> modeIndex_;
     LoadChartEditor* editor_ = nullptr;
     QTableWidget* grid_ = nullptr;         // sgVylet

@@ -26,6 +26,20 @@ CalibrationCycleRules jibCalibrationCycle()
     c.recountClickDisables = false; // 1a keeps bPeres4et enabled; 5 and 1b have no click rule
     return c;
 }
+const QString kApplyFirst = QStringLiteral(
+    "Сначала нажмите на кнопку \"Применить\", а после на кнопку \"Записать настройки в ЛУВА\"!");
+const QString kOptionsWriteWord = QStringLiteral("ZuDuOptionsWhrite");
+
+// Both write buttons of the global settings block: refused until an apply, the flags
+// cleared by a write that went through.
+OptionsWriteRule writeAfterApply() { return {true, false, true, kOptionsWriteWord, kApplyFirst}; }
+OptionsWriteRule writeWithoutApply(const QString& word) { return {false, false, false, word, {}}; }
+
+const QStringList kTwoWinchHiddenModeControls{
+    "eGruz3", "eGruz4", "chbChannel3", "chbChannel4", "L3", "L4", "eGruzL2", "cnbLeb2", "L6",
+    "LowSpeed3", "LowSpeed4", "StopUnload3", "StopUnload4", "Edit3", "Edit4"};
+const QStringList kJibHiddenModeControls{
+    "eGruz4", "chbChannel4", "L4", "eGruzL2", "cnbLeb2", "L5", "L6", "LowSpeed4", "StopUnload4", "Edit4"};
 
 Profile zudu4()
 {
@@ -114,6 +128,36 @@ Profile zudu4()
                        .modeChannels = true,
                        .boardAndLoadSetting = true,
                        .reachSetting = false};
+    OptionsPageRules& options = p.pageRules.options;
+    options.capitalCaptions = true;
+    options.narrowFilters = true;
+    options.globalSheetTab = true;
+    options.assignment = AssignmentSheet::Crane;
+    options.opensOnAssignment = false;
+    options.mechanismGroupShown = false;
+    options.mechanismPanels = 4;
+    options.winchControlShown = true;
+    options.winchGroupFollowsBox = true;
+    options.serialOutputs = SerialOutputs::Shown;
+    options.deviceSettingsOnGlobalSheet = false;
+    options.globalApplyFlag = true;
+    options.sheetReadWord = true;
+    options.sheetReadFillsGlobal = true;
+    options.pageReadFillsSettingsSheet = true;
+    options.pageWrite = writeAfterApply();
+    options.sheetWrite = writeAfterApply();
+    p.pageRules.mode = {true, false, {}};
+    // Settings window pages
+    p.pageRules.ident = {.testToolWords = true, .capitalWriteCaption = true,
+                         .installerResetShortcut = true, .resetKeepsDateCleared = true};
+    p.pageRules.clock = {.readErrorsCaught = true, .testToolWord = true};
+    p.pageRules.norm = {.deltaColumn = true, .deltaShown = true, .settingsSheet = true,
+                        .opensOnSettings = false, .readShowsTable = false};
+    p.pageRules.hasNormSettings = true;
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 7, 8, 32, 2,
+                                true, true, true, false};
+    // 54 blocks of 66 records
+    p.pageRules.onOffLog = {.progress = true, .listedRecords = 3564, .shortForms = false};
     return p;
 }
 
@@ -158,6 +202,27 @@ Profile zudu2w()
     p.board = {.tenthsOnly = true, .stopsAfterFailure = true};
     p.service.restartEntersServiceMode = false; // the two-winch limiter restarts on the leave alone
     p.service.loadSettingShowsSecondIndicator = false;
+    OptionsPageRules& options = p.pageRules.options;
+    options.capitalCaptions = false;
+    options.narrowFilters = false;
+    options.assignment = AssignmentSheet::TwoWinch;
+    options.opensOnAssignment = true;
+    options.mechanismGroupShown = true;
+    options.mechanismPanels = 3;
+    options.winchControlShown = false;
+    options.serialOutputs = SerialOutputs::Hidden;
+    options.sheetReadFillsGlobal = false;
+    options.pageReadFillsSettingsSheet = false;
+    p.pageRules.mode = {false, true, kTwoWinchHiddenModeControls};
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.installerResetShortcut = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.norm = {.deltaColumn = false, .deltaShown = false, .settingsSheet = true,
+                        .opensOnSettings = true, .readShowsTable = false};
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 8, 32, 2,
+                                true, true, false, true};
+    // the first 50 blocks of 66 records
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3300, .shortForms = true};
     return p;
 }
 
@@ -202,6 +267,29 @@ Profile zudu5()
     p.jib.zones = ReachZones::SixByte;
     p.notifierWords = {};
     p.calibration = jibCalibrationCycle();
+    OptionsPageRules& options = p.pageRules.options;
+    options.capitalCaptions = false;
+    options.narrowFilters = false;
+    options.assignment = AssignmentSheet::None;
+    options.winchGroupFollowsBox = false;
+    options.serialOutputs = SerialOutputs::Absent;
+    options.globalApplyFlag = false;
+    options.sheetReadWord = false;
+    options.pageReadFillsSettingsSheet = false;
+    options.pageWrite = writeWithoutApply({});
+    // The sheet's flag stays set after a write: one apply lets every later press write.
+    options.sheetWrite = {true, true, false, {}, QLatin1Char(' ') + kApplyFirst};
+    p.pageRules.mode = {false, false, kJibHiddenModeControls};
+    p.pageRules.zones.speedLimitSuffix = QStringLiteral(" (3)");
+    p.pageRules.ident.testToolWords = false;
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.clock = {.readErrorsCaught = false, .testToolWord = false};
+    p.pageRules.norm = {.deltaColumn = true, .deltaShown = false, .settingsSheet = true,
+                        .opensOnSettings = false, .readShowsTable = true};
+    p.pageRules.normSettings = {"sBitBtn22", "sBitBtn23", "sBitBtn24", 10, 16, 64, 2,
+                                false, false, false, false};
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 
@@ -268,6 +356,25 @@ Profile zudu1a()
                        .boardAndLoadSetting = false,
                        .reachSetting = true};
     p.calibration = jibCalibrationCycle();
+    OptionsPageRules& options = p.pageRules.options;
+    options.capitalCaptions = false;
+    options.narrowFilters = false;
+    options.assignment = AssignmentSheet::None;
+    options.winchGroupFollowsBox = false;
+    options.deviceSettingsOnGlobalSheet = true;
+    options.globalApplyFlag = false;
+    options.pageReadFillsSettingsSheet = false;
+    options.pageWrite = writeWithoutApply(kOptionsWriteWord);
+    options.sheetWrite = options.pageWrite;
+    p.pageRules.mode = {false, false, kJibHiddenModeControls};
+    p.pageRules.ident.capitalWriteCaption = false;
+    p.pageRules.ident.installerResetShortcut = false;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.clock = {.readErrorsCaught = false, .testToolWord = true};
+    p.pageRules.norm = {.deltaColumn = false, .deltaShown = false, .settingsSheet = false,
+                        .opensOnSettings = false, .readShowsTable = false};
+    p.pageRules.hasNormSettings = false;
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 
@@ -293,6 +400,11 @@ Profile zudu1b()
 
     p.jib.zones = ReachZones::FiveByteWithLimits;
     p.notifierWords = {};
+    p.pageRules.options.pageWrite = writeWithoutApply({});
+    p.pageRules.options.sheetWrite = p.pageRules.options.pageWrite;
+    p.pageRules.zones.limitsBeforeRead = ReachLimitValues{20.0, 20.0, 20.0, 18.0};
+    p.pageRules.ident.testToolWords = false;
+    p.pageRules.clock.testToolWord = false;
     return p;
 }
 
@@ -331,6 +443,14 @@ Profile norda()
     p.settings.modeCaptionTimer = false;
     p.notifierWords.modeChannels = false;
     p.notifierWords.boardAndLoadSetting = false;
+    p.pageRules.options.narrowFilters = false;
+    // neither sheet has a tab: the page shows only its write button
+    p.pageRules.options.globalSheetTab = false;
+    p.pageRules.options.assignment = AssignmentSheet::None;
+    p.pageRules.ident.resetKeepsDateCleared = false;
+    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 16, 64, 2,
+                                true, true, false, false};
+    p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
 

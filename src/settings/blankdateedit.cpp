@@ -8,6 +8,8 @@
 
 namespace luva {
 
+QDate blankDate() { return QDate(1752, 9, 14); }
+
 namespace {
 
 QDate typingStart()

@@ -11,6 +11,9 @@
 
 namespace luva {
 
+// An empty date edit shows this date as a blank.
+QDate blankDate();
+
 class BlankDateEdit : public QDateEdit {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "clockblock.h"
 #include "clockrecord.h"
 #include "crc8.h"
 #include "devicelink.h"
@@ -57,8 +58,6 @@ QDateEdit* dateBox(QWidget* parent, const char* name)
 
 } // namespace
 
-QDate blankDate() { return QDate(1752, 9, 14); }
-
 ClockReply clockRead(DeviceLink& link)
 {
     Exchange ex(link);
@@ -73,22 +72,7 @@ ClockReply clockRead(DeviceLink& link)
     return reply;
 }
 
-std::optional<QByteArray> clockRecordFor(const QDateTime& now)
-{
-    const QDate d = now.date();
-    const QTime t = now.time();
-    if (!d.isValid() || !t.isValid() || d.year() < 2001 || d.year() > 2100)
-        return std::nullopt;
-    QByteArray r(kClockSize, '\0');
-    r[0] = char(t.second());
-    r[1] = char(t.minute());
-    r[2] = char(t.hour());
-    r[3] = char(d.day());
-    r[4] = char(d.month());
-    r[5] = char(clock::yearByte(d.year()));
-    r[6] = char(clock::deviceDayOfWeek(d));
-    return r;
-}
+std::optional<QByteArray> clockRecordFor(const QDateTime& now) { return clockRecordAt(now); }
 
 void clockWrite(DeviceLink& link, const QByteArray& record, const QByteArray& technicianName)
 {
@@ -139,17 +123,9 @@ void ClockPage::build(QWidget* sheet)
     connect(readButton_, &QPushButton::clicked, this, guard([this] { readDeviceClock(); }));
 }
 
-bool ClockPage::catchesReadErrors() const
-{
-    const Build b = window_.build();
-    return b == Build::Zudu4 || b == Build::Zudu2w || b == Build::Norda;
-}
+bool ClockPage::catchesReadErrors() const { return session_.profile.pageRules.clock.readErrorsCaught; }
 
-bool ClockPage::announcesWrite() const
-{
-    const Build b = window_.build();
-    return b != Build::Zudu5 && b != Build::Zudu1b;
-}
+bool ClockPage::announcesWrite() const { return session_.profile.pageRules.clock.testToolWord; }
 
 void ClockPage::onPageButtonClicked()
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "blankdateedit.h"
 #include "profile.h"
 
 class QDateEdit;
@@ -87,8 +88,5 @@ private:
     QPushButton* readButton_ = nullptr; // sBitBtn10, clicked by the refresh only
     QLabel* linkState_ = nullptr;       // the last read's link error, empty after a good one
 };
-
-// An empty date edit shows this date as a blank.
-QDate blankDate();
 
 } // namespace luva

@@ -29,7 +29,6 @@ namespace luva {
 
 namespace {
 
-const QDate kDayZero(1899, 12, 30);
 const QString kRecorderYearWrong = QStringLiteral("Неправильно указан год изготовления регистратора параметров!");
 const QString kCraneYearWrong = QStringLiteral("Неправильно указан год изготовления крана!");
 const QString kServiceLifeWrong = QStringLiteral("Неправильно указан нормативный срок службы крана!");
@@ -60,18 +59,6 @@ template <class W> W* named(W* widget, const char* objectName)
 
 } // namespace
 
-std::optional<QDate> daysToDate(qint64 days)
-{
-    if (days < 0 || days > kLastDayCount)
-        return std::nullopt;
-    return days == 0 ? QDate() : kDayZero.addDays(days);
-}
-
-qint32 dateToDays(const QDate& date)
-{
-    return date.isValid() ? qint32(kDayZero.daysTo(date)) : 0;
-}
-
 std::optional<float> parseServiceLife(const QString& text)
 {
     const std::optional<double> v = readDecimal(text, GroupsTyped::Refused);
@@ -81,16 +68,40 @@ std::optional<float> parseServiceLife(const QString& text)
 }
 
 IdentPage::IdentPage(SettingsWindow& window, Session& session, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session)
+    : BlockPage(window, session, BlockId::Ident, sheet),
+      rules_(session.profile.pageRules.ident)
 {
     otkTechnicians_ = Deployment::read(Deployment::fileIn(session_.exeDir)).OtkTechnicians;
     build(sheet);
+    bindFields();
     qApp->installEventFilter(this);
-    connect(session_.store.get(), &BlockStore::changed, this, [this](BlockId id) {
-        if (id == BlockId::Ident)
-            updateWriteButton();
-    });
-    updateWriteButton();
+    offerWithGoodRead({writeButton_});
+}
+
+void IdentPage::bindFields()
+{
+    const BlockLayout& layout = identLayout(session_.profile.layouts.ident);
+    for (const Field& f : layout.fields()) {
+        if (!f.control)
+            continue;
+        const ControlKind kind = f.shown == Shown::Date    ? ControlKind::Date
+                                 : f.type == FieldType::Text ? ControlKind::Text
+                                                             : ControlKind::NumberText;
+        Binding& b = binder().bind(f, kind);
+        // A date the edit cannot show, and an erased service life, are stored as shown.
+        b.keepsUnshown = false;
+        b.trims = true;
+    }
+    Binding& recorderYear = *binder().find(layout.field("recorderYear"));
+    recorderYear.accepted = Range(2000, 2050);
+    recorderYear.wrongText = kRecorderYearWrong;
+    Binding& craneYear = *binder().find(layout.field("craneYear"));
+    craneYear.accepted = Range(1900, 2050);
+    craneYear.wrongText = kCraneYearWrong;
+    Binding& life = *binder().find(layout.field("serviceLife"));
+    life.decimals = 1;
+    life.accepted = Range(-3.4e38, 3.4e38);
+    life.wrongText = kServiceLifeWrong;
 }
 
 QLineEdit* IdentPage::addEdit(QWidget* parent, const char* name, int maxLength)
@@ -113,7 +124,6 @@ QDateEdit* IdentPage::addDate(QWidget* parent, const char* name)
 
 void IdentPage::build(QWidget* sheet)
 {
-    const Build b = window_.build();
     auto* root = new QVBoxLayout(sheet);
     auto* outer = new QGroupBox(QStringLiteral("Идентификационная информация"), sheet);
     auto* outerLayout = new QVBoxLayout(outer);
@@ -153,8 +163,7 @@ void IdentPage::build(QWidget* sheet)
                 addEdit(installerGroup_, "eNomer_Ydostovereniya", 45));
     inf->addRow(QStringLiteral("Срок действия удостоверения"), addEdit(installerGroup_, "eSrokDeistviya", 28));
 
-    const bool upper = b == Build::Zudu4 || b == Build::Norda;
-    writeButton_ = named(new QPushButton(upper ? QStringLiteral("ЗАПИСАТЬ ИДЕНТИФИКАЦИОННУЮ ИНФОРМАЦИЮ В ЛУВА")
+    writeButton_ = named(new QPushButton(rules_.capitalWriteCaption ? QStringLiteral("ЗАПИСАТЬ ИДЕНТИФИКАЦИОННУЮ ИНФОРМАЦИЮ В ЛУВА")
                                                : QStringLiteral("Записать идентификационную информацию в ЛУВА"),
                                          outer),
                          "sBitBtn3");
@@ -178,16 +187,7 @@ void IdentPage::build(QWidget* sheet)
                 guard([this] { onInstallerChanged(); }));
 }
 
-bool IdentPage::announces() const
-{
-    const Build b = window_.build();
-    return b != Build::Zudu5 && b != Build::Zudu1b;
-}
-
-void IdentPage::updateWriteButton()
-{
-    writeButton_->setEnabled(session_.store->canWrite(BlockId::Ident));
-}
+void IdentPage::updateWriteButton() { updateOffered(); }
 
 QDate IdentPage::dateOf(QDateEdit* edit) const
 {
@@ -215,12 +215,9 @@ bool IdentPage::installerFilled() const
 void IdentPage::onPageButtonClicked()
 {
     ReadOptions options = readOptions(ReadKind::Ident);
-    if (announces())
+    if (rules_.testToolWords)
         options.wordAfter = QStringLiteral("ZuDuIndent");
-    const ReadOutcome outcome = session_.store->read(BlockId::Ident, options);
-    const bool good = window_.finishRead(ReadKind::Ident, outcome);
-    updateWriteButton();
-    if (!good)
+    if (!readBlock(ReadKind::Ident, options))
         return;
     try {
         showIdentification();
@@ -233,29 +230,13 @@ void IdentPage::onPageButtonClicked()
 
 void IdentPage::showIdentification()
 {
-    QByteArray bytes = session_.store->bytes(BlockId::Ident);
-    const IdentBlockView view(bytes, session_.profile);
-    QStringList outOfRange;
     filling_ = true;
-    for (const Field& f : view.layout().fields()) {
-        if (!f.control)
-            continue;
-        const QString control = QString::fromLatin1(f.control);
-        if (f.shown == Shown::Date) {
-            const std::optional<QDate> d = daysToDate(view.integer(f));
-            if (!d)
-                outOfRange << control;
-            setDateQuietly(f.offset == ident::kInstallationDate.offset ? setupDate_ : otkDate_,
-                           d.value_or(QDate()));
-        } else if (QLineEdit* e = edits_.value(control)) {
-            if (f.type == FieldType::Text)
-                e->setText(view.text(f));
-            else if (f.type == FieldType::F32)
-                e->setText(showFixed(view.real(f), 1));
-            else
-                e->setText(QString::number(view.integer(f)));
-        }
-    }
+    QStringList outOfRange;
+    for (const Binding* b : fillFromStore())
+        if (b->kind == ControlKind::Date)
+            outOfRange << b->control->objectName();
+    setupShown_ = dateOf(setupDate_);
+    otkShown_ = dateOf(otkDate_);
     filling_ = false;
     const bool dated = setupShown_.isValid();
     installerGroup_->setVisible(!dated);
@@ -266,41 +247,13 @@ void IdentPage::showIdentification()
 
 QString IdentPage::packIdentification()
 {
-    auto trimmed = [this](const char* name) { return edits_.value(QString::fromLatin1(name))->text().trimmed(); };
-    bool ok = false;
-    const int recorderYear = trimmed("eRegYear").toInt(&ok);
-    if (!ok || recorderYear < 2000 || recorderYear > 2050)
-        return kRecorderYearWrong;
-    const int craneYear = trimmed("eYear").toInt(&ok);
-    if (!ok || craneYear < 1900 || craneYear > 2050)
-        return kCraneYearWrong;
-    const std::optional<float> life = parseServiceLife(edits_.value(QStringLiteral("eSrok"))->text());
-    if (!life)
-        return kServiceLifeWrong;
-
-    const bool keepsClearFlag = window_.build() == Build::Zudu4;
-    const QDate installation = keepsClearFlag && session_.clearSetupDate ? QDate() : dateOf(setupDate_);
-    const QDate quality = dateOf(otkDate_);
-    const SetResult result = session_.store->edit(BlockId::Ident, [&](BlockView& v, BlockEdit& e) {
-        const BlockLayout& layout = identLayout(session_.profile.layouts.ident);
-        for (const Field& f : layout.fields()) {
-            // The installer's fields of the builds that do not store them keep what
-            // was read.
-            if (!f.control || !f.written)
-                continue;
-            if (f.shown == Shown::Date)
-                e.check(v.setDate(f, f.offset == ident::kInstallationDate.offset ? installation : quality));
-            else if (f.type == FieldType::Text)
-                e.check(v.setText(f, trimmed(f.control)));
-            else if (f.type == FieldType::F32)
-                e.check(v.setReal(f, *life));
-            else if (f.offset == ident::kRecorderYear.offset)
-                e.check(v.setInteger(f, recorderYear));
-            else
-                e.check(v.setInteger(f, craneYear));
-        }
+    const bool dateCleared = rules_.resetKeepsDateCleared && session_.clearSetupDate;
+    const Field& installation = session_.store->layout(BlockId::Ident).field("installationDate");
+    const BindRefusal refusal = applyToStore([&](BoundValues& values) {
+        if (dateCleared)
+            values.replace(installation, QDate());
     });
-    return result.ok() ? QString() : result.message();
+    return refusal.message;
 }
 
 void IdentPage::onWriteClicked()
@@ -311,7 +264,7 @@ void IdentPage::onWriteClicked()
     }
     if (session_.confirmWrites && !window_.confirmDeviceWrite())
         return;
-    if (announces())
+    if (rules_.testToolWords)
         session_.announce(QStringLiteral("ZuDuIndentWrite"));
     const QString refusal = packIdentification();
     if (!refusal.isEmpty()) {
@@ -320,8 +273,7 @@ void IdentPage::onWriteClicked()
     }
     WriteOptions options;
     options.confirm = false;
-    window_.reportWrite(session_.store->write(BlockId::Ident, options));
-    updateWriteButton();
+    writeBlock(options);
 }
 
 void IdentPage::onQualityDateChanged(const QDate& proposed)
@@ -351,8 +303,7 @@ void IdentPage::onInstallationDateChanged(const QDate& picked)
         return;
     }
     setupShown_ = proposed;
-    const Build b = window_.build();
-    if (b != Build::Zudu5 && b != Build::Zudu1b)
+    if (rules_.testToolWords)
         session_.announce(QStringLiteral("ZuDuRegDateSet"));
 }
 
@@ -365,13 +316,12 @@ void IdentPage::onInstallerChanged()
 
 void IdentPage::onResetShortcut()
 {
-    const Build b = window_.build();
-    if (b == Build::Zudu2w || b == Build::Zudu1a || b == Build::Zudu1b)
+    if (!rules_.installerResetShortcut)
         return;
     for (const char* name : {"eFIO_Naladchika", "eMestoRaboty", "eNomer_Ydostovereniya", "eSrokDeistviya"})
         edits_.value(QString::fromLatin1(name))->clear();
     setDateQuietly(setupDate_, QDate());
-    if (b == Build::Zudu4)
+    if (rules_.resetKeepsDateCleared)
         session_.clearSetupDate = true;
 }
 

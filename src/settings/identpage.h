@@ -5,11 +5,12 @@
 // empties the installation record.
 #include <QDate>
 #include <QHash>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+#include "blockpage.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -22,15 +23,10 @@ namespace luva {
 class Session;
 class SettingsWindow;
 
-// Day counts since 30.12.1899 and dates; a count outside 0..2958465 (31.12.9999)
-// has no date.
-inline constexpr qint64 kLastDayCount = 2958465;
-std::optional<QDate> daysToDate(qint64 days); // 0: a null date
-qint32 dateToDays(const QDate& date);         // null: 0
 // The service life typed with a point or a comma; nullopt when it is no number.
 std::optional<float> parseServiceLife(const QString& text);
 
-class IdentPage : public QObject {
+class IdentPage : public BlockPage {
     Q_OBJECT
 public:
     IdentPage(SettingsWindow& window, Session& session, QWidget* sheet);
@@ -47,7 +43,6 @@ public:
     QDateEdit* qualityCheckDate() const { return otkDate_; }
     QGroupBox* installerGroup() const { return installerGroup_; }
     QPushButton* writeButton() const { return writeButton_; }
-    // The names that may set the quality-control date.
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +51,7 @@ private:
     void build(QWidget* sheet);
     QLineEdit* addEdit(QWidget* parent, const char* name, int maxLength);
     QDateEdit* addDate(QWidget* parent, const char* name);
+    void bindFields();
     void showIdentification();
     // Packs the edits into the cached block; the message of the first check that
     // fails, or empty.
@@ -66,11 +62,9 @@ private:
     void setDateQuietly(QDateEdit* edit, const QDate& date);
     QDate dateOf(QDateEdit* edit) const; // null when blank
     bool installerFilled() const;
-    bool announces() const;
     void updateWriteButton();
 
-    SettingsWindow& window_;
-    Session& session_;
+    const IdentPageRules& rules_;
     QHash<QString, QLineEdit*> edits_;
     QDateEdit* setupDate_ = nullptr;   // eRegSetup
     QDateEdit* otkDate_ = nullptr;     // eOTK_Setup

@@ -117,16 +117,17 @@ int itemOrNone(int index, const QComboBox* list) { return index >= 0 && index < 
 
 } // namespace
 
-const InputOutputLayout* inputOutputLayout(Build build)
+const InputOutputLayout* inputOutputLayout(AssignmentSheet sheet)
 {
-    switch (build) {
-    case Build::Zudu4:
+    switch (sheet) {
+    case AssignmentSheet::Crane:
         return &kCraneLayout;
-    case Build::Zudu2w:
+    case AssignmentSheet::TwoWinch:
         return &kTwoWinchLayout;
-    default:
-        return nullptr;
+    case AssignmentSheet::None:
+        break;
     }
+    return nullptr;
 }
 
 // ---- AssignmentList ----------------------------------------------------------------------
@@ -171,7 +172,7 @@ void AssignmentList::wheelEvent(QWheelEvent* event)
 
 InputOutputSheet::InputOutputSheet(SettingsWindow& window, Session& session, QWidget* sheet)
     : QObject(sheet), window_(window), session_(session), layout_([&]() -> const InputOutputLayout& {
-          const InputOutputLayout* l = inputOutputLayout(session.profile.build);
+          const InputOutputLayout* l = inputOutputLayout(session.profile.pageRules.options.assignment);
           if (!l)
               throw std::logic_error("the build has no input and output sheet");
           return *l;
@@ -459,7 +460,7 @@ void SettingsWindow::installInputOutputSheet()
 {
     QWidget* page = sheet(QString::fromLatin1(kSheetOptions));
     QWidget* target = page ? page->findChild<QWidget*>(QStringLiteral("tsInputOut")) : nullptr;
-    if (!target || !inputOutputLayout(build()))
+    if (!target || !inputOutputLayout(session_.profile.pageRules.options.assignment))
         return; // the build hides the sheet: its bytes go back as read
     new InputOutputSheet(*this, session_, target);
 }

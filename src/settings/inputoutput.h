@@ -38,8 +38,8 @@ struct InputOutputLayout {
     std::array<int, kOutputCount> outputDefaults;   // item per output, -1: none
     QString applyCaption;
 };
-// nullptr for a build whose window never shows the sheet.
-const InputOutputLayout* inputOutputLayout(Build build);
+// nullptr for AssignmentSheet::None.
+const InputOutputLayout* inputOutputLayout(AssignmentSheet sheet);
 
 // A drop-down list of the sheet: no typed text, the wheel only while focused, Delete
 // and Backspace and the opening of the list handed to the sheet.

@@ -62,22 +62,6 @@ const QStringList kTwoWinchEquipment{
 };
 
 
-// The controls each build keeps off its page; their fields are filled and packed all
-// the same.
-QStringList hiddenControls(ModeLayout layout)
-{
-    switch (layout) {
-    case ModeLayout::TwoWinch:
-        return {"eGruz3", "eGruz4", "chbChannel3", "chbChannel4", "L3", "L4", "eGruzL2", "cnbLeb2", "L6",
-                "LowSpeed3", "LowSpeed4", "StopUnload3", "StopUnload4", "Edit3", "Edit4"};
-    case ModeLayout::Jib:
-        return {"eGruz4", "chbChannel4", "L4", "eGruzL2", "cnbLeb2", "L5", "L6", "LowSpeed4",
-                "StopUnload4", "Edit4"};
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
@@ -188,7 +172,7 @@ bool ModePage::eventFilter(QObject* watched, QEvent* event)
 void ModePage::build(QWidget* sheet)
 {
     sheet_ = sheet;
-    const bool upper = kind_.layout == ModeLayout::Crane;
+    const bool upper = session_.profile.pageRules.mode.capitalCaptions;
     auto* root = new QVBoxLayout(sheet);
 
     auto* modes = new QGroupBox(QStringLiteral("Режимы"), sheet);
@@ -444,7 +428,7 @@ QWidget* ModePage::buildFunctions(QWidget* parent)
 
 void ModePage::hideForBuild()
 {
-    for (const QString& c : hiddenControls(kind_.layout)) {
+    for (const QString& c : session_.profile.pageRules.mode.hiddenControls) {
         if (QWidget* w = sheet_->findChild<QWidget*>(c))
             w->setVisible(false);
         if (QLabel* label = labels_.value(c))
@@ -714,7 +698,7 @@ void ModePage::onWriteClicked()
         return;
     WriteOptions options;
     options.word = QStringLiteral("ZuDuWriteRegim");
-    options.wordBeforeConfirm = kind_.layout == ModeLayout::TwoWinch;
+    options.wordBeforeConfirm = session_.profile.pageRules.mode.writeWordBeforeConfirm;
     writeButton_->setEnabled(false);
     const WriteOutcome outcome = [&] {
         const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call

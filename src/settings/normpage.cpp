@@ -43,25 +43,8 @@ QString sensorCaption(int sensor) { return QStringLiteral("Датчик №%1").
 
 } // namespace
 
-NormPageStyle normPageStyle(Build build)
-{
-    switch (build) {
-    case Build::Zudu4:
-    case Build::Norda:
-        return {true, true, true, false, false};
-    case Build::Zudu2w:
-        return {false, false, true, true, false};
-    case Build::Zudu5:
-        return {true, false, true, false, true};
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return {false, false, false, false, false};
-    }
-    return {true, true, true, false, false};
-}
-
 NormPage::NormPage(SettingsWindow& window, Session& session, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session), style_(normPageStyle(session.profile.build))
+    : QObject(sheet), window_(window), session_(session), style_(session.profile.pageRules.norm)
 {
     build(sheet);
     // Whoever changed the cached table (this page, another window's read, edit or

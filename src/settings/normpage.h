@@ -21,15 +21,6 @@ namespace luva {
 class Session;
 class SettingsWindow;
 
-// What the page looks like in a build.
-struct NormPageStyle {
-    bool deltaColumn;       // the list has the column "Дельта"
-    bool deltaShown;        // ... and fills it
-    bool settingsSheet;     // the page is sPageControl3 with "Нормировки" and "Настройки"
-    bool opensOnSettings;   // sPageControl3 starts on "Настройки"
-    bool readShowsTable;    // a good read also selects "Нормировки"
-};
-NormPageStyle normPageStyle(Build build);
 
 class NormPage : public QObject {
     Q_OBJECT

@@ -61,24 +61,8 @@ QGroupBox* portGroup(QWidget* parent, const QString& title, const char* prefix)
 
 const NormSettingsLayout* normSettingsLayout(Build build)
 {
-    static const NormSettingsLayout zudu4{"sBitBtn21", "sBitBtn22", "sBitBtn23", 7, 8, 32, 2, true, true, true, false};
-    static const NormSettingsLayout zudu2w{"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 8, 32, 2, true, true, false, true};
-    static const NormSettingsLayout zudu5{"sBitBtn22", "sBitBtn23", "sBitBtn24", 10, 16, 64, 2, false, false, false, false};
-    static const NormSettingsLayout norda{"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 16, 64, 2, true, true, false, false};
-    switch (build) {
-    case Build::Zudu4:
-        return &zudu4;
-    case Build::Zudu2w:
-        return &zudu2w;
-    case Build::Zudu5:
-        return &zudu5;
-    case Build::Norda:
-        return &norda;
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        return nullptr;
-    }
-    return nullptr;
+    const SettingsPageRules& rules = profileFor(build).pageRules;
+    return rules.hasNormSettings ? &rules.normSettings : nullptr;
 }
 
 NormSettings::NormSettings(SettingsWindow& window, Session& session, QWidget* sheet, QTabWidget* tabs)

@@ -18,17 +18,6 @@ namespace luva {
 class Session;
 class SettingsWindow;
 
-// The sheet's buttons and the values of its defaults button per build.
-struct NormSettingsLayout {
-    const char* defaultsButton; // nullptr: none
-    const char* applyButton;
-    const char* writeButton;
-    int pollInterval, primaryFilter, secondaryFilter, preStop; // the defaults
-    bool defaultsWord;    // "ZuDuFilterDef"
-    bool applyWord;       // "ZuDuOptionsSet"
-    bool byteOrderGroup;  // "Разное" with LSB
-    bool opensOnSheet;    // the calibration page opens on this sheet
-};
 // nullptr for a build without the sheet.
 const NormSettingsLayout* normSettingsLayout(Build build);
 

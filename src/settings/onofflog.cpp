@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "clockrecord.h"
+#include "blockstore.h"
 #include "devicelink.h"
-#include "exchanges.h"
 #include "frame.h"
 #include "guard.h"
 #include "lastops.h"
@@ -21,26 +21,6 @@ namespace luva {
 namespace {
 
 const QString kLoadFailed = QStringLiteral("Ошибка при загрузке данных!");
-constexpr int kRecordsPerBlock = kBlockSize / lastops::kOnOffRecordSize;
-
-struct LogStyle {
-    bool progress;      // progress bar, the journal page first, messages between blocks
-    int listedRecords;  // of the 3564 read
-    bool shortForms;    // "Включен" / "Выключен"
-};
-
-LogStyle styleOf(Build build)
-{
-    const int all = lastops::kOnOffBlocks * kRecordsPerBlock;
-    switch (build) {
-    case Build::Zudu4:
-        return {true, all, false};
-    case Build::Zudu2w:
-        return {false, 50 * kRecordsPerBlock, true};
-    default:
-        return {false, all, true};
-    }
-}
 
 } // namespace
 
@@ -87,15 +67,22 @@ OnOffLogPage::OnOffLogPage(SettingsWindow& window, Session& session, QWidget* sh
 
 bool OnOffLogPage::readBlocks()
 {
-    const LogStyle style = styleOf(window_.build());
+    const OnOffLogRules& style = session_.profile.pageRules.onOffLog;
     auto* progress = window_.findChild<QProgressBar*>(QStringLiteral("sProgressBar1"));
     for (int i = 0; i < lastops::kOnOffBlocks; ++i) {
         const int block = lastops::kOnOffFirstBlock + i;
+        ReadOptions options;
+        options.pausePoll = false;
         bool good = false;
         for (int attempt = 0; attempt <= kRepeats && !good; ++attempt) {
-            const BlockReply reply = blockRead(session_.link, std::uint16_t(block), kBlockSize);
-            if (reply.crcOk()) {
-                buffer_.replace(i * kBlockSize, kBlockSize, reply.data);
+            QByteArray bytes;
+            const ReadOutcome outcome = session_.store->readUncached(block, bytes, options);
+            if (outcome.status == ReadStatus::Failed) {
+                linkFailed_ = true;
+                return false;
+            }
+            if (outcome.ok()) {
+                buffer_.replace(i * kBlockSize, kBlockSize, bytes);
                 good = true;
             }
         }
@@ -116,7 +103,7 @@ void OnOffLogPage::onPageButtonClicked()
 {
     if (reading_)
         return;
-    const LogStyle style = styleOf(window_.build());
+    const OnOffLogRules& style = session_.profile.pageRules.onOffLog;
     auto* progress = window_.findChild<QProgressBar*>(QStringLiteral("sProgressBar1"));
     if (style.progress) {
         window_.showSheet(QString::fromLatin1(kSheetNone));
@@ -128,15 +115,13 @@ void OnOffLogPage::onPageButtonClicked()
     reading_ = true;
     stop_ = false;
     buffer_.fill('\0', lastops::kOnOffBlocks * kBlockSize);
-    bool complete = false;
+    linkFailed_ = false;
     QString failure;
-    try {
-        complete = readBlocks();
-        if (!complete && !stop_ && window_.isVisible())
-            failure = kLoadFailed; // a block's CRC never matched
-    } catch (const LinkError&) {
+    const bool complete = readBlocks();
+    if (linkFailed_)
         failure = kLoadFailed;
-    }
+    else if (!complete && !stop_ && window_.isVisible())
+        failure = kLoadFailed; // a block's CRC never matched
     const bool closed = !window_.isVisible();
     reading_ = false;
     if (style.progress && progress)

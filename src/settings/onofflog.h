@@ -1,7 +1,7 @@
 #pragma once
-// The on/off log page (tsOnOff): blocks 746 to 799 read in order into one buffer of
-// 8-byte records (a ClockRecord and the event byte), and the valid records listed in
-// storage order, one line each.
+// The on/off log page (tsOnOff): blocks 746 to 799 read through the session's store,
+// in order, into one buffer of 8-byte records (a ClockRecord and the event byte), and
+// the valid records listed in storage order, one line each.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -47,6 +47,7 @@ private:
     QByteArray buffer_;
     bool reading_ = false;
     bool stop_ = false;
+    bool linkFailed_ = false;
 };
 
 } // namespace luva

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 
 #include "blockstore.h"
 #include "guard.h"
@@ -34,8 +33,6 @@ const QStringList kPortSpeeds{QStringLiteral("4800"), QStringLiteral("9600"), QS
 
 namespace {
 
-const QString kApplyFirst = QStringLiteral(
-    "Сначала нажмите на кнопку \"Применить\", а после на кнопку \"Записать настройки в ЛУВА\"!");
 const QStringList kRs232Speeds{QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
                                QStringLiteral("115200"), QStringLiteral("4800")};
 constexpr int kColourStep = 5000;
@@ -50,8 +47,6 @@ template <class W> W* named(W* widget, const QString& objectName)
     widget->setObjectName(objectName);
     return widget;
 }
-
-bool capitalCaptions(Build build) { return build == Build::Zudu4 || build == Build::Norda; }
 
 // Typing limit of a name edit; text set by a read is never cut.
 class LengthValidator : public QValidator {
@@ -104,84 +99,6 @@ OptionSpin* makeSpin(QWidget* parent, const char* objectName, int min, int max, 
 
 } // namespace
 
-// Controls
-
-OptionSpin::OptionSpin(QWidget* parent) : QSpinBox(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QSpinBox::valueChanged, this, [this] { keepsStored_ = false; });
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { keepsStored_ = false; });
-}
-
-void OptionSpin::refuseTyping() { lineEdit()->setReadOnly(true); }
-
-void OptionSpin::showStored(qint64 value)
-{
-    const int shown = int(std::clamp<qint64>(value, minimum(), maximum()));
-    setValue(shown);
-    keepsStored_ = shown != value;
-}
-
-void OptionSpin::setEditedValue(int value)
-{
-    keepsStored_ = false;
-    setValue(value);
-}
-
-void OptionSpin::stepBy(int steps)
-{
-    keepsStored_ = false;
-    QSpinBox::stepBy(steps);
-}
-
-void OptionSpin::wheelEvent(QWheelEvent* event)
-{
-    if (hasFocus())
-        QSpinBox::wheelEvent(event);
-    else
-        event->ignore();
-}
-
-OptionList::OptionList(QWidget* parent) : QComboBox(parent)
-{
-    setEditable(false);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-void OptionList::wheelEvent(QWheelEvent* event)
-{
-    if (hasFocus())
-        QComboBox::wheelEvent(event);
-    else
-        event->ignore();
-}
-
-ChoiceGroup::ChoiceGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(title, parent), buttons_(new QButtonGroup(this))
-{
-    auto* grid = new QGridLayout(this);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items[i], this);
-        buttons_->addButton(b, i);
-        grid->addWidget(b, i / columns, i % columns);
-    }
-    setIndex(0);
-}
-
-int ChoiceGroup::index() const { return buttons_->checkedId(); }
-
-void ChoiceGroup::setIndex(int index)
-{
-    if (QAbstractButton* b = buttons_->button(index)) {
-        b->setChecked(true);
-        return;
-    }
-    buttons_->setExclusive(false);
-    for (QAbstractButton* b : buttons_->buttons())
-        b->setChecked(false);
-    buttons_->setExclusive(true);
-}
-
 QFormLayout* compactForm()
 {
     auto* form = new QFormLayout;
@@ -207,7 +124,7 @@ void addPollIntervalRow(QWidget* parent, QVBoxLayout* into)
 
 void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build, bool withPollInterval)
 {
-    const bool narrowFilters = build == Build::Zudu4;
+    const bool narrowFilters = profileFor(build).pageRules.options.narrowFilters;
     if (withPollInterval)
         addPollIntervalRow(parent, into);
     auto* form = compactForm();
@@ -299,25 +216,10 @@ ControlValues optionControlValues(QWidget* root, Build build, OptionsSheet sheet
 
 // Reads and writes
 
-OptionsWriteRule optionsWriteRule(Build build, OptionsWriteButton button)
+const OptionsWriteRule& optionsWriteRule(const Profile& profile, OptionsWriteButton button)
 {
-    const QString word = QStringLiteral("ZuDuOptionsWhrite");
-    switch (build) {
-    case Build::Zudu4:
-    case Build::Zudu2w:
-    case Build::Norda:
-        return {true, false, true, word, kApplyFirst};
-    case Build::Zudu1a:
-        return {false, false, false, word, {}};
-    case Build::Zudu1b:
-        return {false, false, false, {}, {}};
-    case Build::Zudu5:
-        if (button == OptionsWriteButton::Page)
-            return {false, false, false, {}, {}};
-        // The sheet's flag stays set after a write: one apply lets every later press write.
-        return {true, true, false, {}, QLatin1Char(' ') + kApplyFirst};
-    }
-    throw std::invalid_argument("unknown build");
+    const OptionsPageRules& rules = profile.pageRules.options;
+    return button == OptionsWriteButton::Page ? rules.pageWrite : rules.sheetWrite;
 }
 
 namespace {
@@ -325,17 +227,18 @@ namespace {
 ReadOutcome readHeldBlock(SettingsWindow& window, Session& session, ReadKind kind)
 {
     const Build build = window.build();
+    const OptionsPageRules& rules = session.profile.pageRules.options;
     // Applied changes and the device's block never mix: a read starts afresh.
     window.optionsApplied().clear();
     ReadOptions options = readOptions(kind);
-    if (kind == ReadKind::OptionsSheet && build != Build::Zudu5)
+    if (kind == ReadKind::OptionsSheet && rules.sheetReadWord)
         options.wordBefore = QStringLiteral("ZuDuOptionsShow");
     const ReadOutcome outcome = session.store->read(BlockId::Options, options);
     if (!window.finishRead(kind, outcome))
         return outcome;
     const QByteArray& block = session.store->bytes(BlockId::Options);
-    const bool global = kind == ReadKind::Options || build != Build::Zudu2w;
-    const bool settings = kind == ReadKind::OptionsSheet || build == Build::Zudu4 || build == Build::Norda;
+    const bool global = kind == ReadKind::Options || rules.sheetReadFillsGlobal;
+    const bool settings = kind == ReadKind::OptionsSheet || rules.pageReadFillsSettingsSheet;
     if (global)
         showOptions(&window, build, OptionsSheet::Global, block);
     if (settings)
@@ -353,7 +256,7 @@ bool readOptionsBlock(SettingsWindow& window, Session& session, ReadKind kind)
 
 bool writeOptionsBlock(SettingsWindow& window, Session& session, OptionsWriteButton button)
 {
-    const OptionsWriteRule rule = optionsWriteRule(window.build(), button);
+    const OptionsWriteRule& rule = optionsWriteRule(session.profile, button);
     SettingsWindow::OptionsApplyFlags& flags = window.optionsApplied();
     if (rule.needsApply && !(rule.onlySettingsFlag ? flags.settingsSheet : flags.any())) {
         ui().showMessage(rule.refusal);
@@ -390,7 +293,7 @@ OptionsPage::OptionsPage(SettingsWindow& window, Session& session, QWidget* shee
 
 QWidget* OptionsPage::buildMechanismGroup(QWidget* parent)
 {
-    const Build b = window_.build();
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
     auto* group = named(new QGroupBox(parent), "GbCheckMeh");
     auto* layout = new QVBoxLayout(group);
     auto* mechanisms = named(new QCheckBox(QStringLiteral("Контроль работы механизмов"), group), "CheckMehanizm");
@@ -420,7 +323,7 @@ QWidget* OptionsPage::buildMechanismGroup(QWidget* parent)
             bindings->addWidget(named(new QCheckBox(texts[j - 1], panel), QStringLiteral("M%1Cfg%2").arg(n).arg(j)));
         pl->addLayout(bindings);
         grid->addWidget(panel, (n - 1) / 2, (n - 1) % 2);
-        if (n == 4 && b == Build::Zudu2w)
+        if (n > rules.mechanismPanels)
             panel->hide();
     }
     panels->hide();
@@ -440,7 +343,7 @@ QWidget* OptionsPage::buildMechanismGroup(QWidget* parent)
                             QStringLiteral("sCheckLeb%1").arg(n)));
     wl->addWidget(winchGroup);
     winchGroup->hide();
-    const bool enables = b == Build::Zudu4 || b == Build::Zudu2w || b == Build::Norda;
+    const bool enables = rules.winchGroupFollowsBox;
     if (enables)
         winchGroup->setEnabled(false);
     connect(winches, &QCheckBox::toggled, winchGroup, [winchGroup, enables](bool ticked) {
@@ -449,27 +352,26 @@ QWidget* OptionsPage::buildMechanismGroup(QWidget* parent)
             winchGroup->setEnabled(ticked);
     });
     layout->addWidget(winchPanel);
-    if (b == Build::Zudu2w)
+    if (!rules.winchControlShown)
         winchPanel->hide();
     layout->addStretch(1);
 
-    // Hidden from the start but in luva-zudu-2w.
-    group->setVisible(b == Build::Zudu2w);
+    group->setVisible(rules.mechanismGroupShown);
     return group;
 }
 
 QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
 {
-    const Build b = window_.build();
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
     auto* group = named(new QGroupBox(parent), "sGroupBox9");
     auto* layout = new QVBoxLayout(group);
-    if (b == Build::Zudu5) {
+    if (rules.serialOutputs == SerialOutputs::Absent) {
         layout->addStretch(1);
-        return group; // empty in this build
+        return group;
     }
-    const bool deviceSettings = b == Build::Zudu1a || b == Build::Zudu1b;
+    const bool deviceSettings = rules.deviceSettingsOnGlobalSheet;
     if (deviceSettings)
-        addDeviceSettingsRows(group, layout, b, false);
+        addDeviceSettingsRows(group, layout, session_.profile.build, false);
 
     auto* rs232 = new QFrame(group);
     rs232->setFrameShape(QFrame::StyledPanel);
@@ -506,22 +408,20 @@ QWidget* OptionsPage::buildSerialGroup(QWidget* parent)
         addPollIntervalRow(group, layout);
     layout->addStretch(1);
 
-    if (b == Build::Zudu2w) {
+    if (rules.serialOutputs == SerialOutputs::Hidden) {
         rs232->hide();
         rtu->hide();
         group->hide(); // nothing of it is shown
     }
-    if (b != Build::Zudu5) {
-        // The two outputs exclude each other when the technician ticks one.
-        connect(rs232_, &QCheckBox::clicked, this, guard([this](bool t) { onRs232Clicked(t); }));
-        connect(modbusRtu_, &QCheckBox::clicked, this, guard([this](bool t) { onModbusRtuClicked(t); }));
-    }
+    // The two outputs exclude each other when the technician ticks one.
+    connect(rs232_, &QCheckBox::clicked, this, guard([this](bool t) { onRs232Clicked(t); }));
+    connect(modbusRtu_, &QCheckBox::clicked, this, guard([this](bool t) { onModbusRtuClicked(t); }));
     return group;
 }
 
 void OptionsPage::build(QWidget* sheet)
 {
-    const Build b = window_.build();
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
     auto* root = new QVBoxLayout(sheet);
     root->setContentsMargins(0, 0, 0, 0);
     tabs_ = named(new QTabWidget(sheet), "sPageControl2");
@@ -532,7 +432,7 @@ void OptionsPage::build(QWidget* sheet)
     columns->addWidget(buildSerialGroup(global));
     columns->addStretch(1);
     gl->addLayout(columns);
-    apply_ = named(new QPushButton(capitalCaptions(b) ? QStringLiteral("ПРИМЕНИТЬ") : QStringLiteral("Применить"),
+    apply_ = named(new QPushButton(rules.capitalCaptions ? QStringLiteral("ПРИМЕНИТЬ") : QStringLiteral("Применить"),
                                    global),
                    "sBitBtn12");
     apply_->setAutoDefault(false);
@@ -542,27 +442,17 @@ void OptionsPage::build(QWidget* sheet)
 
     inputOutput_ = named(new QWidget, "tsInputOut");
     const int ioIndex = tabs_->addTab(inputOutput_, QStringLiteral("Конфигурация портов Ввода-Вывода"));
-    switch (b) {
-    case Build::Zudu2w:
+    if (rules.opensOnAssignment)
         tabs_->setCurrentIndex(ioIndex);
-        break;
-    case Build::Zudu5:
-    case Build::Zudu1a:
-    case Build::Zudu1b:
-        tabs_->setTabVisible(ioIndex, false);
-        break;
-    case Build::Norda:
-        // neither sheet has a tab: the page shows only its write button
+    if (!rules.globalSheetTab)
         tabs_->setTabVisible(0, false);
+    if (rules.assignment == AssignmentSheet::None)
         tabs_->setTabVisible(ioIndex, false);
-        tabs_->hide();
-        break;
-    case Build::Zudu4:
-        break;
-    }
+    if (!rules.globalSheetTab && rules.assignment == AssignmentSheet::None)
+        tabs_->hide(); // the page shows only its write button
     root->addWidget(tabs_);
 
-    write_ = named(new QPushButton(capitalCaptions(b) ? QStringLiteral("ЗАПИСАТЬ НАСТРОЙКИ В ЛУВА")
+    write_ = named(new QPushButton(rules.capitalCaptions ? QStringLiteral("ЗАПИСАТЬ НАСТРОЙКИ В ЛУВА")
                                                       : QStringLiteral("Записать настройки в ЛУВА"),
                                    sheet),
                    "sBitBtn15");
@@ -599,7 +489,7 @@ void OptionsPage::onPageButtonClicked()
 
 void OptionsPage::onApplyClicked()
 {
-    const Build b = window_.build();
+    const Build b = session_.profile.build;
     const ControlValues controls = optionControlValues(&window_, b, OptionsSheet::Global);
     if (!controls.refusal.ok()) {
         ui().showMessage(controls.refusal.message());
@@ -612,7 +502,7 @@ void OptionsPage::onApplyClicked()
         ui().showMessage(result.message());
         return;
     }
-    if (b == Build::Zudu4 || b == Build::Zudu2w || b == Build::Norda)
+    if (session_.profile.pageRules.options.globalApplyFlag)
         window_.optionsApplied().globalSheet = true;
     else
         recolourCalibrationButton();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "optioncontrols.h"
 #include "optionsblock.h"
 #include "profile.h"
 #include "settingsframe.h"
@@ -29,53 +30,6 @@ namespace luva {
 
 class Session;
 class SettingsWindow;
-
-// Spin edit of a device number: the wheel only while focused. A device value outside
-// the range is shown at the nearest bound and kept as read until the edit is changed.
-class OptionSpin : public QSpinBox {
-    Q_OBJECT
-public:
-    explicit OptionSpin(QWidget* parent = nullptr);
-    // Arrows only: no typed text.
-    void refuseTyping();
-    // A value read from the device.
-    void showStored(qint64 value);
-    // A value set for the technician (defaults): stored by the next apply.
-    void setEditedValue(int value);
-    // The edit shows a bound in place of a device value it cannot hold.
-    bool keepsStored() const { return keepsStored_; }
-
-    void stepBy(int steps) override;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    bool keepsStored_ = false;
-};
-
-// Drop-down list of fixed items: no typed text, the wheel only while focused.
-class OptionList : public QComboBox {
-    Q_OBJECT
-public:
-    explicit OptionList(QWidget* parent = nullptr);
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-};
-
-// A radio group: the item index of the checked button, -1 for none.
-class ChoiceGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    ChoiceGroup(const QString& title, const QStringList& items, int columns, QWidget* parent = nullptr);
-    int index() const;
-    // An index outside the items checks none.
-    void setIndex(int index);
-
-private:
-    QButtonGroup* buttons_;
-};
 
 // A form whose edits keep their own width.
 QFormLayout* compactForm();
@@ -103,14 +57,8 @@ enum class OptionsWriteButton {
     Page,  // sBitBtn15 under the page control
     Sheet, // sBitBtn23 of the sheet "Настройки" (sBitBtn24 in luva-zudu-5)
 };
-struct OptionsWriteRule {
-    bool needsApply;          // refused while no apply flag counts
-    bool onlySettingsFlag;    // only the flag of the sheet "Настройки" counts
-    bool clearsFlags;         // a write that went through clears the three flags
-    QString word;             // empty: none
-    QString refusal;          // the message while no flag counts
-};
-OptionsWriteRule optionsWriteRule(Build build, OptionsWriteButton button);
+// The rule of a write button (profile.pageRules.options).
+const OptionsWriteRule& optionsWriteRule(const Profile& profile, OptionsWriteButton button);
 
 // A read of block 5 by its rule: the apply flags cleared, the caption, the journal page
 // after a mismatch, the message; after a good read the sheets the read fills and

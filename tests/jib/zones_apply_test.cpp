@@ -41,18 +41,18 @@ struct Packed {
 
 Packed pack(Build build, const QByteArray& bytes, const std::function<void(JibPageState&)>& edit)
 {
-    const JibPageState shown = showJibTail(bytes, build);
+    const JibPageState shown = showJibTail(bytes, profileFor(build));
     JibPageState page = shown;
     edit(page);
     BlockEdit e(bytes);
-    const QString refusal = packJibTail(shown, page, build, e);
+    const QString refusal = packJibTail(shown, page, profileFor(build), e);
     EXPECT_TRUE(e.ok());
     return {refusal, e.result()};
 }
 
 TEST(ZonesShown, ReachesAndLoadsAsTheirShortestTexts)
 {
-    const JibPageState five = showJibTail(block(Build::Zudu5), Build::Zudu5);
+    const JibPageState five = showJibTail(block(Build::Zudu5), profileFor(Build::Zudu5));
     ASSERT_EQ(five.zones.size(), 12u);
     EXPECT_EQ(five.zones[0], (ZoneRow{"1", "3", "1000", "25"}));
     EXPECT_EQ(five.zones[1], (ZoneRow{"2", "5", "1300", "23,5"}));
@@ -62,27 +62,27 @@ TEST(ZonesShown, ReachesAndLoadsAsTheirShortestTexts)
     EXPECT_EQ(five.limits.at(JibLimit::HoistLoad1), 2.5);
     EXPECT_TRUE(five.touched.empty());
 
-    const JibPageState oneA = showJibTail(block(Build::Zudu1a), Build::Zudu1a);
+    const JibPageState oneA = showJibTail(block(Build::Zudu1a), profileFor(Build::Zudu1a));
     EXPECT_EQ(oneA.zones[1], (ZoneRow{"2", "5", "1300", "94"}));
     EXPECT_TRUE(oneA.limits.empty());
-    EXPECT_EQ(showJibTail(block(Build::Zudu1b), Build::Zudu1b).limits.size(), 4u);
+    EXPECT_EQ(showJibTail(block(Build::Zudu1b), profileFor(Build::Zudu1b)).limits.size(), 4u);
 
-    EXPECT_EQ(zoneHeaders(Build::Zudu5)[3], QStringLiteral("Нагрузка,т"));
-    EXPECT_EQ(zoneHeaders(Build::Zudu1b)[3], QStringLiteral("Нагрузка,%"));
+    EXPECT_EQ(zoneHeaders(profileFor(Build::Zudu5))[3], QStringLiteral("Нагрузка,т"));
+    EXPECT_EQ(zoneHeaders(profileFor(Build::Zudu1b))[3], QStringLiteral("Нагрузка,%"));
 }
 
 TEST(ZonesShown, LimitsBeforeTheFirstRead)
 {
-    const auto oneB = initialLimits(Build::Zudu1b);
+    const auto oneB = initialLimits(profileFor(Build::Zudu1b));
     EXPECT_EQ(oneB.at(JibLimit::Q1), 20.0);
     EXPECT_EQ(oneB.at(JibLimit::QL1), 20.0);
     EXPECT_EQ(oneB.at(JibLimit::Q2), 20.0);
     EXPECT_EQ(oneB.at(JibLimit::QL2), 18.0);
-    const auto five = initialLimits(Build::Zudu5);
+    const auto five = initialLimits(profileFor(Build::Zudu5));
     EXPECT_EQ(five.size(), 6u);
     for (const auto& [limit, value] : five)
         EXPECT_EQ(value, 0.0) << limitControl(limit);
-    EXPECT_TRUE(initialLimits(Build::Zudu1a).empty());
+    EXPECT_TRUE(initialLimits(profileFor(Build::Zudu1a)).empty());
 }
 
 TEST(ZonesApply, AnUnchangedPageKeepsEveryByteEvenOfOddZones)
@@ -164,7 +164,7 @@ TEST(ZonesApply, TenfoldCellsPackWithoutDrift)
         }
         ASSERT_TRUE(p.refusal.isEmpty()) << p.refusal.toStdString();
         EXPECT_EQ(p.bytes.mid(91, 6).toHex(' '), (hex("E803") + hex(c.tenths) + hex(c.tenths)).toHex(' '));
-        const JibPageState again = showJibTail(p.bytes, Build::Zudu5);
+        const JibPageState again = showJibTail(p.bytes, profileFor(Build::Zudu5));
         EXPECT_EQ(again.zones[0][ReachColumn], QString::fromUtf8(c.shown));
         EXPECT_EQ(again.zones[0][LoadColumn], QString::fromUtf8(c.shown));
     }

@@ -8,15 +8,20 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "crc8.h"
 #include "frame_fixture.h"
 #include "frame.h"
 #include "journalpage.h"
 #include "monitoring.h"
+#include "pipelayerwindows.h"
 #include "scriptedui.h"
 #include "settingsframe.h"
+#include "windowset.h"
 
 namespace luva::test {
 namespace {
@@ -150,7 +155,9 @@ TEST_F(JournalTest, AnOpeningWhoseReadFailsShowsTheErrorAndStartsNoTimer)
     window->close();
 }
 
-// What each read of the window does after a CRC mismatch and after a link error.
+// What each read of the window does after a CRC mismatch and after a link error, each
+// read made by what the technician presses for it: the page's left button, the mode's
+// tab, the tab of the sheet "Настройки", the journal button.
 enum class Fault { Crc, Error };
 
 struct ReadCase {
@@ -176,57 +183,214 @@ const char* const kIdentError = "Информация не загружена! �
 const char* const kOptionsError = "Настройки не загружены! Повторите действие ещё раз. Если не "
                                   "поможет, то перезапустите прибор ЛУВА.";
 
+// The request of a read of a block, as the limiter receives it: the calibration table
+// and the mode blocks name no length, the others 528 bytes.
+QByteArray readRequest(BlockId block)
+{
+    switch (blockNumber(block)) {
+    case 0: return hex("0B 01 00 00 00 00 00 E2 0D 0A");
+    case 1: return hex("0B 01 01 00 00 00 00 31 0D 0A");
+    case 2: return hex("0B 01 02 00 00 00 00 75 0D 0A");
+    case 3: return hex("0B 01 03 00 00 00 00 A6 0D 0A");
+    case 4: return hex("0B 01 04 00 00 00 00 FD 0D 0A");
+    case 5: return hex("0B 01 05 00 00 10 02 22 0D 0A");
+    case 6: return hex("0B 01 06 00 00 10 02 66 0D 0A");
+    case 7: return hex("0B 01 07 00 00 10 02 B5 0D 0A");
+    default: return {};
+    }
+}
+
 using B = Build;
 using K = ReadKind;
 using I = BlockId;
 constexpr auto C = Fault::Crc;
 constexpr auto E = Fault::Error;
 
-// Before each read the window shows tsTime and the poll runs.
+// Before each read the poll runs. A left button is pressed on tsTime: the mode's shows its
+// page before it reads, the global settings' after a read that did not mismatch. A mode
+// other than the first is read by its tab on tsRegim, the sheet "Настройки" by its tab on
+// tsNormir. A failed read leaves the page where it is; a mismatch shows tsNone.
 const ReadCase kReads[] = {
     {"zudu4_mode_crc", B::Zudu4, K::Mode, I::Mode1, C, "tsNone", kModeCrc, false},
-    {"zudu4_mode_error", B::Zudu4, K::Mode, I::Mode2, E, "tsTime", kModeError, false},
+    {"zudu4_mode_error", B::Zudu4, K::Mode, I::Mode2, E, "tsRegim", kModeError, false},
     {"zudu4_norm_crc", B::Zudu4, K::NormTable, I::NormTable, C, "tsNone", nullptr, false},
     {"zudu4_norm_error", B::Zudu4, K::NormTable, I::NormTable, E, "tsTime", kNormError, true},
     {"zudu4_ident_crc", B::Zudu4, K::Ident, I::Ident, C, "tsNone", nullptr, false},
     {"zudu4_ident_error", B::Zudu4, K::Ident, I::Ident, E, "tsTime", kIdentError, true},
     {"zudu4_options_crc", B::Zudu4, K::Options, I::Options, C, "tsNone", nullptr, false},
-    {"zudu4_options_error", B::Zudu4, K::Options, I::Options, E, "tsTime", kOptionsError, true},
+    {"zudu4_options_error", B::Zudu4, K::Options, I::Options, E, "tsOptions", kOptionsError, true},
     {"zudu4_sheet_crc", B::Zudu4, K::OptionsSheet, I::Options, C, "tsNone", nullptr, true},
-    {"zudu4_sheet_error", B::Zudu4, K::OptionsSheet, I::Options, E, "tsTime", kOptionsError, true},
+    {"zudu4_sheet_error", B::Zudu4, K::OptionsSheet, I::Options, E, "tsNormir", kOptionsError, true},
     {"norda_mode_crc", B::Norda, K::Mode, I::Mode1, C, "tsNone", kModeCrc, false},
-    {"norda_mode_error", B::Norda, K::Mode, I::Mode1, E, "tsTime", kModeError, false},
+    {"norda_mode_error", B::Norda, K::Mode, I::Mode1, E, "tsRegim", kModeError, false},
     {"norda_norm_error", B::Norda, K::NormTable, I::NormTable, E, "tsTime", kNormError, true},
     {"norda_ident_error", B::Norda, K::Ident, I::Ident, E, "tsTime", kIdentError, true},
     {"zudu2w_mode_crc", B::Zudu2w, K::Mode, I::Mode2, C, "tsNone", kModeCrc, false},
-    {"zudu2w_mode_error", B::Zudu2w, K::Mode, I::Mode1, E, "tsTime", kModeError, false},
+    {"zudu2w_mode_error", B::Zudu2w, K::Mode, I::Mode1, E, "tsRegim", kModeError, false},
     {"zudu2w_norm_error", B::Zudu2w, K::NormTable, I::NormTable, E, "tsTime", kNormError, true},
     {"zudu2w_ident_error", B::Zudu2w, K::Ident, I::Ident, E, "tsTime", kIdentError, true},
-    {"zudu2w_options_error", B::Zudu2w, K::Options, I::Options, E, "tsTime", kOptionsError, true},
-    {"zudu2w_sheet_error", B::Zudu2w, K::OptionsSheet, I::Options, E, "tsTime", kOptionsError, true},
+    {"zudu2w_options_error", B::Zudu2w, K::Options, I::Options, E, "tsOptions", kOptionsError, true},
+    {"zudu2w_sheet_error", B::Zudu2w, K::OptionsSheet, I::Options, E, "tsNormir", kOptionsError, true},
     {"zudu5_mode_crc", B::Zudu5, K::Mode, I::Mode3, C, "tsNone", kModeCrc, false},
-    {"zudu5_mode_error", B::Zudu5, K::Mode, I::Mode1, E, "tsTime", kModeError, false},
+    {"zudu5_mode_error", B::Zudu5, K::Mode, I::Mode1, E, "tsRegim", kModeError, false},
     {"zudu5_norm_crc", B::Zudu5, K::NormTable, I::NormTable, C, "tsNone", nullptr, false},
     {"zudu5_norm_error", B::Zudu5, K::NormTable, I::NormTable, E, "tsTime", kNormError, true},
     {"zudu5_ident_error", B::Zudu5, K::Ident, I::Ident, E, "tsTime", kIdentError, true},
-    {"zudu5_options_error", B::Zudu5, K::Options, I::Options, E, "tsTime", kOptionsError, true},
-    {"zudu5_sheet_error", B::Zudu5, K::OptionsSheet, I::Options, E, "tsTime", kOptionsError, true},
-    {"zudu1a_mode_error", B::Zudu1a, K::Mode, I::Mode1, E, "tsTime", kModeError, false},
+    {"zudu5_options_error", B::Zudu5, K::Options, I::Options, E, "tsOptions", kOptionsError, true},
+    {"zudu5_sheet_error", B::Zudu5, K::OptionsSheet, I::Options, E, "tsNormir", kOptionsError, true},
+    {"zudu1a_mode_error", B::Zudu1a, K::Mode, I::Mode1, E, "tsRegim", kModeError, false},
     {"zudu1a_ident_crc", B::Zudu1a, K::Ident, I::Ident, C, "tsNone", nullptr, false},
     {"zudu1a_norm_error", B::Zudu1a, K::NormTable, I::NormTable, E, "tsTime", kNormError, true},
     {"zudu1b_mode_crc", B::Zudu1b, K::Mode, I::Mode1, C, "tsNone", kModeCrc, false},
-    {"zudu1b_options_error", B::Zudu1b, K::Options, I::Options, E, "tsTime", kOptionsError, true},
-    {"zudu4_journal_crc", B::Zudu4, K::LastOps, I::LastOps, C, "tsTime", nullptr, false},
+    {"zudu1b_options_error", B::Zudu1b, K::Options, I::Options, E, "tsOptions", kOptionsError, true},
+    {"zudu4_journal_crc", B::Zudu4, K::LastOps, I::LastOps, C, "tsNone", nullptr, false},
 };
 
-class ReadRules : public FrameTest, public ::testing::WithParamInterface<ReadCase> {};
+// The settings window with every page its build installs, the reads made by the
+// controls the technician uses.
+class PageReadTest : public FrameTest {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        others.clear();
+        FrameTest::TearDown();
+    }
+
+    void openPages(Build build)
+    {
+        if (profileFor(build).layouts.mode == ModeLayout::Pipelayer) {
+            sim::DeviceSimulator::Options options;
+            options.modes = sim::ModeContent::Pipelayer;
+            options.statusSize = 32;
+            restartSimulator(options);
+        }
+        open(build);
+        if (profileFor(build).layouts.mode == ModeLayout::Pipelayer) {
+            installPipelayerWindows(*session, nullptr, window.get(), nullptr, others);
+        }
+    }
+
+    QTabBar* modeTabs() const { return window->findChild<QTabBar*>(QStringLiteral("TabControl1")); }
+    QTabWidget* calibrationTabs() const
+    {
+        return window->findChild<QTabWidget*>(QStringLiteral("sPageControl3"));
+    }
+    QWidget* settingsSheet() const { return window->findChild<QWidget*>(QStringLiteral("sTabSheet2")); }
+
+    // Takes the window to where the read's control is, with good reads where needed.
+    void goToControl(ReadKind kind, BlockId block)
+    {
+        switch (kind) {
+        case ReadKind::Mode:
+            if (block == BlockId::Mode1) {
+                window->showSheet(QStringLiteral("tsTime"));
+                return;
+            }
+            window->pageButton(QStringLiteral("tsRegim"))->click(); // the first mode, read well
+            ASSERT_EQ(window->currentSheet(), QStringLiteral("tsRegim"));
+            return;
+        case ReadKind::OptionsSheet:
+            window->pageButton(QStringLiteral("tsNormir"))->click(); // the table, read well
+            ASSERT_EQ(window->currentSheet(), QStringLiteral("tsNormir"));
+            ASSERT_NE(calibrationTabs(), nullptr);
+            calibrationTabs()->setCurrentIndex(0); // the table's sheet
+            return;
+        default:
+            window->showSheet(QStringLiteral("tsTime"));
+            return;
+        }
+    }
+
+    // What the technician presses for the read.
+    void press(ReadKind kind, BlockId block)
+    {
+        switch (kind) {
+        case ReadKind::Mode:
+            if (block == BlockId::Mode1)
+                window->pageButton(QStringLiteral("tsRegim"))->click();
+            else
+                modeTabs()->setCurrentIndex(blockNumber(block) - 1); // as a click on the tab
+            return;
+        case ReadKind::NormTable:
+            window->pageButton(QStringLiteral("tsNormir"))->click();
+            return;
+        case ReadKind::Ident:
+            window->pageButton(QStringLiteral("tsIndent"))->click();
+            return;
+        case ReadKind::Options:
+            window->pageButton(QStringLiteral("tsOptions"))->click();
+            return;
+        case ReadKind::OptionsSheet:
+            calibrationTabs()->setCurrentWidget(settingsSheet()); // as a click on the tab
+            return;
+        case ReadKind::LastOps:
+            window->pageButton(QStringLiteral("tsNone"))->click();
+            return;
+        case ReadKind::Clock:
+            break;
+        }
+        FAIL() << "no control reads this";
+    }
+
+    // The same read again, after the first one failed.
+    void pressAgain(ReadKind kind, BlockId block)
+    {
+        if (kind == ReadKind::Mode) {
+            // the tab stays selected: the left button reads it
+            window->pageButton(QStringLiteral("tsRegim"))->click();
+        } else if (kind == ReadKind::OptionsSheet) {
+            window->pageButton(QStringLiteral("tsNormir"))->click();
+            calibrationTabs()->setCurrentIndex(0);
+            sim->clearRecord();
+            press(kind, block);
+        } else {
+            press(kind, block);
+        }
+    }
+
+    // The outcome of the block's last read as the store holds it; the simulator spoils a
+    // CRC by sending it inverted.
+    ReadOutcome lastRead(BlockId block) const
+    {
+        ReadOutcome outcome;
+        switch (session->store->state(block)) {
+        case BlockState::Read:
+            outcome.status = ReadStatus::Read;
+            break;
+        case BlockState::CrcMismatch:
+            outcome.status = ReadStatus::CrcMismatch;
+            outcome.computedCrc = crc8(session->store->bytes(block));
+            outcome.receivedCrc = std::uint8_t(~outcome.computedCrc);
+            break;
+        default:
+            outcome.status = ReadStatus::Failed;
+            break;
+        }
+        return outcome;
+    }
+
+    void expectOneRead(BlockId block)
+    {
+        const std::vector<sim::ReceivedRequest> requests = sim->requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].bytes.toHex(' ').toStdString(), readRequest(block).toHex(' ').toStdString());
+    }
+
+    WindowSet others;
+};
+
+class ReadRules : public PageReadTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadRules, CaptionPageMessageAndPollFollowTheBuildsRule)
 {
     const ReadCase& c = GetParam();
-    open(c.build);
+    openPages(c.build);
     window->pageButton(QStringLiteral("tsNone"))->click(); // a good journal read first
-    window->showSheet(QStringLiteral("tsTime"));
+    {
+        ScriptedUi quiet;
+        goToControl(c.kind, c.block);
+    }
     switchPollOn();
     ASSERT_TRUE(pollRunning());
     const int n = blockNumber(c.block);
@@ -234,15 +398,17 @@ TEST_P(ReadRules, CaptionPageMessageAndPollFollowTheBuildsRule)
         sim->addFault({CMD_READ_BLOCK, n}, {sim::FaultKind::WrongCrc});
     else
         sim->addFault({CMD_READ_BLOCK, n}, {sim::FaultKind::NoReply});
+    sim->clearRecord();
 
-    ReadOutcome outcome;
     {
         ScriptedUi ui;
         if (c.message)
             ui.expectMessage(QString::fromUtf8(c.message));
-        outcome = window->readBlock(c.kind, c.block);
+        press(c.kind, c.block);
         EXPECT_EQ(ui.pending(), 0);
     }
+    expectOneRead(c.block);
+    const ReadOutcome outcome = lastRead(c.block);
     EXPECT_EQ(outcome.status, c.fault == Fault::Crc ? ReadStatus::CrcMismatch : ReadStatus::Failed);
     EXPECT_EQ(window->currentSheet(), QString::fromLatin1(c.sheetAfter));
     EXPECT_EQ(pollRunning(), c.pollRunsAfter);
@@ -264,7 +430,10 @@ TEST_P(ReadRules, CaptionPageMessageAndPollFollowTheBuildsRule)
     }
     // a good read of the same block afterwards restarts the poll and sets the caption
     ScriptedUi quiet;
-    EXPECT_TRUE(window->readBlock(c.kind, c.block).ok());
+    sim->clearRecord();
+    pressAgain(c.kind, c.block);
+    expectOneRead(c.block);
+    EXPECT_TRUE(lastRead(c.block).ok());
     EXPECT_EQ(window->windowTitle(), kGood);
     EXPECT_EQ(pollRunning(), c.kind != ReadKind::Clock);
 }
@@ -272,25 +441,25 @@ TEST_P(ReadRules, CaptionPageMessageAndPollFollowTheBuildsRule)
 INSTANTIATE_TEST_SUITE_P(Builds, ReadRules, ::testing::ValuesIn(kReads),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FrameTest, AfterAMismatchLeftThePollStoppedAFailedCalibrationReadRestartsIt)
+TEST_F(PageReadTest, AfterAMismatchLeftThePollStoppedAFailedCalibrationReadRestartsIt)
 {
     open(Build::Zudu4);
     switchPollOn();
     sim->addFault({CMD_READ_BLOCK, 7}, {sim::FaultKind::WrongCrc});
-    window->readLastOperations();
+    window->pageButton(QStringLiteral("tsNone"))->click();
     EXPECT_FALSE(pollRunning());
     sim->addFault({CMD_READ_BLOCK, 1}, {sim::FaultKind::NoReply});
     {
         ScriptedUi ui;
         ui.expectMessage(QString::fromUtf8(kModeError));
-        window->readBlock(ReadKind::Mode, BlockId::Mode1);
+        window->pageButton(QStringLiteral("tsRegim"))->click();
     }
     EXPECT_FALSE(pollRunning());
     sim->addFault({CMD_READ_BLOCK, 0}, {sim::FaultKind::NoReply});
     {
         ScriptedUi ui;
         ui.expectMessage(QString::fromUtf8(kNormError));
-        window->readBlock(ReadKind::NormTable, BlockId::NormTable);
+        window->pageButton(QStringLiteral("tsNormir"))->click();
     }
     EXPECT_TRUE(pollRunning());
 }
@@ -359,7 +528,7 @@ TEST_F(WriteTest, ARefusedOrUnbackedWriteSaysSo)
     {
         ScriptedUi ui;
         ui.expectMessage();
-        window->readBlock(ReadKind::Mode, BlockId::Mode1);
+        window->pageButton(QStringLiteral("tsRegim"))->click();
     }
     sim->clearRecord();
     {
@@ -370,7 +539,8 @@ TEST_F(WriteTest, ARefusedOrUnbackedWriteSaysSo)
     }
     EXPECT_EQ(sim->requestCount(), 0);
 
-    ASSERT_TRUE(window->readBlock(ReadKind::Mode, BlockId::Mode1).ok());
+    window->pageButton(QStringLiteral("tsRegim"))->click();
+    ASSERT_TRUE(session->store->canWrite(BlockId::Mode1));
     sim->addFault({CMD_WRITE_BLOCK, 1}, {sim::FaultKind::RefuseAck});
     {
         ScriptedUi ui;
@@ -419,7 +589,7 @@ TEST_F(FrameTest, ShowNonePageAfterAFailedReadShowsTheJournalPageEmpty)
     window->showSheet(QStringLiteral("tsNormir"));
     sim->addFault({CMD_READ_BLOCK, 0}, {sim::FaultKind::WrongCrc});
     ScriptedUi ui;
-    window->readBlock(ReadKind::NormTable, BlockId::NormTable);
+    window->pageButton(QStringLiteral("tsNormir"))->click();
     EXPECT_EQ(window->currentSheet(), QStringLiteral("tsNone"));
     expectJournalEmpty(*window);
 }
@@ -451,7 +621,7 @@ TEST_F(FrameTest, TheMonitoringLampStaysRedAfterAMismatchAndTurnsGreenWhenAReadR
     {
         ScriptedUi ui;
         ui.expectMessage(QString::fromUtf8(kModeCrc));
-        window->readBlock(ReadKind::Mode, BlockId::Mode1);
+        window->pageButton(QStringLiteral("tsRegim"))->click();
     }
     EXPECT_EQ(monitoring.receiveLamp->colour(), QColor(255, 0, 0));
     EXPECT_FALSE(pollRunning());
@@ -461,7 +631,7 @@ TEST_F(FrameTest, TheMonitoringLampStaysRedAfterAMismatchAndTurnsGreenWhenAReadR
     {
         ScriptedUi ui;
         ui.expectMessage(QString::fromUtf8(kNormError));
-        window->readBlock(ReadKind::NormTable, BlockId::NormTable);
+        window->pageButton(QStringLiteral("tsNormir"))->click();
     }
     EXPECT_EQ(monitoring.receiveLamp->colour(), QColor(0, 255, 0));
     EXPECT_TRUE(pollRunning());

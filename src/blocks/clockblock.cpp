@@ -1,0 +1,28 @@
+#include "clockblock.h"
+
+#include "clockrecord.h"
+
+namespace luva {
+
+std::optional<QByteArray> clockRecordAt(const QDateTime& moment)
+{
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    if (!d.isValid() || !t.isValid() || d.year() < 2001 || d.year() > 2100)
+        return std::nullopt;
+    QByteArray record(clockrec::kSize, '\0');
+    BlockEdit edit(record);
+    BlockView& v = edit.view();
+    edit.check(v.setInteger(clockrec::kSecond, t.second()))
+        .check(v.setInteger(clockrec::kMinute, t.minute()))
+        .check(v.setInteger(clockrec::kHour, t.hour()))
+        .check(v.setInteger(clockrec::kDay, d.day()))
+        .check(v.setInteger(clockrec::kMonth, d.month()))
+        .check(v.setInteger(clockrec::kYear, clock::yearByte(d.year())))
+        .check(v.setInteger(clockrec::kDayOfWeek, clock::deviceDayOfWeek(d)));
+    if (!edit.applyTo(record).ok())
+        return std::nullopt;
+    return record;
+}
+
+} // namespace luva

@@ -1,0 +1,62 @@
+#pragma once
+// What every page of one device block shares: its controls bound to the block's fields,
+// the read and write of the block through the session's store with the window's rules,
+// the fill from the store, the all-or-nothing apply into the store, and the buttons
+// that are offered only while the store holds a good read of the block (greyed after
+// a read that failed or did not match its CRC). A page keeps only its own rules.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+#include "blockstore.h"
+#include "fieldbinder.h"
+#include "settingsframe.h"
+
+class QPushButton;
+class QWidget;
+
+namespace luva {
+
+class Session;
+class SettingsWindow;
+
+class BlockPage : public QObject {
+    Q_OBJECT
+public:
+    BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidget* sheet);
+
+    BlockId blockId() const { return id_; }
+    FieldBinder& binder() { return binder_; }
+    const FieldBinder& binder() const { return binder_; }
+
+protected:
+    // The store's read with the options given, then the window's steps for `kind`
+    // (caption, journal page after a mismatch, message). True when the read was good.
+    bool readBlock(ReadKind kind, const ReadOptions& options);
+    // The store's bytes into the bound controls; the bindings that could not show
+    // their value.
+    std::vector<const Binding*> fillFromStore();
+    // The bound controls into the store's entry, all or nothing. `adjust` may replace
+    // values by the page's rules before they are stored. The refusal, or ok.
+    BindRefusal applyToStore(const std::function<void(BoundValues&)>& adjust = {});
+    // The store's write; a write that did not go through says so. The outcome.
+    WriteOutcome writeBlock(const WriteOptions& options);
+
+    // Buttons enabled only while the entry holds a good read (or a complete fill).
+    void offerWithGoodRead(const QList<QPushButton*>& buttons);
+    bool holdsGoodRead() const;
+    void updateOffered();
+
+    SettingsWindow& window_;
+    Session& session_;
+
+private:
+    BlockId id_;
+    FieldBinder binder_;
+    QList<QPointer<QPushButton>> offered_;
+};
+
+} // namespace luva

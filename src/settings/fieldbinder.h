@@ -1,0 +1,133 @@
+#pragma once
+// Moves values between a device block and the controls of a page. A binding names the
+// field a control shows (the control is found by the field's object name under the
+// page), how the control shows and reads it, and whether the build fills it, stores
+// it or both. A fill remembers the values a control could not show (a byte outside a
+// spin's range, an erased float, a day count without a date); while the technician
+// leaves such a control as it was filled, its bytes go back as read. The store is all
+// or nothing: every control is read first, and the first text that is no number or
+// value outside its range refuses the whole apply with that control named.
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "blockview.h"
+#include "field.h"
+
+namespace luva {
+
+enum class ControlKind {
+    Spin,       // QSpinBox: the number (times 100 for Shown::Hundreds), clamped to its range
+    Check,      // a checkable button: set or clear
+    ComboIndex, // QComboBox: the item index, -1 for none
+    RadioGroup, // ChoiceGroup: the checked item's index; none checked stores nothing
+    NumberText, // QLineEdit: a number in the user's locale, read with a point or a comma
+    Text,       // QLineEdit: code page 1251 text
+    Date,       // QDateEdit: a day count, blankDate() for no date
+};
+
+enum class BindUse {
+    Fill = 1,          // shown after a read, never stored
+    Store = 2,         // stored by an apply, never filled
+    FillAndStore = 3,
+};
+
+struct Binding {
+    const Field* field = nullptr;
+    ControlKind kind = ControlKind::Spin;
+    BindUse use = BindUse::FillAndStore;
+    // NumberText of a float: digits after the decimal mark; -1 the shortest text that
+    // reads back as the same single.
+    int decimals = -1;
+    // Text: blanks at both ends dropped before the store.
+    bool trims = false;
+    // A value the control could not show keeps its bytes until the control is changed.
+    bool keepsUnshown = true;
+    // Values a number must keep beyond the field's own limits; unbounded: none.
+    Range accepted{};
+    // The message of a refusal of this control; empty: the field's own message.
+    QString wrongText;
+
+    QWidget* control = nullptr;
+    bool unshown = false; // the last fill could not show the device's value
+    bool fills() const { return int(use) & int(BindUse::Fill); }
+    bool stores() const { return int(use) & int(BindUse::Store); }
+};
+
+// The refusal of an apply: the control and the message for the technician.
+struct BindRefusal {
+    QString control;
+    QString message;
+    bool ok() const { return message.isEmpty(); }
+};
+
+// What the controls hold, as the block's values, before they are stored. A page's rule
+// may replace a value before the store.
+struct BoundValues {
+    std::vector<std::pair<const Binding*, FieldValue>> values;
+    BindRefusal refusal;
+
+    bool ok() const { return refusal.ok(); }
+    // Replaces the value of the field's binding; false when nothing of it is stored.
+    bool replace(const Field& field, const FieldValue& value);
+    const FieldValue* find(const Field& field) const;
+};
+
+class FieldBinder {
+public:
+    // Controls are looked up by object name under root.
+    explicit FieldBinder(QWidget* root) : root_(root) {}
+    FieldBinder(const FieldBinder&) = delete;
+    FieldBinder& operator=(const FieldBinder&) = delete;
+
+    // Binds the field to its control (field.control under the root). A field the build
+    // never writes is only filled. Throws std::logic_error when the control is missing
+    // or is not of the kind.
+    Binding& bind(const Field& field, ControlKind kind, BindUse use = BindUse::FillAndStore);
+    // The kind a field's Shown and type call for, or nullopt for a field no control shows.
+    static std::optional<ControlKind> kindFor(const Field& field);
+    // Binds every field of the layout that has a control under the root, by kindFor().
+    void bindLayout(const BlockLayout& layout);
+
+    const std::deque<Binding>& bindings() const { return bindings_; }
+    std::deque<Binding>& bindings() { return bindings_; }
+    Binding* find(const Field& field);
+    Binding* byControl(const QString& objectName);
+
+    // Shows the block in every filling control; the bindings whose value could not be
+    // shown, in binding order.
+    std::vector<const Binding*> fill(const QByteArray& block);
+    // The values of every storing control; the first that cannot be read or lies
+    // outside what it accepts is the refusal, and stops the reading.
+    BoundValues collect() const;
+    // Sets the values inside an edit; a value the field refuses names its control.
+    static BindRefusal store(BlockView& view, BlockEdit& edit, const BoundValues& values);
+    // collect() and store() over a copy of the bytes; they change only when every value
+    // was accepted.
+    BindRefusal apply(QByteArray& block) const;
+
+private:
+    void track(Binding& binding);
+    static BindRefusal refusalOf(const Binding& binding, const QString& reason);
+
+    QPointer<QWidget> root_;
+    // Stable addresses: a page keeps pointers to its bindings.
+    std::deque<Binding> bindings_;
+};
+
+// Day counts since 30.12.1899 and dates; a count outside 0..2958465 (31.12.9999) has no date.
+inline constexpr qint64 kLastDayCount = 2958465;
+std::optional<QDate> daysToDate(qint64 days); // 0: a null date
+qint32 dateToDays(const QDate& date);         // null: 0
+
+// The shortest text that reads back as the same single, in the user's locale; blank
+// for no number.
+QString singleText(double value);
+
+} // namespace luva
