@@ -30,12 +30,12 @@
 #include <memory>
 #include <utility>
 
-#include "chartmodel.h"
-#include "chartrender.h"
-#include "crc8.h"
-#include "monitoring.h"
-#include "session.h"
-#include "textlog.h"
+#include "service/chartmodel.h"
+#include "service/chartrender.h"
+#include "link/crc8.h"
+#include "service/monitoring.h"
+#include "shell/session.h"
+#include "shell/textlog.h"
 
 namespace {
 

@@ -26,16 +26,16 @@
 #include <thread>
 #include <vector>
 
-#include "devicelink.h"
+#include "link/devicelink.h"
 #include "devsim.h"
-#include "exchanges.h"
-#include "frame.h"
-#include "mainwindow.h"
-#include "profile.h"
-#include "recorder.h"
-#include "session.h"
-#include "ui.h"
-#include "wait.h"
+#include "link/exchanges.h"
+#include "link/frame.h"
+#include "shell/mainwindow.h"
+#include "profile/profile.h"
+#include "link/recorder.h"
+#include "shell/session.h"
+#include "platform/ui.h"
+#include "platform/wait.h"
 
 namespace {
 

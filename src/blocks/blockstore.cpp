@@ -1,12 +1,12 @@
-#include "blockstore.h"
+#include "blocks/blockstore.h"
 
 #include <stdexcept>
 
-#include "cp1251.h"
-#include "devicelink.h"
-#include "exchanges.h"
-#include "frame.h"
-#include "layouts.h"
+#include "platform/cp1251.h"
+#include "link/devicelink.h"
+#include "link/exchanges.h"
+#include "link/frame.h"
+#include "blocks/layouts.h"
 
 namespace luva {
 

@@ -13,9 +13,9 @@
 #include <functional>
 #include <utility>
 
-#include "blockview.h"
-#include "field.h"
-#include "profile.h"
+#include "blocks/blockview.h"
+#include "blocks/field.h"
+#include "profile/profile.h"
 
 namespace luva {
 

@@ -1,11 +1,11 @@
-#include "blockview.h"
+#include "blocks/blockview.h"
 
 #include <QLocale>
 
 #include <cmath>
 #include <cstring>
 
-#include "cp1251.h"
+#include "platform/cp1251.h"
 
 namespace luva {
 

@@ -9,7 +9,7 @@
 
 #include <variant>
 
-#include "field.h"
+#include "blocks/field.h"
 
 namespace luva {
 

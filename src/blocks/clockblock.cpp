@@ -1,6 +1,6 @@
-#include "clockblock.h"
+#include "blocks/clockblock.h"
 
-#include "clockrecord.h"
+#include "link/clockrecord.h"
 
 namespace luva {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "blockview.h"
+#include "blocks/blockview.h"
 
 namespace luva {
 

@@ -1,4 +1,4 @@
-#include "field.h"
+#include "blocks/field.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "identblock.h"
+#include "blocks/identblock.h"
 
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva {
 

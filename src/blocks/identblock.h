@@ -4,8 +4,8 @@
 // packing rebuilds the whole block from the page, so a write never depends on a read.
 #include <array>
 
-#include "blockview.h"
-#include "profile.h"
+#include "blocks/blockview.h"
+#include "profile/profile.h"
 
 namespace luva {
 

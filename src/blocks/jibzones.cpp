@@ -1,10 +1,10 @@
-#include "jibzones.h"
+#include "blocks/jibzones.h"
 
 #include <array>
 #include <stdexcept>
 #include <string>
 
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva {
 

@@ -11,8 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "blockview.h"
-#include "profile.h"
+#include "blocks/blockview.h"
+#include "profile/profile.h"
 
 namespace luva {
 

@@ -1,7 +1,7 @@
-#include "lastops.h"
+#include "blocks/lastops.h"
 
-#include "clockrecord.h"
-#include "frame.h"
+#include "link/clockrecord.h"
+#include "link/frame.h"
 
 namespace luva {
 

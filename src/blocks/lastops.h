@@ -4,7 +4,7 @@
 // to 799) is made of 8-byte OnOffRecords: a ClockRecord and the event byte.
 #include <array>
 
-#include "blockview.h"
+#include "blocks/blockview.h"
 
 namespace luva {
 

@@ -1,4 +1,4 @@
-#include "layouts.h"
+#include "blocks/layouts.h"
 
 #include <stdexcept>
 

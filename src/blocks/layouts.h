@@ -1,12 +1,12 @@
 #pragma once
 // The field tables of a build's blocks, chosen through its profile.
-#include "field.h"
-#include "identblock.h"
-#include "lastops.h"
-#include "modeblock.h"
-#include "normtable.h"
-#include "optionsblock.h"
-#include "profile.h"
+#include "blocks/field.h"
+#include "blocks/identblock.h"
+#include "blocks/lastops.h"
+#include "blocks/modeblock.h"
+#include "blocks/normtable.h"
+#include "blocks/optionsblock.h"
+#include "profile/profile.h"
 
 namespace luva {
 

@@ -1,11 +1,11 @@
-#include "modeblock.h"
+#include "blocks/modeblock.h"
 
 #include <QByteArray>
 
 #include <stdexcept>
 
-#include "frame.h"
-#include "pipelayerblock.h"
+#include "link/frame.h"
+#include "blocks/pipelayerblock.h"
 
 namespace luva {
 

@@ -4,8 +4,8 @@
 // carried through unchanged here; the pipelayer build has a layout of its own.
 #include <array>
 
-#include "blockview.h"
-#include "profile.h"
+#include "blocks/blockview.h"
+#include "profile/profile.h"
 
 namespace luva {
 

@@ -1,9 +1,9 @@
-#include "normtable.h"
+#include "blocks/normtable.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva {
 

@@ -6,8 +6,8 @@
 // carries the other codes through. Bytes 72..74 are set to 02 00 00 before each write.
 #include <array>
 
-#include "blockview.h"
-#include "profile.h"
+#include "blocks/blockview.h"
+#include "profile/profile.h"
 
 namespace luva {
 

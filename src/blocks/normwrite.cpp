@@ -1,4 +1,4 @@
-#include "normwrite.h"
+#include "blocks/normwrite.h"
 
 namespace luva {
 

@@ -3,8 +3,8 @@
 // the cached block 0 and is kept only when every code fits; bytes 72..74 are marked;
 // the write is refused (nothing sent) unless the cache holds a good read of block 0.
 #include <functional>
-#include "blockstore.h"
-#include "normtable.h"
+#include "blocks/blockstore.h"
+#include "blocks/normtable.h"
 
 namespace luva {
 

@@ -1,8 +1,8 @@
-#include "optionsblock.h"
+#include "blocks/optionsblock.h"
 
 #include <stdexcept>
 
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva {
 

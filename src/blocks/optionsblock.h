@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
-#include "blockview.h"
-#include "profile.h"
+#include "blocks/blockview.h"
+#include "profile/profile.h"
 
 namespace luva {
 

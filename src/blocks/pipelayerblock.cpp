@@ -1,8 +1,8 @@
-#include "pipelayerblock.h"
+#include "blocks/pipelayerblock.h"
 
 #include <stdexcept>
 
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva {
 

@@ -7,7 +7,7 @@
 // belong to no field and pass through as read.
 #include <array>
 
-#include "blockview.h"
+#include "blocks/blockview.h"
 
 namespace luva {
 

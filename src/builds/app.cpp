@@ -1,22 +1,22 @@
-#include "app.h"
+#include "builds/app.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "accessibility.h"
-#include "boardwindow.h"
-#include "calibrationwindow.h"
-#include "jibwindows.h"
-#include "loadsetting.h"
-#include "mainwindow.h"
-#include "monitoring.h"
-#include "pipelayerwindows.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "textlog.h"
-#include "versioncopy.h"
+#include "platform/accessibility.h"
+#include "service/boardwindow.h"
+#include "service/calibrationwindow.h"
+#include "jib/jibwindows.h"
+#include "service/loadsetting.h"
+#include "shell/mainwindow.h"
+#include "service/monitoring.h"
+#include "pipelayer/pipelayerwindows.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "shell/textlog.h"
+#include "pipelayer/versioncopy.h"
 
 namespace luva {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "profile.h"
-#include "windowset.h"
+#include "profile/profile.h"
+#include "shell/windowset.h"
 
 namespace luva {
 

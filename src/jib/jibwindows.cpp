@@ -1,13 +1,13 @@
-#include "jibwindows.h"
+#include "jib/jibwindows.h"
 
-#include "loadcharteditor.h"
-#include "modepage.h"
-#include "reachsetting.h"
-#include "session.h"
-#include "settingsframe.h"
-#include "settingswindow.h"
-#include "windowset.h"
-#include "zonegrid.h"
+#include "jib/loadcharteditor.h"
+#include "settings/modepage.h"
+#include "jib/reachsetting.h"
+#include "shell/session.h"
+#include "settings/settingsframe.h"
+#include "settings/settingswindow.h"
+#include "shell/windowset.h"
+#include "jib/zonegrid.h"
 
 namespace luva {
 

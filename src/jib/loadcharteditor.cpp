@@ -1,4 +1,5 @@
-#include "loadcharteditor.h"
+#include "platform/named.h"
+#include "jib/loadcharteditor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -21,27 +22,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blockstore.h"
-#include "chartrender.h"
-#include "guard.h"
-#include "loadchartmath.h"
-#include "normtable.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "ui.h"
-#include "wheelguard.h"
-#include "numbers.h"
-#include "windowframe.h"
+#include "blocks/blockstore.h"
+#include "service/chartrender.h"
+#include "platform/guard.h"
+#include "jib/loadchartmath.h"
+#include "blocks/normtable.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
+#include "platform/wheelguard.h"
+#include "platform/numbers.h"
+#include "platform/windowframe.h"
 
 namespace luva {
 
 namespace {
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 constexpr int kReachColumn = 1;
 constexpr int kCodeColumn = 2;

@@ -1,6 +1,6 @@
-#include "loadchartmath.h"
+#include "jib/loadchartmath.h"
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 #include <cmath>
 #include <limits>

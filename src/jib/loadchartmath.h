@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace luva::loadchart {
 

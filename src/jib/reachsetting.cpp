@@ -1,5 +1,6 @@
-#include "opening.h"
-#include "reachsetting.h"
+#include "platform/named.h"
+#include "platform/opening.h"
+#include "jib/reachsetting.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -16,17 +17,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "devicestatus.h"
-#include "exchanges.h"
-#include "guard.h"
-#include "jibzones.h"
-#include "loadchartmath.h"
-#include "modeblock.h"
-#include "normtable.h"
-#include "session.h"
-#include "trim.h"
-#include "ui.h"
-#include "numbers.h"
+#include "poll/devicestatus.h"
+#include "link/exchanges.h"
+#include "platform/guard.h"
+#include "blocks/jibzones.h"
+#include "jib/loadchartmath.h"
+#include "blocks/modeblock.h"
+#include "blocks/normtable.h"
+#include "shell/session.h"
+#include "platform/trim.h"
+#include "platform/ui.h"
+#include "platform/numbers.h"
 
 namespace luva {
 
@@ -45,12 +46,6 @@ QString crcCaption(const ReadOutcome& o)
     auto hex = [](std::uint8_t v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); };
     return QStringLiteral("Ошибка прямой связи! Перезапустите прибор ЛУВА!   ") + hex(o.computedCrc)
         + QStringLiteral(" и ") + hex(o.receivedCrc);
-}
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "zonegrid.h"
+#include "jib/zonegrid.h"
 
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -12,12 +12,12 @@
 
 #include <cmath>
 
-#include "decimalspinbox.h"
-#include "guard.h"
-#include "loadcharteditor.h"
-#include "loadchartmath.h"
-#include "session.h"
-#include "wheelguard.h"
+#include "platform/decimalspinbox.h"
+#include "platform/guard.h"
+#include "jib/loadcharteditor.h"
+#include "jib/loadchartmath.h"
+#include "shell/session.h"
+#include "platform/wheelguard.h"
 
 namespace luva {
 

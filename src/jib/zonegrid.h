@@ -14,8 +14,8 @@
 #include <set>
 #include <vector>
 
-#include "jibzones.h"
-#include "modepage.h"
+#include "blocks/jibzones.h"
+#include "settings/modepage.h"
 
 class QDoubleSpinBox;
 class QPushButton;

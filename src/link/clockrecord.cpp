@@ -1,4 +1,4 @@
-#include "clockrecord.h"
+#include "link/clockrecord.h"
 
 #include <QDateTime>
 #include <QTime>

@@ -1,4 +1,4 @@
-#include "crc8.h"
+#include "link/crc8.h"
 
 namespace luva {
 

@@ -1,4 +1,4 @@
-#include "devicelink.h"
+#include "link/devicelink.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "exchanges.h"
+#include "link/exchanges.h"
 
 namespace luva {
 

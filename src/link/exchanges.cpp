@@ -1,8 +1,8 @@
-#include "exchanges.h"
+#include "link/exchanges.h"
 
-#include "cp1251.h"
-#include "crc8.h"
-#include "wait.h"
+#include "platform/cp1251.h"
+#include "link/crc8.h"
+#include "platform/wait.h"
 
 #include <stdexcept>
 #include <string>

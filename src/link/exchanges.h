@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "devicelink.h"
-#include "frame.h"
+#include "link/devicelink.h"
+#include "link/frame.h"
 
 namespace luva {
 

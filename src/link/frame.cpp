@@ -1,6 +1,6 @@
-#include "frame.h"
+#include "link/frame.h"
 
-#include "crc8.h"
+#include "link/crc8.h"
 
 namespace luva {
 

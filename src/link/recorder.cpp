@@ -1,4 +1,4 @@
-#include "recorder.h"
+#include "link/recorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "cp1251.h"
-#include "exchanges.h"
-#include "frame.h"
-#include "wait.h"
+#include "platform/cp1251.h"
+#include "link/exchanges.h"
+#include "link/frame.h"
+#include "platform/wait.h"
 
 namespace luva {
 

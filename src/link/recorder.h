@@ -10,9 +10,9 @@
 #include <array>
 #include <functional>
 
-#include "devicelink.h"
-#include "frame.h"
-#include "profile.h"
+#include "link/devicelink.h"
+#include "link/frame.h"
+#include "profile/profile.h"
 
 namespace luva {
 

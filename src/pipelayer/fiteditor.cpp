@@ -1,4 +1,5 @@
-#include "fiteditor.h"
+#include "platform/named.h"
+#include "pipelayer/fiteditor.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -16,21 +17,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chartrender.h"
-#include "guard.h"
-#include "trim.h"
-#include "ui.h"
-#include "numbers.h"
+#include "service/chartrender.h"
+#include "platform/guard.h"
+#include "platform/trim.h"
+#include "platform/ui.h"
+#include "platform/numbers.h"
 
 namespace luva {
 
 namespace {
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 const QColor kLineColour(255, 0, 0);
 const QColor kPointColour(0, 128, 128);

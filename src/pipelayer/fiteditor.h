@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "momentfit.h"
+#include "pipelayer/momentfit.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "momentfit.h"
+#include "pipelayer/momentfit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 namespace luva {
 

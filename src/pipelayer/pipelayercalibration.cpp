@@ -1,4 +1,4 @@
-#include "pipelayercalibration.h"
+#include "pipelayer/pipelayercalibration.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -18,18 +18,18 @@
 #include <cmath>
 #include <optional>
 
-#include "blockstore.h"
-#include "devicestatus.h"
-#include "guard.h"
-#include "normtable.h"
-#include "pipelayerblock.h"
-#include "reachcode.h"
-#include "servicecycle.h"
-#include "session.h"
-#include "ui.h"
-#include "wheelguard.h"
-#include "decimalspinbox.h"
-#include "numbers.h"
+#include "blocks/blockstore.h"
+#include "poll/devicestatus.h"
+#include "platform/guard.h"
+#include "blocks/normtable.h"
+#include "blocks/pipelayerblock.h"
+#include "pipelayer/reachcode.h"
+#include "service/servicecycle.h"
+#include "shell/session.h"
+#include "platform/ui.h"
+#include "platform/wheelguard.h"
+#include "platform/decimalspinbox.h"
+#include "platform/numbers.h"
 
 namespace luva {
 

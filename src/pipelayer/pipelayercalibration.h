@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "calibrationwindow.h"
+#include "service/calibrationwindow.h"
 
 namespace luva {
 

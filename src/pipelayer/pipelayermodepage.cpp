@@ -1,6 +1,7 @@
-#include "pipelayermodepage.h"
+#include "platform/named.h"
+#include "pipelayer/pipelayermodepage.h"
 
-#include "modecaptions.h"
+#include "settings/modecaptions.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,27 +28,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "decimalspinbox.h"
-#include "fiteditor.h"
-#include "guard.h"
-#include "session.h"
-#include "settingsframe.h"
-#include "settingswindow.h"
-#include "trim.h"
-#include "ui.h"
-#include "wheelguard.h"
+#include "platform/decimalspinbox.h"
+#include "pipelayer/fiteditor.h"
+#include "platform/guard.h"
+#include "shell/session.h"
+#include "settings/settingsframe.h"
+#include "settings/settingswindow.h"
+#include "platform/trim.h"
+#include "platform/ui.h"
+#include "platform/wheelguard.h"
 
 namespace luva {
 
 namespace {
 
 using namespace pipelayer;
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 // A length limit on typing only: text set by the page is never cut.
 class TypedLength : public QValidator {

@@ -14,9 +14,9 @@
 #include <functional>
 #include <vector>
 
-#include "blockstore.h"
-#include "momentfit.h"
-#include "pipelayerblock.h"
+#include "blocks/blockstore.h"
+#include "pipelayer/momentfit.h"
+#include "blocks/pipelayerblock.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,16 +1,16 @@
-#include "pipelayerwindows.h"
+#include "pipelayer/pipelayerwindows.h"
 
 #include <QPushButton>
 
-#include "calibrationwindow.h"
-#include "fiteditor.h"
-#include "guard.h"
-#include "pipelayermodepage.h"
-#include "pipelayercalibration.h"
-#include "session.h"
-#include "settingsframe.h"
-#include "settingswindow.h"
-#include "windowset.h"
+#include "service/calibrationwindow.h"
+#include "pipelayer/fiteditor.h"
+#include "platform/guard.h"
+#include "pipelayer/pipelayermodepage.h"
+#include "pipelayer/pipelayercalibration.h"
+#include "shell/session.h"
+#include "settings/settingsframe.h"
+#include "settings/settingswindow.h"
+#include "shell/windowset.h"
 
 namespace luva {
 

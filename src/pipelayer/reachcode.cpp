@@ -1,12 +1,12 @@
-#include "reachcode.h"
+#include "pipelayer/reachcode.h"
 
 #include <QLocale>
 
 #include <cmath>
 #include <numbers>
 
-#include "exchanges.h"
-#include "numbers.h"
+#include "link/exchanges.h"
+#include "platform/numbers.h"
 
 namespace luva {
 

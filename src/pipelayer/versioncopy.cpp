@@ -1,4 +1,4 @@
-#include "versioncopy.h"
+#include "pipelayer/versioncopy.h"
 
 #include <QDir>
 #include <QFile>

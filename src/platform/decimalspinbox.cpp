@@ -1,6 +1,6 @@
-#include "decimalspinbox.h"
+#include "platform/decimalspinbox.h"
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 namespace luva {
 

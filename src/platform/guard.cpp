@@ -1,4 +1,4 @@
-#include "guard.h"
+#include "platform/guard.h"
 
 namespace luva {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The error guard for the windows: guarded() and guard() from the core, with the
 // default error box of the interaction seam as the place escaped errors are shown.
-#include "errorguard.h"
-#include "ui.h"
+#include "platform/errorguard.h"
+#include "platform/ui.h"
 
 namespace luva {
 

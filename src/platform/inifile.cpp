@@ -1,7 +1,7 @@
-#include "inifile.h"
+#include "platform/inifile.h"
 
-#include "cp1251.h"
-#include "trim.h"
+#include "platform/cp1251.h"
+#include "platform/trim.h"
 
 #include <QFile>
 #include <QSaveFile>

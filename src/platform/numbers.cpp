@@ -1,10 +1,10 @@
-#include "numbers.h"
+#include "platform/numbers.h"
 
 #include <QLocale>
 
 #include <cmath>
 
-#include "trim.h"
+#include "platform/trim.h"
 
 namespace luva {
 

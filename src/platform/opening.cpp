@@ -1,4 +1,4 @@
-#include "opening.h"
+#include "platform/opening.h"
 
 #include <QCloseEvent>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "ui.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "wheelguard.h"
+#include "platform/wheelguard.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "windowfinder.h"
+#include "platform/windowfinder.h"
 
 #include <QGuiApplication>
 

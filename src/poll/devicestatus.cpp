@@ -1,9 +1,9 @@
-#include "devicestatus.h"
+#include "poll/devicestatus.h"
 
 #include <QLocale>
 
-#include "crc8.h"
-#include "numbers.h"
+#include "link/crc8.h"
+#include "platform/numbers.h"
 
 namespace luva {
 

@@ -1,12 +1,12 @@
-#include "statuspoller.h"
+#include "poll/statuspoller.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "devicelink.h"
-#include "exchanges.h"
-#include "errorguard.h"
-#include "wait.h"
+#include "link/devicelink.h"
+#include "link/exchanges.h"
+#include "platform/errorguard.h"
+#include "platform/wait.h"
 
 namespace luva {
 

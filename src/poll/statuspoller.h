@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "devicestatus.h"
-#include "profile.h"
+#include "poll/devicestatus.h"
+#include "profile/profile.h"
 
 class QTimer;
 

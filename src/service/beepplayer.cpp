@@ -1,4 +1,4 @@
-#include "beepplayer.h"
+#include "service/beepplayer.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,8 +1,8 @@
-#include "boardmodel.h"
+#include "service/boardmodel.h"
 
 #include <QLocale>
 
-#include "devicestatus.h"
+#include "poll/devicestatus.h"
 
 namespace luva {
 

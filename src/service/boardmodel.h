@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace luva {
 

@@ -1,4 +1,5 @@
-#include "boardwindow.h"
+#include "platform/named.h"
+#include "service/boardwindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,12 +14,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "devicelink.h"
-#include "devicestatus.h"
-#include "exchanges.h"
-#include "guard.h"
-#include "opening.h"
-#include "statuspoller.h"
+#include "link/devicelink.h"
+#include "poll/devicestatus.h"
+#include "link/exchanges.h"
+#include "platform/guard.h"
+#include "platform/opening.h"
+#include "poll/statuspoller.h"
 
 namespace luva {
 
@@ -28,12 +29,6 @@ constexpr int kTickMs = 500;
 constexpr int kLowerPanelHeight = 166;
 constexpr int kStripHeight = 36;
 const QColor kLowerColour(0, 128, 128);
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 void setTextColour(QWidget* widget, const QColor& colour)
 {

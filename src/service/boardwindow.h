@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "beepplayer.h"
-#include "boardmodel.h"
-#include "session.h"
+#include "service/beepplayer.h"
+#include "service/boardmodel.h"
+#include "shell/session.h"
 
 class QSplitter;
 class QTimer;

@@ -1,4 +1,4 @@
-#include "calibrationwindow.h"
+#include "service/calibrationwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,20 +19,20 @@
 
 #include <cmath>
 
-#include "exchanges.h"
-#include "guard.h"
-#include "modeblock.h"
-#include "normtable.h"
-#include "normwrite.h"
-#include "opening.h"
-#include "servicecycle.h"
-#include "session.h"
-#include "ui.h"
-#include "wait.h"
-#include "wheelguard.h"
-#include "decimalspinbox.h"
-#include "numbers.h"
-#include "windowframe.h"
+#include "link/exchanges.h"
+#include "platform/guard.h"
+#include "blocks/modeblock.h"
+#include "blocks/normtable.h"
+#include "blocks/normwrite.h"
+#include "platform/opening.h"
+#include "service/servicecycle.h"
+#include "shell/session.h"
+#include "platform/ui.h"
+#include "platform/wait.h"
+#include "platform/wheelguard.h"
+#include "platform/decimalspinbox.h"
+#include "platform/numbers.h"
+#include "platform/windowframe.h"
 
 namespace luva {
 

@@ -21,9 +21,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "mainpanellock.h"
-#include "servicecycle.h"
-#include "servicemode.h"
+#include "shell/mainpanellock.h"
+#include "service/servicecycle.h"
+#include "shell/servicemode.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "chartmodel.h"
+#include "service/chartmodel.h"
 
 #include <algorithm>
 #include <bit>

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "devicestatus.h"
+#include "poll/devicestatus.h"
 
 namespace luva {
 

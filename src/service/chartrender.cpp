@@ -1,4 +1,4 @@
-#include "chartrender.h"
+#include "service/chartrender.h"
 
 #include <QFontMetrics>
 #include <QImage>

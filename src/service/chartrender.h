@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "chartmodel.h"
+#include "service/chartmodel.h"
 
 class QImage;
 class QPainter;

@@ -1,9 +1,9 @@
-#include "chartview.h"
+#include "service/chartview.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "chartrender.h"
+#include "service/chartrender.h"
 
 namespace luva {
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "chartmodel.h"
+#include "service/chartmodel.h"
 
 namespace luva {
 

@@ -1,4 +1,5 @@
-#include "loadsetting.h"
+#include "platform/named.h"
+#include "service/loadsetting.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -22,32 +23,26 @@
 #include <cmath>
 #include <limits>
 
-#include "blockstore.h"
-#include "devicestatus.h"
-#include "exchanges.h"
-#include "guard.h"
-#include "modeblock.h"
-#include "normtable.h"
-#include "normwrite.h"
-#include "opening.h"
-#include "session.h"
-#include "settingsframe.h"
-#include "calibrationtablereader.h"
-#include "ui.h"
-#include "wheelguard.h"
-#include "decimalspinbox.h"
-#include "numbers.h"
-#include "windowframe.h"
+#include "blocks/blockstore.h"
+#include "poll/devicestatus.h"
+#include "link/exchanges.h"
+#include "platform/guard.h"
+#include "blocks/modeblock.h"
+#include "blocks/normtable.h"
+#include "blocks/normwrite.h"
+#include "platform/opening.h"
+#include "shell/session.h"
+#include "settings/settingsframe.h"
+#include "settings/calibrationtablereader.h"
+#include "platform/ui.h"
+#include "platform/wheelguard.h"
+#include "platform/decimalspinbox.h"
+#include "platform/numbers.h"
+#include "platform/windowframe.h"
 
 namespace luva {
 
 namespace {
-
-template <class W> W* named(W* widget, const QString& objectName)
-{
-    widget->setObjectName(objectName);
-    return widget;
-}
 
 const QString kCaption = QStringLiteral("Настройка груза");
 const QString kModeNotLoadedShort = QStringLiteral("Режим не загружен!");

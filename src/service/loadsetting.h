@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "monitoring.h"
+#include "service/monitoring.h"
 
 #include <algorithm>
 
@@ -21,13 +21,13 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "chartview.h"
-#include "guard.h"
-#include "namefiles.h"
-#include "opening.h"
-#include "textlog.h"
-#include "ui.h"
-#include "wmfcanvas.h"
+#include "service/chartview.h"
+#include "platform/guard.h"
+#include "service/namefiles.h"
+#include "platform/opening.h"
+#include "shell/textlog.h"
+#include "platform/ui.h"
+#include "service/wmfcanvas.h"
 
 namespace luva {
 

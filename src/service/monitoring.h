@@ -11,10 +11,10 @@
 #include <array>
 #include <cstdint>
 
-#include "chartmodel.h"
-#include "devicestatus.h"
-#include "linklamps.h"
-#include "session.h"
+#include "service/chartmodel.h"
+#include "poll/devicestatus.h"
+#include "shell/linklamps.h"
+#include "shell/session.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,10 +1,10 @@
-#include "namefiles.h"
+#include "service/namefiles.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include "cp1251.h"
-#include "inifile.h"
+#include "platform/cp1251.h"
+#include "platform/inifile.h"
 
 namespace luva {
 

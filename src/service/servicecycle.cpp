@@ -1,18 +1,18 @@
-#include "servicecycle.h"
+#include "service/servicecycle.h"
 
 #include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
 
-#include "blockstore.h"
-#include "devicelink.h"
-#include "devicestatus.h"
-#include "exchanges.h"
-#include "modeblock.h"
-#include "normtable.h"
-#include "normwrite.h"
-#include "wait.h"
+#include "blocks/blockstore.h"
+#include "link/devicelink.h"
+#include "poll/devicestatus.h"
+#include "link/exchanges.h"
+#include "blocks/modeblock.h"
+#include "blocks/normtable.h"
+#include "blocks/normwrite.h"
+#include "platform/wait.h"
 
 namespace luva {
 

@@ -18,8 +18,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "profile.h"
-#include "statuspoller.h"
+#include "profile/profile.h"
+#include "poll/statuspoller.h"
 
 namespace luva {
 

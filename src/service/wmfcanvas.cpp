@@ -1,10 +1,10 @@
-#include "wmfcanvas.h"
+#include "service/wmfcanvas.h"
 
 #include <QFile>
 
 #include <algorithm>
 
-#include "cp1251.h"
+#include "platform/cp1251.h"
 
 #include <uwmf.h>
 

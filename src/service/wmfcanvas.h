@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "chartrender.h"
+#include "service/chartrender.h"
 
 namespace luva {
 

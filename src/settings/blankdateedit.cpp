@@ -1,10 +1,10 @@
-#include "blankdateedit.h"
+#include "settings/blankdateedit.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include "ui.h"
+#include "platform/ui.h"
 
 namespace luva {
 

@@ -1,9 +1,9 @@
-#include "blockpage.h"
+#include "settings/blockpage.h"
 
 #include <QPushButton>
 
-#include "session.h"
-#include "settingswindow.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
 
 namespace luva {
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "blockstore.h"
-#include "fieldbinder.h"
-#include "settingsframe.h"
+#include "blocks/blockstore.h"
+#include "settings/fieldbinder.h"
+#include "settings/settingsframe.h"
 
 class QPushButton;
 class QWidget;

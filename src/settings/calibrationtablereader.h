@@ -1,7 +1,7 @@
 #pragma once
 // The calibration table's read as the load-setting window asks the settings window for
 // it, so that both show the one table the store holds.
-#include "blockstore.h"
+#include "blocks/blockstore.h"
 
 namespace luva {
 

@@ -1,4 +1,5 @@
-#include "clockpage.h"
+#include "platform/named.h"
+#include "settings/clockpage.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -9,16 +10,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "clockblock.h"
-#include "clockrecord.h"
-#include "crc8.h"
-#include "devicelink.h"
-#include "exchanges.h"
-#include "frame.h"
-#include "guard.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "ui.h"
+#include "blocks/clockblock.h"
+#include "link/clockrecord.h"
+#include "link/crc8.h"
+#include "link/devicelink.h"
+#include "link/exchanges.h"
+#include "link/frame.h"
+#include "platform/guard.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
 
 namespace luva {
 
@@ -27,12 +28,6 @@ namespace {
 constexpr std::uint16_t kClockByteCount = 0x0700; // bytes 5 and 6: 00 07
 const QString kYearRefused = QStringLiteral(
     "Год в часах компьютера должен быть от 2001 до 2100: часы прибора не записаны.");
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 QTimeEdit* timeBox(QWidget* parent, const char* name)
 {

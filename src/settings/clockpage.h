@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "blankdateedit.h"
-#include "profile.h"
+#include "settings/blankdateedit.h"
+#include "profile/profile.h"
 
 class QDateEdit;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "fieldbinder.h"
+#include "settings/fieldbinder.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "blankdateedit.h"
-#include "numbers.h"
-#include "optioncontrols.h"
+#include "settings/blankdateedit.h"
+#include "platform/numbers.h"
+#include "settings/optioncontrols.h"
 
 namespace luva {
 

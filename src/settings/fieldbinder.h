@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "blockview.h"
-#include "field.h"
+#include "blocks/blockview.h"
+#include "blocks/field.h"
 
 namespace luva {
 

@@ -1,4 +1,5 @@
-#include "identpage.h"
+#include "platform/named.h"
+#include "settings/identpage.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -14,16 +15,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blankdateedit.h"
-#include "blockstore.h"
-#include "clockpage.h"
-#include "deployment.h"
-#include "guard.h"
-#include "identblock.h"
-#include "numbers.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "ui.h"
+#include "settings/blankdateedit.h"
+#include "blocks/blockstore.h"
+#include "settings/clockpage.h"
+#include "shell/deployment.h"
+#include "platform/guard.h"
+#include "blocks/identblock.h"
+#include "platform/numbers.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
 
 namespace luva {
 
@@ -50,12 +51,6 @@ public:
 private:
     int max_;
 };
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 } // namespace
 

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "blockpage.h"
+#include "settings/blockpage.h"
 
 class QDateEdit;
 class QGroupBox;

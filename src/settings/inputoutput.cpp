@@ -1,4 +1,5 @@
-#include "inputoutput.h"
+#include "platform/named.h"
+#include "settings/inputoutput.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,23 +12,17 @@
 
 #include <stdexcept>
 
-#include "blockstore.h"
-#include "guard.h"
-#include "optionsblock.h"
-#include "session.h"
-#include "settingsframe.h"
-#include "settingswindow.h"
-#include "ui.h"
+#include "blocks/blockstore.h"
+#include "platform/guard.h"
+#include "blocks/optionsblock.h"
+#include "shell/session.h"
+#include "settings/settingsframe.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
 
 namespace luva {
 
 namespace {
-
-template <class W> W* named(W* widget, const QString& objectName)
-{
-    widget->setObjectName(objectName);
-    return widget;
-}
 
 QStringList craneInputs()
 {

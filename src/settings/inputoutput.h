@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 class QCheckBox;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "journalpage.h"
+#include "settings/journalpage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "lastops.h"
+#include "blocks/lastops.h"
 
 namespace luva {
 

@@ -1,7 +1,7 @@
-#include "modecaptions.h"
+#include "settings/modecaptions.h"
 
-#include "numbers.h"
-#include "trim.h"
+#include "platform/numbers.h"
+#include "platform/trim.h"
 
 namespace luva {
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace luva {
 

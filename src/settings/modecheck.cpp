@@ -1,10 +1,10 @@
-#include "modecheck.h"
+#include "settings/modecheck.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 namespace luva {
 

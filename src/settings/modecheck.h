@@ -11,8 +11,8 @@
 
 #include <optional>
 
-#include "modeblock.h"
-#include "profile.h"
+#include "blocks/modeblock.h"
+#include "profile/profile.h"
 
 namespace luva {
 

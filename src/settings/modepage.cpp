@@ -1,4 +1,5 @@
-#include "modepage.h"
+#include "platform/named.h"
+#include "settings/modepage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,22 +20,16 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "guard.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "textfit.h"
-#include "ui.h"
-#include "wheelguard.h"
+#include "platform/guard.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/textfit.h"
+#include "platform/ui.h"
+#include "platform/wheelguard.h"
 
 namespace luva {
 
 namespace {
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 QString name(const char* control) { return QString::fromLatin1(control); }
 

@@ -12,9 +12,9 @@
 
 #include <functional>
 
-#include "blockstore.h"
-#include "modecaptions.h"
-#include "modecheck.h"
+#include "blocks/blockstore.h"
+#include "settings/modecaptions.h"
+#include "settings/modecheck.h"
 
 class QAbstractButton;
 class QButtonGroup;

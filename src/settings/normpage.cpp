@@ -1,4 +1,5 @@
-#include "normpage.h"
+#include "platform/named.h"
+#include "settings/normpage.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -15,23 +16,17 @@
 
 #include <limits>
 
-#include "guard.h"
-#include "normtable.h"
-#include "normwrite.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "ui.h"
-#include "wheelguard.h"
+#include "platform/guard.h"
+#include "blocks/normtable.h"
+#include "blocks/normwrite.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
+#include "platform/wheelguard.h"
 
 namespace luva {
 
 namespace {
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 enum Column { ModeColumn, SensorColumn, ZeroColumn, FullScaleColumn, DeltaColumn };
 

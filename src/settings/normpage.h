@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,5 @@
-#include "normsettings.h"
+#include "platform/named.h"
+#include "settings/normsettings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -9,22 +10,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "blockstore.h"
-#include "guard.h"
-#include "optionspage.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "ui.h"
+#include "blocks/blockstore.h"
+#include "platform/guard.h"
+#include "settings/optionspage.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
 
 namespace luva {
 
 namespace {
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 // One port group: on/off, speed, interval, address and protocol.
 QGroupBox* portGroup(QWidget* parent, const QString& title, const char* prefix)

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 class QPushButton;
 class QTabWidget;

@@ -1,4 +1,4 @@
-#include "onofflog.h"
+#include "settings/onofflog.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -6,15 +6,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clockrecord.h"
-#include "blockstore.h"
-#include "devicelink.h"
-#include "frame.h"
-#include "guard.h"
-#include "lastops.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "ui.h"
+#include "link/clockrecord.h"
+#include "blocks/blockstore.h"
+#include "link/devicelink.h"
+#include "link/frame.h"
+#include "platform/guard.h"
+#include "blocks/lastops.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
 
 namespace luva {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 class QPlainTextEdit;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "optioncontrols.h"
+#include "settings/optioncontrols.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,4 +1,5 @@
-#include "optionspage.h"
+#include "platform/named.h"
+#include "settings/optionspage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,12 +20,12 @@
 #include <cmath>
 #include <optional>
 
-#include "blockstore.h"
-#include "guard.h"
-#include "numbers.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "ui.h"
+#include "blocks/blockstore.h"
+#include "platform/guard.h"
+#include "platform/numbers.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "platform/ui.h"
 
 namespace luva {
 
@@ -36,17 +37,6 @@ namespace {
 const QStringList kRs232Speeds{QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
                                QStringLiteral("115200"), QStringLiteral("4800")};
 constexpr int kColourStep = 5000;
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
-template <class W> W* named(W* widget, const QString& objectName)
-{
-    widget->setObjectName(objectName);
-    return widget;
-}
 
 // Typing limit of a name edit; text set by a read is never cut.
 class LengthValidator : public QValidator {

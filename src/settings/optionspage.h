@@ -12,10 +12,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "optioncontrols.h"
-#include "optionsblock.h"
-#include "profile.h"
-#include "settingsframe.h"
+#include "settings/optioncontrols.h"
+#include "blocks/optionsblock.h"
+#include "profile/profile.h"
+#include "settings/settingsframe.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "settingsframe.h"
+#include "settings/settingsframe.h"
 
 #include <array>
 #include <stdexcept>

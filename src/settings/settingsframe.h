@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "blockstore.h"
-#include "profile.h"
+#include "blocks/blockstore.h"
+#include "profile/profile.h"
 
 namespace luva {
 

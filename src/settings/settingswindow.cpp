@@ -1,5 +1,6 @@
-#include "opening.h"
-#include "settingswindow.h"
+#include "platform/named.h"
+#include "platform/opening.h"
+#include "settings/settingswindow.h"
 
 #include <algorithm>
 
@@ -23,10 +24,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "guard.h"
-#include "journalpage.h"
-#include "session.h"
-#include "ui.h"
+#include "platform/guard.h"
+#include "settings/journalpage.h"
+#include "shell/session.h"
+#include "platform/ui.h"
 
 namespace luva {
 
@@ -41,12 +42,6 @@ constexpr int kOnOffBlocks = 54;
 const QSize kMinimumSize(800, 600);
 const QSize kDesignSize(1180, 820);
 const QPoint kDesignPosition(40, 20);
-
-template <class W> W* named(W* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 // The caption on two lines, broken at the blank that leaves the wider line narrowest;
 // as it is when it has its own line break or no blank between words.

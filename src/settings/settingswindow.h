@@ -12,9 +12,9 @@
 
 #include <optional>
 
-#include "blockstore.h"
-#include "calibrationtablereader.h"
-#include "settingsframe.h"
+#include "blocks/blockstore.h"
+#include "settings/calibrationtablereader.h"
+#include "settings/settingsframe.h"
 
 class QLabel;
 class QProgressBar;

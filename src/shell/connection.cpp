@@ -1,13 +1,13 @@
-#include "connection.h"
+#include "shell/connection.h"
 
 #include <QDir>
 #include <QScopedValueRollback>
 
-#include "exchanges.h"
-#include "guard.h"
-#include "session.h"
-#include "trim.h"
-#include "ui.h"
+#include "link/exchanges.h"
+#include "platform/guard.h"
+#include "shell/session.h"
+#include "platform/trim.h"
+#include "platform/ui.h"
 
 namespace luva {
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "deployment.h"
+#include "shell/deployment.h"
 
 namespace luva {
 

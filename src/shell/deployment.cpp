@@ -1,4 +1,4 @@
-#include "deployment.h"
+#include "shell/deployment.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 namespace luva {
 

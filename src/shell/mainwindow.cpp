@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "shell/mainwindow.h"
 
 #include <algorithm>
 
@@ -22,11 +22,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "guard.h"
-#include "session.h"
-#include "trim.h"
-#include "ui.h"
-#include "wait.h"
+#include "platform/guard.h"
+#include "shell/session.h"
+#include "platform/trim.h"
+#include "platform/ui.h"
+#include "platform/wait.h"
 
 namespace luva {
 

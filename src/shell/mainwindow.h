@@ -12,13 +12,13 @@
 
 #include <map>
 
-#include "connection.h"
-#include "deployment.h"
-#include "linklamps.h"
-#include "mainpanellock.h"
-#include "profile.h"
-#include "servicemode.h"
-#include "settingsfile.h"
+#include "shell/connection.h"
+#include "shell/deployment.h"
+#include "shell/linklamps.h"
+#include "shell/mainpanellock.h"
+#include "profile/profile.h"
+#include "shell/servicemode.h"
+#include "shell/settingsfile.h"
 
 class QCheckBox;
 class QDialog;

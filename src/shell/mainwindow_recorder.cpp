@@ -10,10 +10,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "mainwindow.h"
-#include "recorder.h"
-#include "session.h"
-#include "ui.h"
+#include "shell/mainwindow.h"
+#include "link/recorder.h"
+#include "shell/session.h"
+#include "platform/ui.h"
 
 namespace luva {
 

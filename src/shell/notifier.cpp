@@ -1,11 +1,11 @@
-#include "notifier.h"
+#include "shell/notifier.h"
 
 #include <QTcpSocket>
 
 #include <algorithm>
 
-#include "cp1251.h"
-#include "guard.h"
+#include "platform/cp1251.h"
+#include "platform/guard.h"
 
 namespace luva {
 

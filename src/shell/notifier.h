@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "profile.h"
-#include "windowfinder.h"
+#include "profile/profile.h"
+#include "platform/windowfinder.h"
 
 class QTcpSocket;
 

@@ -1,6 +1,6 @@
-#include "session.h"
+#include "shell/session.h"
 
-#include "ui.h"
+#include "platform/ui.h"
 
 namespace luva {
 

@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 
-#include "blockstore.h"
-#include "devicelink.h"
-#include "notifier.h"
-#include "profile.h"
-#include "statuspoller.h"
+#include "blocks/blockstore.h"
+#include "link/devicelink.h"
+#include "shell/notifier.h"
+#include "profile/profile.h"
+#include "poll/statuspoller.h"
 
 namespace luva {
 

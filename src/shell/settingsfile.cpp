@@ -1,8 +1,8 @@
-#include "settingsfile.h"
+#include "shell/settingsfile.h"
 
 #include <QFileInfo>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 namespace luva {
 

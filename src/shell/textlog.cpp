@@ -1,4 +1,4 @@
-#include "textlog.h"
+#include "shell/textlog.h"
 
 #include <algorithm>
 
@@ -15,11 +15,11 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
-#include "cp1251.h"
-#include "guard.h"
-#include "session.h"
-#include "statuspoller.h"
-#include "ui.h"
+#include "platform/cp1251.h"
+#include "platform/guard.h"
+#include "shell/session.h"
+#include "poll/statuspoller.h"
+#include "platform/ui.h"
 
 namespace luva {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace luva {
 

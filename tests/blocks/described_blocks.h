@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "field.h"
-#include "profile.h"
+#include "blocks/field.h"
+#include "profile/profile.h"
 
 namespace luva::test::described {
 

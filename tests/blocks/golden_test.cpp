@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 
-#include "blockview.h"
-#include "layouts.h"
+#include "blocks/blockview.h"
+#include "blocks/layouts.h"
 #include "qtprint.h"
 
 namespace luva::test {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "blockstore.h"
-#include "blockview.h"
+#include "blocks/blockstore.h"
+#include "blocks/blockview.h"
 #include "devsim.h"
-#include "layouts.h"
+#include "blocks/layouts.h"
 #include "qtprint.h"
 
 namespace luva::test {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "clockrecord.h"
+#include "link/clockrecord.h"
 #include "described_blocks.h"
-#include "devicestatus.h"
-#include "jibzones.h"
-#include "lastops.h"
-#include "layouts.h"
-#include "pipelayerblock.h"
+#include "poll/devicestatus.h"
+#include "blocks/jibzones.h"
+#include "blocks/lastops.h"
+#include "blocks/layouts.h"
+#include "blocks/pipelayerblock.h"
 #include "qtprint.h"
 
 namespace luva::test {

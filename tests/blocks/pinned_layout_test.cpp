@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "described_blocks.h"
-#include "devicestatus.h"
-#include "jibzones.h"
-#include "lastops.h"
-#include "layouts.h"
+#include "poll/devicestatus.h"
+#include "blocks/jibzones.h"
+#include "blocks/lastops.h"
+#include "blocks/layouts.h"
 
 namespace luva::test {
 namespace {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "blockstore.h"
-#include "crc8.h"
+#include "blocks/blockstore.h"
+#include "link/crc8.h"
 #include "fixtures.h"
-#include "frame.h"
-#include "layouts.h"
+#include "link/frame.h"
+#include "blocks/layouts.h"
 #include "qtprint.h"
 
 namespace luva::test {

@@ -2,8 +2,8 @@
 // what the cycle shows and a timer of its own, against the simulated limiter.
 #include "service_fixture.h"
 
-#include "blockstore.h"
-#include "servicecycle.h"
+#include "blocks/blockstore.h"
+#include "service/servicecycle.h"
 
 namespace luva::test {
 namespace {

@@ -19,12 +19,12 @@
 #include <QWheelEvent>
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "../settings/frame_fixture.h"
-#include "app.h"
-#include "mainwindow.h"
-#include "loadsetting.h"
-#include "normwrite.h"
+#include "builds/app.h"
+#include "shell/mainwindow.h"
+#include "service/loadsetting.h"
+#include "blocks/normwrite.h"
 #include "scriptedui.h"
 
 namespace luva::test {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "frame.h"
-#include "loadsetting.h"
-#include "profile.h"
+#include "link/frame.h"
+#include "service/loadsetting.h"
+#include "profile/profile.h"
 #include "qtprint.h"
 
 namespace luva::test {

@@ -4,7 +4,7 @@
 #include "service_fixture.h"
 
 #include "bytes.h"
-#include "wait.h"
+#include "platform/wait.h"
 
 namespace luva::test {
 namespace {

@@ -5,8 +5,8 @@
 #include "../shell/mainwindow_fixture.h"
 #include "service_fixture.h"
 
-#include "calibrationwindow.h"
-#include "wait.h"
+#include "service/calibrationwindow.h"
+#include "platform/wait.h"
 
 namespace luva::test {
 namespace {

@@ -9,9 +9,9 @@
 #include "../shell/mainwindow_fixture.h"
 #include "service_fixture.h"
 
-#include "calibrationwindow.h"
-#include "frame.h"
-#include "wait.h"
+#include "service/calibrationwindow.h"
+#include "link/frame.h"
+#include "platform/wait.h"
 
 namespace luva::test {
 namespace {

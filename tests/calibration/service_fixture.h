@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "bytes.h"
-#include "calibrationwindow.h"
+#include "service/calibrationwindow.h"
 #include "fixtures.h"
-#include "profile.h"
+#include "profile/profile.h"
 #include "scriptedui.h"
-#include "session.h"
-#include "wait.h"
+#include "shell/session.h"
+#include "platform/wait.h"
 
 namespace luva::test {
 

@@ -17,11 +17,11 @@
 #include <QTreeWidget>
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "../settings/frame_fixture.h"
 #include "locales.h"
-#include "normpage.h"
-#include "normwrite.h"
+#include "settings/normpage.h"
+#include "blocks/normwrite.h"
 #include "scriptedui.h"
 
 namespace luva::test {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <thread>
 
-#include "crc8.h"
-#include "exchanges.h"
+#include "link/crc8.h"
+#include "link/exchanges.h"
 #include "fixtures.h"
-#include "frame.h"
-#include "wait.h"
+#include "link/frame.h"
+#include "platform/wait.h"
 
 namespace luva::test {
 namespace {

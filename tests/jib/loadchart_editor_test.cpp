@@ -17,9 +17,9 @@
 #include <functional>
 
 #include "fixtures.h"
-#include "loadcharteditor.h"
+#include "jib/loadcharteditor.h"
 #include "scriptedui.h"
-#include "session.h"
+#include "shell/session.h"
 
 namespace luva::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "loadcharteditor.h"
+#include "jib/loadcharteditor.h"
 #include "scriptedui.h"
 #include "zones_fixture.h"
 

@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include "bytes.h"
-#include "devicelink.h"
-#include "frame.h"
+#include "link/devicelink.h"
+#include "link/frame.h"
 #include "scriptedui.h"
 #include "zones_fixture.h"
 

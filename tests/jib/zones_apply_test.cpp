@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qtprint.h"
-#include "zonegrid.h"
+#include "jib/zonegrid.h"
 
 namespace luva::test {
 namespace {

@@ -6,16 +6,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app.h"
+#include "builds/app.h"
 #include "fixtures.h"
-#include "mainwindow.h"
+#include "shell/mainwindow.h"
 #include "../shell/maincontrols.h"
-#include "modepage.h"
-#include "profile.h"
-#include "reachsetting.h"
-#include "session.h"
-#include "settingswindow.h"
-#include "zonegrid.h"
+#include "settings/modepage.h"
+#include "profile/profile.h"
+#include "jib/reachsetting.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
+#include "jib/zonegrid.h"
 
 namespace luva::test {
 

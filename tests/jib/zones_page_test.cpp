@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "locales.h"
 #include "scriptedui.h"
 #include "zones_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-#include "loadchartmath.h"
+#include "jib/loadchartmath.h"
 #include "qtprint.h"
 
 namespace luva::test {

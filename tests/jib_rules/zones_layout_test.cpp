@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "jibzones.h"
+#include "blocks/jibzones.h"
 #include "qtprint.h"
 
 namespace luva::test {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "clockrecord.h"
+#include "link/clockrecord.h"
 
 namespace luva::clock {
 namespace {

@@ -4,10 +4,10 @@
 // 1000-ms time-out use SimulatorTest and the link's defaults instead.
 #include <QByteArray>
 
-#include "crc8.h"
-#include "exchanges.h"
+#include "link/crc8.h"
+#include "link/exchanges.h"
 #include "fixtures.h"
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva::test {
 

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "exchanges.h"
+#include "link/exchanges.h"
 #include "fixtures.h"
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva::test {
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "../settings/frame_fixture.h"
-#include "inputoutput.h"
+#include "settings/inputoutput.h"
 #include "locales.h"
 #include "scriptedui.h"
 

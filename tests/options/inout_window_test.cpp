@@ -8,9 +8,9 @@
 #include <QTimer>
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "../settings/frame_fixture.h"
-#include "inputoutput.h"
+#include "settings/inputoutput.h"
 #include "scriptedui.h"
 
 namespace luva::test {

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "options_fixture.h"
-#include "optionsblock.h"
+#include "blocks/optionsblock.h"
 
 namespace luva::test {
 namespace {

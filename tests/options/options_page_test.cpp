@@ -22,9 +22,9 @@
 #include "bytes.h"
 #include "../settings/frame_fixture.h"
 #include "locales.h"
-#include "normsettings.h"
+#include "settings/normsettings.h"
 #include "options_fixture.h"
-#include "optionspage.h"
+#include "settings/optionspage.h"
 #include "scriptedui.h"
 
 namespace luva::test {

@@ -20,16 +20,16 @@
 #include <cstring>
 #include <limits>
 
-#include "app.h"
+#include "builds/app.h"
 #include "bytes.h"
-#include "calibrationwindow.h"
+#include "service/calibrationwindow.h"
 #include "fixtures.h"
-#include "frame.h"
-#include "mainwindow.h"
-#include "pipelayercalibration.h"
+#include "link/frame.h"
+#include "shell/mainwindow.h"
+#include "pipelayer/pipelayercalibration.h"
 #include "scriptedui.h"
-#include "session.h"
-#include "wait.h"
+#include "shell/session.h"
+#include "platform/wait.h"
 
 namespace luva {
 namespace {

@@ -22,16 +22,16 @@
 #include <cstring>
 
 #include "bytes.h"
-#include "fiteditor.h"
+#include "pipelayer/fiteditor.h"
 #include "fixtures.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "locales.h"
-#include "pipelayermodepage.h"
-#include "pipelayerwindows.h"
-#include "windowset.h"
+#include "pipelayer/pipelayermodepage.h"
+#include "pipelayer/pipelayerwindows.h"
+#include "shell/windowset.h"
 #include "scriptedui.h"
-#include "session.h"
-#include "settingswindow.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
 
 namespace luva::test {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "../service/monitoring_rig.h"
 #include "../service/records.h"
-#include "chartmodel.h"
-#include "devicestatus.h"
+#include "service/chartmodel.h"
+#include "poll/devicestatus.h"
 #include "fixtures.h"
-#include "frame.h"
-#include "reachcode.h"
+#include "link/frame.h"
+#include "pipelayer/reachcode.h"
 
 namespace luva {
 namespace {

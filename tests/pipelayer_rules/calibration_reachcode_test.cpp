@@ -7,7 +7,7 @@
 
 #include "bytes.h"
 #include "fixtures.h"
-#include "reachcode.h"
+#include "pipelayer/reachcode.h"
 
 namespace luva {
 namespace {

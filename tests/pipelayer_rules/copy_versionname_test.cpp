@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "qtprint.h"
-#include "versioncopy.h"
+#include "pipelayer/versioncopy.h"
 
 namespace luva {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "momentfit.h"
+#include "pipelayer/momentfit.h"
 #include "qtprint.h"
 
 namespace luva::test {

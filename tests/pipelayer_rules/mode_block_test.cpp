@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "layouts.h"
-#include "pipelayerblock.h"
+#include "blocks/layouts.h"
+#include "blocks/pipelayerblock.h"
 #include "qtprint.h"
 
 namespace luva::test {

@@ -9,9 +9,9 @@
 #include <limits>
 #include <optional>
 
-#include "decimalspinbox.h"
+#include "platform/decimalspinbox.h"
 #include "locales.h"
-#include "numbers.h"
+#include "platform/numbers.h"
 
 namespace luva::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "windowfinder.h"
+#include "platform/windowfinder.h"
 
 #ifdef LUVA_HAVE_XCB
 #include <xcb/xcb.h>

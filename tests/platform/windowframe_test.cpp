@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "windowframe.h"
+#include "platform/windowframe.h"
 
 namespace luva::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "cp1251.h"
+#include "platform/cp1251.h"
 
 namespace luva {
 namespace {

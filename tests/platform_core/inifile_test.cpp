@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "cp1251.h"
-#include "inifile.h"
+#include "platform/cp1251.h"
+#include "platform/inifile.h"
 
 namespace luva {
 namespace {

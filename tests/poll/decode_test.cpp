@@ -5,8 +5,8 @@
 
 #include <QTime>
 
-#include "devicestatus.h"
-#include "profile.h"
+#include "poll/devicestatus.h"
+#include "profile/profile.h"
 #include "../service/records.h"
 
 namespace luva {

@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "../service/records.h"
-#include "devicestatus.h"
+#include "poll/devicestatus.h"
 #include "fixtures.h"
-#include "frame.h"
-#include "statuspoller.h"
+#include "link/frame.h"
+#include "poll/statuspoller.h"
 
 namespace luva {
 namespace {

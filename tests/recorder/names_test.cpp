@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "profile.h"
-#include "recorder.h"
+#include "profile/profile.h"
+#include "link/recorder.h"
 
 namespace luva::test {
 namespace {

@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "bytes.h"
-#include "crc8.h"
-#include "exchanges.h"
+#include "link/crc8.h"
+#include "link/exchanges.h"
 #include "fixtures.h"
-#include "frame.h"
-#include "profile.h"
-#include "recorder.h"
+#include "link/frame.h"
+#include "profile/profile.h"
+#include "link/recorder.h"
 
 namespace luva::test {
 namespace {

@@ -19,12 +19,12 @@
 
 #include "bytes.h"
 #include "fixtures.h"
-#include "frame.h"
-#include "mainwindow.h"
+#include "link/frame.h"
+#include "shell/mainwindow.h"
 #include "../shell/maincontrols.h"
-#include "recorder.h"
+#include "link/recorder.h"
 #include "scriptedui.h"
-#include "session.h"
+#include "shell/session.h"
 
 namespace luva::test {
 namespace {

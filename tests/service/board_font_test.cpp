@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "boardwindow.h"
+#include "service/boardwindow.h"
 
 namespace luva {
 namespace {

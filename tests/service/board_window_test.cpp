@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "boardwindow.h"
+#include "service/boardwindow.h"
 #include "fixtures.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "records.h"
 #include "scriptedui.h"
 

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "chartmodel.h"
-#include "chartview.h"
+#include "service/chartmodel.h"
+#include "service/chartview.h"
 #include "monitoring_rig.h"
 #include "records.h"
 

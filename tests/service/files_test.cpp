@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "files.h"
-#include "namefiles.h"
-#include "textlog.h"
+#include "service/namefiles.h"
+#include "shell/textlog.h"
 
 namespace luva {
 namespace {

@@ -10,12 +10,12 @@
 
 #include <stdexcept>
 
-#include "cp1251.h"
-#include "deployment.h"
+#include "platform/cp1251.h"
+#include "shell/deployment.h"
 #include "files.h"
 #include "monitoring_rig.h"
-#include "namefiles.h"
-#include "settingsfile.h"
+#include "service/namefiles.h"
+#include "shell/settingsfile.h"
 
 namespace luva {
 namespace {

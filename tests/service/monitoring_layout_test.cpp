@@ -17,7 +17,7 @@
 
 #include <map>
 
-#include "chartview.h"
+#include "service/chartview.h"
 #include "monitoring_rig.h"
 
 namespace luva {

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "monitoring.h"
-#include "namefiles.h"
+#include "service/monitoring.h"
+#include "service/namefiles.h"
 #include "scriptedui.h"
-#include "session.h"
-#include "textlog.h"
+#include "shell/session.h"
+#include "shell/textlog.h"
 
 namespace luva::test {
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "chartview.h"
+#include "service/chartview.h"
 #include "monitoring_rig.h"
 
 namespace luva {

@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "chartmodel.h"
-#include "chartview.h"
+#include "service/chartmodel.h"
+#include "service/chartview.h"
 #include "monitoring_rig.h"
 #include "records.h"
 #include "scriptedui.h"

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "crc8.h"
+#include "link/crc8.h"
 
 namespace luva::test {
 

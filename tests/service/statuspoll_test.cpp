@@ -12,10 +12,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "chartmodel.h"
-#include "exchanges.h"
+#include "service/chartmodel.h"
+#include "link/exchanges.h"
 #include "fixtures.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "monitoring_rig.h"
 #include "records.h"
 

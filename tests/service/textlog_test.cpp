@@ -12,10 +12,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "monitoring.h"
+#include "service/monitoring.h"
 #include "scriptedui.h"
-#include "session.h"
-#include "textlog.h"
+#include "shell/session.h"
+#include "shell/textlog.h"
 
 namespace luva {
 namespace {

@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-#include "beepplayer.h"
-#include "boardmodel.h"
+#include "service/beepplayer.h"
+#include "service/boardmodel.h"
 #include "../service/records.h"
 
 namespace luva {

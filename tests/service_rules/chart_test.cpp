@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chartmodel.h"
-#include "chartrender.h"
-#include "devicestatus.h"
+#include "service/chartmodel.h"
+#include "service/chartrender.h"
+#include "poll/devicestatus.h"
 
 namespace luva {
 namespace {

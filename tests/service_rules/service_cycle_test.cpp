@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "qtprint.h"
-#include "servicecycle.h"
+#include "service/servicecycle.h"
 
 namespace luva::test {
 namespace {

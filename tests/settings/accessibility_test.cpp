@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <map>
 
-#include "frame.h"
-#include "monitoring.h"
-#include "settingsframe.h"
-#include "settingswindow.h"
+#include "link/frame.h"
+#include "service/monitoring.h"
+#include "settings/settingsframe.h"
+#include "settings/settingswindow.h"
 
 namespace luva::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <QTimeEdit>
 #include <QTimer>
 
-#include "clockpage.h"
+#include "settings/clockpage.h"
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "frame_fixture.h"
 #include "scriptedui.h"
 

@@ -13,10 +13,10 @@
 
 #include <memory>
 
-#include "blankdateedit.h"
-#include "fieldbinder.h"
+#include "settings/blankdateedit.h"
+#include "settings/fieldbinder.h"
 #include "locales.h"
-#include "optioncontrols.h"
+#include "settings/optioncontrols.h"
 
 namespace luva::test {
 namespace {

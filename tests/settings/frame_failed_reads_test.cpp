@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "frame_fixture.h"
-#include "frame.h"
-#include "journalpage.h"
-#include "normsettings.h"
+#include "link/frame.h"
+#include "settings/journalpage.h"
+#include "settings/normsettings.h"
 #include "scriptedui.h"
-#include "settingsframe.h"
+#include "settings/settingsframe.h"
 
 namespace luva::test {
 namespace {

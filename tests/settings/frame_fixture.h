@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "fixtures.h"
-#include "profile.h"
-#include "session.h"
-#include "settingswindow.h"
+#include "profile/profile.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
 
 namespace luva::test {
 

@@ -18,8 +18,8 @@
 #include <QWindow>
 
 #include "frame_fixture.h"
-#include "settingsframe.h"
-#include "settingswindow.h"
+#include "settings/settingsframe.h"
+#include "settings/settingswindow.h"
 
 namespace luva::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "../shell/mainwindow_fixture.h"
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva::test {
 namespace {

@@ -13,15 +13,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "crc8.h"
+#include "link/crc8.h"
 #include "frame_fixture.h"
-#include "frame.h"
-#include "journalpage.h"
-#include "monitoring.h"
-#include "pipelayerwindows.h"
+#include "link/frame.h"
+#include "settings/journalpage.h"
+#include "service/monitoring.h"
+#include "pipelayer/pipelayerwindows.h"
 #include "scriptedui.h"
-#include "settingsframe.h"
-#include "windowset.h"
+#include "settings/settingsframe.h"
+#include "shell/windowset.h"
 
 namespace luva::test {
 namespace {

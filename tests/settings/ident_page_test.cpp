@@ -16,12 +16,12 @@
 #include <cstring>
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "frame_fixture.h"
-#include "identpage.h"
+#include "settings/identpage.h"
 #include "locales.h"
 #include "scriptedui.h"
-#include "clockpage.h"
+#include "settings/clockpage.h"
 
 namespace luva::test {
 namespace {

@@ -22,10 +22,10 @@
 
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "frame_fixture.h"
 #include "locales.h"
-#include "modepage.h"
+#include "settings/modepage.h"
 #include "scriptedui.h"
 
 namespace luva::test {

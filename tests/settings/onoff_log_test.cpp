@@ -10,9 +10,9 @@
 #include <QTimer>
 
 #include "bytes.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "frame_fixture.h"
-#include "onofflog.h"
+#include "settings/onofflog.h"
 #include "scriptedui.h"
 
 namespace luva::test {

@@ -21,12 +21,12 @@
 
 #include <cmath>
 
-#include "app.h"
+#include "builds/app.h"
 #include "fixtures.h"
-#include "mainwindow.h"
+#include "shell/mainwindow.h"
 #include "../shell/maincontrols.h"
-#include "session.h"
-#include "settingswindow.h"
+#include "shell/session.h"
+#include "settings/settingswindow.h"
 
 namespace luva::test {
 namespace {

@@ -3,7 +3,7 @@
 // words they announce.
 #include <gtest/gtest.h>
 
-#include "modecaptions.h"
+#include "settings/modecaptions.h"
 #include "qtprint.h"
 
 namespace luva::test {

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-#include "modecheck.h"
+#include "settings/modecheck.h"
 #include "qtprint.h"
 
 namespace luva::test {

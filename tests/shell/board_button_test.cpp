@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QTest>
 
-#include "frame.h"
+#include "link/frame.h"
 #include "mainwindow_fixture.h"
 
 namespace luva::test {

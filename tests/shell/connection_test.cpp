@@ -6,13 +6,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include "connection.h"
+#include "shell/connection.h"
 #include "devsim.h"
-#include "exchanges.h"
+#include "link/exchanges.h"
 #include "fixtures.h"
-#include "frame.h"
+#include "link/frame.h"
 #include "scriptedui.h"
-#include "session.h"
+#include "shell/session.h"
 
 namespace luva::test {
 namespace {

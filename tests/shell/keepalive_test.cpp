@@ -1,8 +1,8 @@
 // The keep-alive: idle ticks, what resets them, and a failed keep-alive.
 #include "mainwindow_fixture.h"
 
-#include "exchanges.h"
-#include "frame.h"
+#include "link/exchanges.h"
+#include "link/frame.h"
 
 namespace luva::test {
 namespace {

@@ -14,9 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "exchanges.h"
-#include "frame.h"
-#include "monitoring.h"
+#include "link/exchanges.h"
+#include "link/frame.h"
+#include "service/monitoring.h"
 
 namespace luva::test {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <QTcpServer>
 
-#include "exchanges.h"
-#include "frame.h"
-#include "monitoring.h"
+#include "link/exchanges.h"
+#include "link/frame.h"
+#include "service/monitoring.h"
 
 namespace luva::test {
 namespace {

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app.h"
-#include "mainwindow.h"
+#include "builds/app.h"
+#include "shell/mainwindow.h"
 #include "qtprint.h"
 
 namespace luva {

@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "mainwindow.h"
+#include "shell/mainwindow.h"
 
 namespace luva::test {
 

@@ -14,16 +14,16 @@
 
 #include <memory>
 
-#include "app.h"
+#include "builds/app.h"
 #include "devsim.h"
 #include "fixtures.h"
-#include "guard.h"
-#include "inifile.h"
+#include "platform/guard.h"
+#include "platform/inifile.h"
 #include "maincontrols.h"
-#include "mainwindow.h"
-#include "profile.h"
+#include "shell/mainwindow.h"
+#include "profile/profile.h"
 #include "scriptedui.h"
-#include "session.h"
+#include "shell/session.h"
 
 namespace luva::test {
 

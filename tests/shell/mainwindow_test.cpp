@@ -8,9 +8,9 @@
 
 #include <set>
 
-#include "cp1251.h"
-#include "monitoring.h"
-#include "textlog.h"
+#include "platform/cp1251.h"
+#include "service/monitoring.h"
+#include "shell/textlog.h"
 
 namespace luva::test {
 namespace {

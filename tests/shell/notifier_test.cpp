@@ -11,7 +11,7 @@
 #include <set>
 
 #include "fixtures.h"
-#include "notifier.h"
+#include "shell/notifier.h"
 #include "scriptedui.h"
 
 namespace luva {

@@ -8,10 +8,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "chartview.h"
+#include "service/chartview.h"
 #include "mainwindow_fixture.h"
-#include "monitoring.h"
-#include "textlog.h"
+#include "service/monitoring.h"
+#include "shell/textlog.h"
 
 namespace luva::test {
 namespace {

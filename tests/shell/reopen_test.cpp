@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "frame.h"
-#include "loadsetting.h"
-#include "monitoring.h"
+#include "link/frame.h"
+#include "service/loadsetting.h"
+#include "service/monitoring.h"
 
 namespace luva::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "frame.h"
+#include "link/frame.h"
 
 namespace luva::test {
 namespace {

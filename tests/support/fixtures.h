@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "devicelink.h"
+#include "link/devicelink.h"
 #include "qtprint.h"
 #include "devsim.h"
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace luva::test {
 

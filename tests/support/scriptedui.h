@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "qtprint.h"
-#include "ui.h"
+#include "platform/ui.h"
 
 namespace luva::test {
 

@@ -10,7 +10,7 @@
 #endif
 #include <QLocale>
 
-#include "errorguard.h"
+#include "platform/errorguard.h"
 
 namespace {
 void failOnEscapedError(const QString& text)

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "deployment.h"
+#include "shell/deployment.h"
 
 int main(int argc, char** argv)
 {

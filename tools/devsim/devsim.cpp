@@ -18,9 +18,9 @@
 #include <numbers>
 #include <optional>
 
-#include "cp1251.h"
-#include "crc8.h"
-#include "frame.h"
+#include "platform/cp1251.h"
+#include "link/crc8.h"
+#include "link/frame.h"
 
 namespace luva::sim {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 int main(int argc, char** argv)
 {

@@ -1,3 +1,3 @@
-#include "app.h"
+#include "builds/app.h"
 
 int main(int argc, char** argv) { return luva::runApp(luva::Build::Zudu1a, argc, argv); }
