@@ -32,8 +32,22 @@ const QString kOptionsWriteWord = QStringLiteral("ZuDuOptionsWhrite");
 
 // Both write buttons of the global settings block: refused until an apply, the flags
 // cleared by a write that went through.
-OptionsWriteRule writeAfterApply() { return {true, false, true, kOptionsWriteWord, kApplyFirst}; }
-OptionsWriteRule writeWithoutApply(const QString& word) { return {false, false, false, word, {}}; }
+OptionsWriteRule writeAfterApply()
+{
+    return {.needsApply = true,
+            .onlySettingsFlag = false,
+            .clearsFlags = true,
+            .word = kOptionsWriteWord,
+            .refusal = kApplyFirst};
+}
+OptionsWriteRule writeWithoutApply(const QString& word)
+{
+    return {.needsApply = false,
+            .onlySettingsFlag = false,
+            .clearsFlags = false,
+            .word = word,
+            .refusal = {}};
+}
 
 const QStringList kTwoWinchHiddenModeControls{
     "eGruz3", "eGruz4", "chbChannel3", "chbChannel4", "L3", "L4", "eGruzL2", "cnbLeb2", "L6",
@@ -94,8 +108,11 @@ Profile zudu4()
     p.statusSize = 64;
     p.hasLinkError = true;
     p.hasOnOffLog = true;
-    p.layouts = {ModeLayout::Crane, NormLayout::Signed4x4, OptionsLayout::Crane, IdentLayout::Crane,
-                 StatusLayout::Crane};
+    p.layouts = {.mode = ModeLayout::Crane,
+                 .norm = NormLayout::Signed4x4,
+                 .options = OptionsLayout::Crane,
+                 .ident = IdentLayout::Crane,
+                 .status = StatusLayout::Crane};
 
     p.recorderBlocks = 800;
     p.recorderBlockWaitMs = 2;
@@ -146,7 +163,9 @@ Profile zudu4()
     options.pageReadFillsSettingsSheet = true;
     options.pageWrite = writeAfterApply();
     options.sheetWrite = writeAfterApply();
-    p.pageRules.mode = {true, false, {}};
+    p.pageRules.mode = {.capitalCaptions = true,
+                        .writeWordBeforeConfirm = false,
+                        .hiddenControls = {}};
     // Settings window pages
     p.pageRules.ident = {.testToolWords = true, .capitalWriteCaption = true,
                          .installerResetShortcut = true, .resetKeepsDateCleared = true};
@@ -154,8 +173,17 @@ Profile zudu4()
     p.pageRules.norm = {.deltaColumn = true, .deltaShown = true, .settingsSheet = true,
                         .opensOnSettings = false, .readShowsTable = false};
     p.pageRules.hasNormSettings = true;
-    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 7, 8, 32, 2,
-                                true, true, true, false};
+    p.pageRules.normSettings = {.defaultsButton = "sBitBtn21",
+                                .applyButton = "sBitBtn22",
+                                .writeButton = "sBitBtn23",
+                                .pollInterval = 7,
+                                .primaryFilter = 8,
+                                .secondaryFilter = 32,
+                                .preStop = 2,
+                                .defaultsWord = true,
+                                .applyWord = true,
+                                .byteOrderGroup = true,
+                                .opensOnSheet = false};
     // 54 blocks of 66 records
     p.pageRules.onOffLog = {.progress = true, .listedRecords = 3564, .shortForms = false};
     return p;
@@ -184,8 +212,11 @@ Profile zudu2w()
     p.loginSetsCaption = true;
     p.sensors = 2;
     p.modeBlocks = 2;
-    p.layouts = {ModeLayout::TwoWinch, NormLayout::Unsigned2x2, OptionsLayout::TwoWinch,
-                 IdentLayout::Crane, StatusLayout::TwoWinch};
+    p.layouts = {.mode = ModeLayout::TwoWinch,
+                 .norm = NormLayout::Unsigned2x2,
+                 .options = OptionsLayout::TwoWinch,
+                 .ident = IdentLayout::Crane,
+                 .status = StatusLayout::TwoWinch};
     p.recorderBlockWaitMs = 0;
     p.recorderExtension = QStringLiteral(".bbw");
     p.monitoringHiddenList = 3; // the БВС inputs
@@ -213,14 +244,25 @@ Profile zudu2w()
     options.serialOutputs = SerialOutputs::Hidden;
     options.sheetReadFillsGlobal = false;
     options.pageReadFillsSettingsSheet = false;
-    p.pageRules.mode = {false, true, kTwoWinchHiddenModeControls};
+    p.pageRules.mode = {.capitalCaptions = false,
+                        .writeWordBeforeConfirm = true,
+                        .hiddenControls = kTwoWinchHiddenModeControls};
     p.pageRules.ident.capitalWriteCaption = false;
     p.pageRules.ident.installerResetShortcut = false;
     p.pageRules.ident.resetKeepsDateCleared = false;
     p.pageRules.norm = {.deltaColumn = false, .deltaShown = false, .settingsSheet = true,
                         .opensOnSettings = true, .readShowsTable = false};
-    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 8, 32, 2,
-                                true, true, false, true};
+    p.pageRules.normSettings = {.defaultsButton = "sBitBtn21",
+                                .applyButton = "sBitBtn22",
+                                .writeButton = "sBitBtn23",
+                                .pollInterval = 10,
+                                .primaryFilter = 8,
+                                .secondaryFilter = 32,
+                                .preStop = 2,
+                                .defaultsWord = true,
+                                .applyWord = true,
+                                .byteOrderGroup = false,
+                                .opensOnSheet = true};
     // the first 50 blocks of 66 records
     p.pageRules.onOffLog = {.progress = false, .listedRecords = 3300, .shortForms = true};
     return p;
@@ -249,8 +291,11 @@ Profile zudu5()
     p.hasNotifier = false;
     p.toolWindowTitle.clear();
     p.hasLinkError = false;
-    p.layouts = {ModeLayout::Jib, NormLayout::Unsigned4x4, OptionsLayout::Jib5,
-                 IdentLayout::InstallerNotWritten, StatusLayout::JibWithCraneLoads};
+    p.layouts = {.mode = ModeLayout::Jib,
+                 .norm = NormLayout::Unsigned4x4,
+                 .options = OptionsLayout::Jib5,
+                 .ident = IdentLayout::InstallerNotWritten,
+                 .status = StatusLayout::JibWithCraneLoads};
     p.recorderBlockWaitMs = 0;
     p.recorderName = RecorderName::TempFile;
     p.recorderExtension = QStringLiteral(".pk1");
@@ -278,8 +323,14 @@ Profile zudu5()
     options.pageReadFillsSettingsSheet = false;
     options.pageWrite = writeWithoutApply({});
     // The sheet's flag stays set after a write: one apply lets every later press write.
-    options.sheetWrite = {true, true, false, {}, QLatin1Char(' ') + kApplyFirst};
-    p.pageRules.mode = {false, false, kJibHiddenModeControls};
+    options.sheetWrite = {.needsApply = true,
+                          .onlySettingsFlag = true,
+                          .clearsFlags = false,
+                          .word = {},
+                          .refusal = QLatin1Char(' ') + kApplyFirst};
+    p.pageRules.mode = {.capitalCaptions = false,
+                        .writeWordBeforeConfirm = false,
+                        .hiddenControls = kJibHiddenModeControls};
     p.pageRules.zones.speedLimitSuffix = QStringLiteral(" (3)");
     p.pageRules.ident.testToolWords = false;
     p.pageRules.ident.capitalWriteCaption = false;
@@ -287,8 +338,17 @@ Profile zudu5()
     p.pageRules.clock = {.readErrorsCaught = false, .testToolWord = false};
     p.pageRules.norm = {.deltaColumn = true, .deltaShown = false, .settingsSheet = true,
                         .opensOnSettings = false, .readShowsTable = true};
-    p.pageRules.normSettings = {"sBitBtn22", "sBitBtn23", "sBitBtn24", 10, 16, 64, 2,
-                                false, false, false, false};
+    p.pageRules.normSettings = {.defaultsButton = "sBitBtn22",
+                                .applyButton = "sBitBtn23",
+                                .writeButton = "sBitBtn24",
+                                .pollInterval = 10,
+                                .primaryFilter = 16,
+                                .secondaryFilter = 64,
+                                .preStop = 2,
+                                .defaultsWord = false,
+                                .applyWord = false,
+                                .byteOrderGroup = false,
+                                .opensOnSheet = false};
     p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
@@ -333,8 +393,11 @@ Profile zudu1a()
     p.toolWindowTitle = QStringLiteral("Stendo-2");
     p.hasLinkError = false;
     p.hasOnOffLog = false;
-    p.layouts = {ModeLayout::Jib, NormLayout::Unsigned4x4, OptionsLayout::Jib2018,
-                 IdentLayout::InstallerNotWritten, StatusLayout::Jib};
+    p.layouts = {.mode = ModeLayout::Jib,
+                 .norm = NormLayout::Unsigned4x4,
+                 .options = OptionsLayout::Jib2018,
+                 .ident = IdentLayout::InstallerNotWritten,
+                 .status = StatusLayout::Jib};
     p.recorderBlocks = 746;
     p.recorderBlockWaitMs = 0;
     p.recorderName = RecorderName::TempFile;
@@ -366,7 +429,9 @@ Profile zudu1a()
     options.pageReadFillsSettingsSheet = false;
     options.pageWrite = writeWithoutApply(kOptionsWriteWord);
     options.sheetWrite = options.pageWrite;
-    p.pageRules.mode = {false, false, kJibHiddenModeControls};
+    p.pageRules.mode = {.capitalCaptions = false,
+                        .writeWordBeforeConfirm = false,
+                        .hiddenControls = kJibHiddenModeControls};
     p.pageRules.ident.capitalWriteCaption = false;
     p.pageRules.ident.installerResetShortcut = false;
     p.pageRules.ident.resetKeepsDateCleared = false;
@@ -402,7 +467,8 @@ Profile zudu1b()
     p.notifierWords = {};
     p.pageRules.options.pageWrite = writeWithoutApply({});
     p.pageRules.options.sheetWrite = p.pageRules.options.pageWrite;
-    p.pageRules.zones.limitsBeforeRead = ReachLimitValues{20.0, 20.0, 20.0, 18.0};
+    p.pageRules.zones.limitsBeforeRead =
+        ReachLimitValues{.q1 = 20.0, .ql1 = 20.0, .q2 = 20.0, .ql2 = 18.0};
     p.pageRules.ident.testToolWords = false;
     p.pageRules.clock.testToolWord = false;
     return p;
@@ -433,8 +499,11 @@ Profile norda()
     p.resetsStatusOnDisconnect = false;
     p.modeBlocks = 1;
     p.statusSize = 32;
-    p.layouts = {ModeLayout::Pipelayer, NormLayout::Signed4x4, OptionsLayout::Pipelayer,
-                 IdentLayout::Crane, StatusLayout::Pipelayer};
+    p.layouts = {.mode = ModeLayout::Pipelayer,
+                 .norm = NormLayout::Signed4x4,
+                 .options = OptionsLayout::Pipelayer,
+                 .ident = IdentLayout::Crane,
+                 .status = StatusLayout::Pipelayer};
     p.recorderExtension = QStringLiteral(".tbu");
     p.chartClearSeries = 4;
 
@@ -448,8 +517,17 @@ Profile norda()
     p.pageRules.options.globalSheetTab = false;
     p.pageRules.options.assignment = AssignmentSheet::None;
     p.pageRules.ident.resetKeepsDateCleared = false;
-    p.pageRules.normSettings = {"sBitBtn21", "sBitBtn22", "sBitBtn23", 10, 16, 64, 2,
-                                true, true, false, false};
+    p.pageRules.normSettings = {.defaultsButton = "sBitBtn21",
+                                .applyButton = "sBitBtn22",
+                                .writeButton = "sBitBtn23",
+                                .pollInterval = 10,
+                                .primaryFilter = 16,
+                                .secondaryFilter = 64,
+                                .preStop = 2,
+                                .defaultsWord = true,
+                                .applyWord = true,
+                                .byteOrderGroup = false,
+                                .opensOnSheet = false};
     p.pageRules.onOffLog = {.progress = false, .listedRecords = 3564, .shortForms = true};
     return p;
 }
