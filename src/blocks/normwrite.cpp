@@ -7,17 +7,12 @@ QString normNotReadMessage()
     return QStringLiteral("Нормировки не загружены! Сначала прочитайте нормировки из прибора.");
 }
 
-NormWriteResult writeNormTable(BlockStore& store,
-                               const std::function<void(NormTableView&, BlockEdit&)>& change,
-                               const WriteOptions& options)
+QString prepareNormTableWrite(BlockStore& store,
+                              const std::function<void(NormTableView&, BlockEdit&)>& change)
 {
-    NormWriteResult result;
-    if (!store.canWrite(BlockId::NormTable)) {
-        // Without a good read the cache holds zeros: they would wipe every code.
-        result.outcome.status = WriteStatus::NotReadWell;
-        result.message = normNotReadMessage();
-        return result;
-    }
+    // Without a good read the cache holds zeros: they would wipe every code.
+    if (!store.canWrite(BlockId::NormTable))
+        return normNotReadMessage();
     const SetResult edited = store.edit(BlockId::NormTable, [&](BlockView& view, BlockEdit& edit) {
         NormTableView table(edit.view().bytes(), store.profile());
         if (change)
@@ -25,10 +20,19 @@ NormWriteResult writeNormTable(BlockStore& store,
         table.markForWrite();
         (void)view;
     });
-    if (!edited.ok()) {
-        result.message = edited.message();
+    return edited.ok() ? QString() : edited.message();
+}
+
+NormWriteResult writeNormTable(BlockStore& store,
+                               const std::function<void(NormTableView&, BlockEdit&)>& change,
+                               const WriteOptions& options)
+{
+    NormWriteResult result;
+    if (!store.canWrite(BlockId::NormTable))
+        result.outcome.status = WriteStatus::NotReadWell;
+    result.message = prepareNormTableWrite(store, change);
+    if (!result.message.isEmpty())
         return result;
-    }
     result.outcome = store.write(BlockId::NormTable, options);
     result.sent = result.outcome.status == WriteStatus::Written
                   || result.outcome.status == WriteStatus::Refused

@@ -18,6 +18,14 @@ struct NormWriteResult {
 // The refusal of a table write (or edit) while the cache holds no good read of block 0.
 QString normNotReadMessage();
 
+// The refusal and the change before the store's write of the table: nothing while the
+// cache holds no good read, else the change on a copy of the cached table, kept only
+// when every code fits, and the mark. The message for the technician, empty when the
+// cache is ready for BlockStore::write().
+QString prepareNormTableWrite(BlockStore& store,
+                              const std::function<void(NormTableView&, BlockEdit&)>& change);
+
+// prepareNormTableWrite(), then the store's write.
 NormWriteResult writeNormTable(BlockStore& store,
                                const std::function<void(NormTableView&, BlockEdit&)>& change,
                                const WriteOptions& options = {});

@@ -16,11 +16,13 @@ BlockPage::BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidg
     });
 }
 
-bool BlockPage::readBlock(ReadKind kind, const ReadOptions& options)
+bool BlockPage::readBlock(ReadKind kind, const ReadOptions& options, ReadOutcome* outcome)
 {
-    const ReadOutcome outcome = session_.store->read(id_, options);
-    const bool good = window_.finishRead(kind, outcome);
+    const ReadOutcome read = session_.store->read(id_, options);
+    const bool good = window_.finishRead(kind, read);
     updateOffered();
+    if (outcome)
+        *outcome = read;
     return good;
 }
 

@@ -34,8 +34,9 @@ public:
 
 protected:
     // The store's read with the options given, then the window's steps for `kind`
-    // (caption, journal page after a mismatch, message). True when the read was good.
-    bool readBlock(ReadKind kind, const ReadOptions& options);
+    // (caption, journal page after a mismatch, message). True when the read was good;
+    // the store's outcome into `outcome` when given.
+    bool readBlock(ReadKind kind, const ReadOptions& options, ReadOutcome* outcome = nullptr);
     // The store's bytes into the bound controls; the bindings that could not show
     // their value.
     std::vector<const Binding*> fillFromStore();

@@ -39,14 +39,14 @@ QString sensorCaption(int sensor) { return QStringLiteral("Датчик №%1").
 } // namespace
 
 NormPage::NormPage(SettingsWindow& window, Session& session, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session), style_(session.profile.pageRules.norm)
+    : BlockPage(window, session, BlockId::NormTable, sheet), style_(session.profile.pageRules.norm)
 {
     build(sheet);
     // Whoever changed the cached table (this page, another window's read, edit or
     // write), the list shows it as long as the cache holds a good read; after a read
     // that failed it keeps the rows of the last good one.
     connect(session_.store.get(), &BlockStore::changed, this, guard([this](BlockId id) {
-                if (id == BlockId::NormTable && session_.store->canWrite(BlockId::NormTable))
+                if (id == blockId() && holdsGoodRead())
                     refreshList();
             }));
 }
@@ -183,10 +183,18 @@ void NormPage::refreshList()
         list_->setCurrentItem(list_->topLevelItem(selected));
 }
 
-void NormPage::onTableRead()
+ReadOutcome NormPage::readTable()
 {
+    ReadOptions options = readOptions(ReadKind::NormTable);
+    options.wordBefore = QStringLiteral("ZuDuNormirLoad");
+    ReadOutcome outcome;
+    if (!readBlock(ReadKind::NormTable, options, &outcome))
+        return outcome;
+    // The list has followed the cache already.
+    window_.showSheet(QString::fromLatin1(kSheetNorm));
     if (tabs_ && style_.readShowsTable)
         tabs_->setCurrentWidget(tableSheet_);
+    return outcome;
 }
 
 void NormPage::openEditor()
@@ -210,9 +218,8 @@ void NormPage::onApplyClicked()
         editor_->setVisible(false);
         return;
     }
-    BlockStore& store = *session_.store;
     // Codes typed over a cache that holds no good read would later go out with its zeros.
-    if (!store.canWrite(BlockId::NormTable)) {
+    if (!holdsGoodRead()) {
         window_.showErrorDlg(normNotReadMessage());
         return;
     }
@@ -231,7 +238,7 @@ void NormPage::onApplyClicked()
                                      .arg(shape.highestCode()));
             return;
         }
-    const SetResult stored = store.edit(BlockId::NormTable, [&](BlockView&, BlockEdit& edit) {
+    const SetResult stored = session_.store->edit(blockId(), [&](BlockView&, BlockEdit& edit) {
         NormTableView table(edit.view().bytes(), session_.profile);
         edit.check(table.setZeroCode(mode, sensor, zero));
         edit.check(table.setFullScaleCode(mode, sensor, full));
@@ -247,38 +254,33 @@ void NormPage::onCancelClicked() { editor_->setVisible(false); }
 
 void NormPage::onWriteClicked()
 {
-    BlockStore& store = *session_.store;
     // The question comes before anything changes in the cache; a table that was not
     // read well is refused without it.
-    if (store.canWrite(BlockId::NormTable) && session_.confirmWrites && !window_.confirmDeviceWrite())
+    if (holdsGoodRead() && session_.confirmWrites && !window_.confirmDeviceWrite())
         return;
+    const QString refusal = prepareNormTableWrite(*session_.store, {});
+    if (!refusal.isEmpty()) {
+        window_.showErrorDlg(refusal);
+        return;
+    }
     WriteOptions options;
     options.word = QStringLiteral("ZuDuNormirWrite");
     options.confirm = false;
     options.pausePoll = false;
-    const NormWriteResult result = writeNormTable(store, {}, options);
-    if (result.ok) {
-        // enabled again by the row editor
-        writeButton_->setEnabled(false);
-        return;
-    }
-    if (!result.message.isEmpty())
-        window_.showErrorDlg(result.message);
+    if (writeBlock(options).ok())
+        writeButton_->setEnabled(false); // enabled again by the row editor
 }
 
 // ---- The window's part -------------------------------------------------------------------
 
 ReadOutcome SettingsWindow::readCalibrationTable()
 {
-    ReadOptions options = readOptions(ReadKind::NormTable);
-    options.wordBefore = QStringLiteral("ZuDuNormirLoad");
-    const ReadOutcome outcome = session_.store->read(BlockId::NormTable, options);
-    if (!finishRead(ReadKind::NormTable, outcome))
+    auto* page = findChild<NormPage*>();
+    if (!page)
+        return {};
+    const ReadOutcome outcome = page->readTable();
+    if (!outcome.ok())
         return outcome;
-    // The list has followed the cache already.
-    showSheet(QString::fromLatin1(kSheetNorm));
-    if (auto* page = findChild<NormPage*>())
-        page->onTableRead();
     // A refresh from another window while this one is closed shows no sheet: the sheet
     // "Настройки" must not read (and replace) the global settings block then.
     if (isVisible())

@@ -3,10 +3,16 @@
 // full-scale codes, its row editor and the write of block 0. The list is a view of the
 // session's cached table: it follows every change of the cache that holds a good read,
 // whichever window made it, and the row editor changes the cache itself, all or nothing.
-#include <QObject>
+// The read and the write go through the block page base; the codes are no fields of
+// a binder (two editors show whichever row is chosen), and the write button is not
+// greyed by a failed read: pressed then, it says that the table was not read.
 #include <QString>
 
+#include <utility>
+
+#include "blocks/blockstore.h"
 #include "profile/profile.h"
+#include "settings/blockpage.h"
 
 class QFrame;
 class QLabel;
@@ -22,13 +28,14 @@ class Session;
 class SettingsWindow;
 
 
-class NormPage : public QObject {
+class NormPage : public BlockPage {
     Q_OBJECT
 public:
     NormPage(SettingsWindow& window, Session& session, QWidget* sheet);
 
-    // After a good read of the table: the inner sheet the build selects.
-    void onTableRead();
+    // The table through the store with its word, the window's steps after the read;
+    // after a good one the page shown on the inner sheet the build selects.
+    ReadOutcome readTable();
     // lvCalibr's double click: the row editor for the selected row.
     void openEditor();
     // sBitBtn6: the two codes into the cached table, the editor closed.
@@ -45,8 +52,6 @@ public:
     QPushButton* writeButton() const { return writeButton_; }
     QTabWidget* tabs() const { return tabs_; } // nullptr without the sheet "Настройки"
 
-protected:
-
 private:
     void build(QWidget* sheet);
     QWidget* buildTable(QWidget* parent);
@@ -54,8 +59,6 @@ private:
     // Mode and sensor (from 1) of list row r.
     std::pair<int, int> rowCell(int row) const;
 
-    SettingsWindow& window_;
-    Session& session_;
     NormPageStyle style_;
     QTabWidget* tabs_ = nullptr;       // sPageControl3
     QWidget* tableSheet_ = nullptr;    // sTabSheet1
