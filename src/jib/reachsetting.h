@@ -41,13 +41,6 @@ public:
     int loadedMode() const { return loadedMode_; }     // 0: none loaded
     bool modified() const { return modified_; }
 
-    QTimer* pollTimer() const { return pollTimer_; }
-    QTableWidget* grid() const { return grid_; }
-    QGroupBox* sensorGroup() const { return sensorGroup_; }
-    QPushButton* loadButton() const { return loadButton_; }
-    QPushButton* recomputeButton() const { return recomputeButton_; }
-    QPushButton* applyButton() const { return applyButton_; }
-
     void reject() override;
 
 protected:

@@ -70,7 +70,6 @@ public:
     // bbCalc: each shown sensor's full-scale code recounted from the real load, accepted.
     void onRecountClicked();
 
-    QTimer* statusTimer() const { return statusTimer_; }
     // The mode of the last good status (1..4); 0 before the first one, and after a
     // status whose mode byte is outside 0..3. Whether the build has that mode is
     // checked where it is used.
@@ -78,21 +77,6 @@ public:
     // The mode whose block and codes the window shows; 0: none.
     int filledMode() const { return filledMode_; }
     const std::vector<WinchEntry>& winches() const { return winches_; }
-    QButtonGroup* winchButtons() const { return winchButtons_; }
-    QGroupBox* winchGroup() const { return winchGroup_; }
-    QPushButton* loadButton() const { return loadButton_; }
-    QPushButton* recountButton() const { return recountButton_; }
-    QDoubleSpinBox* nominalEdit() const { return nominal_; }
-    QDoubleSpinBox* realEdit() const { return real_; }
-    struct SensorPanel {
-        QGroupBox* panel = nullptr;     // PDat1
-        QSpinBox* zero = nullptr;       // seD1_0
-        QSpinBox* fullScale = nullptr;  // seD1_100
-        QDoubleSpinBox* perTonne = nullptr; // D1AT
-        QSpinBox* delta = nullptr;      // seDelta1
-        QPushButton* accept = nullptr;  // bbD1
-    };
-    const SensorPanel& sensorPanel(int sensor) const { return panels_.at(std::size_t(sensor - 1)); }
 
     static constexpr QSize kSmallSize{280, 166};
     static constexpr QSize kFullSize{646, 557};
@@ -104,6 +88,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    struct SensorPanel {
+        QGroupBox* panel = nullptr;     // PDat1
+        QSpinBox* zero = nullptr;       // seD1_0
+        QSpinBox* fullScale = nullptr;  // seD1_100
+        QDoubleSpinBox* perTonne = nullptr; // D1AT
+        QSpinBox* delta = nullptr;      // seDelta1
+        QPushButton* accept = nullptr;  // bbD1
+    };
+
     void buildControls();
     void setFull(bool full);
     void selectNoWinch();
@@ -122,7 +115,7 @@ private:
 
     Session& session_;
     CalibrationTableReader* calibrationTable_ = nullptr;
-    QTimer* statusTimer_ = nullptr;
+    QTimer* statusTimer_ = nullptr;         // Timer1
     QPushButton* loadButton_ = nullptr;     // sBitBtn1
     QComboBox* modeList_ = nullptr;         // sComboBox1
     QGroupBox* winchGroup_ = nullptr;       // sRadioGroup1

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QComboBox>
 #include <QSpinBox>
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 
 #include "bytes.h"
+#include "controls.h"
 #include "link/frame.h"
 #include "../settings/frame_fixture.h"
 #include "builds/app.h"
@@ -98,22 +100,47 @@ protected:
     {
         sim->setStatus(status(modeByte, 1234, 567));
         sim->setBlock(modeByte + 1, block);
-        load->loadButton()->click();
+        loadButton()->click();
         ASSERT_EQ(load->filledMode(), modeByte + 1);
     }
 
     void chooseWinch(int item)
     {
-        QAbstractButton* b = load->winchButtons()->button(item);
-        ASSERT_NE(b, nullptr);
-        b->click();
+        const QList<QRadioButton*> items = winchItems();
+        ASSERT_LT(item, items.size());
+        items[item]->click();
     }
 
-    template <class W> W* control(const QString& name) const
+    // The window's controls by their object names.
+    template <class W> W* control(const QString& name) const { return findControl<W>(*load, name); }
+    QTimer* statusTimer() const { return control<QTimer>("Timer1"); }
+    QPushButton* loadButton() const { return control<QPushButton>("sBitBtn1"); }
+    QGroupBox* winchGroup() const { return control<QGroupBox>("sRadioGroup1"); }
+    // The winch list's items, in list order.
+    QList<QRadioButton*> winchItems() const
     {
-        W* w = load->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
+        return winchGroup()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    }
+    QPushButton* recountButton() const { return control<QPushButton>("bbCalc"); }
+    QDoubleSpinBox* nominalEdit() const { return control<QDoubleSpinBox>("deNominal"); }
+    QDoubleSpinBox* realEdit() const { return control<QDoubleSpinBox>("deReal"); }
+    // Sensor s's panel PDat<s> and its controls.
+    struct SensorPanel {
+        QGroupBox* panel;
+        QSpinBox* zero;
+        QSpinBox* fullScale;
+        QDoubleSpinBox* perTonne;
+        QSpinBox* delta;
+        QPushButton* accept;
+    };
+    SensorPanel sensorPanel(int s) const
+    {
+        return {control<QGroupBox>(QStringLiteral("PDat%1").arg(s)),
+                control<QSpinBox>(QStringLiteral("seD%1_0").arg(s)),
+                control<QSpinBox>(QStringLiteral("seD%1_100").arg(s)),
+                control<QDoubleSpinBox>(QStringLiteral("D%1AT").arg(s)),
+                control<QSpinBox>(QStringLiteral("seDelta%1").arg(s)),
+                control<QPushButton>(QStringLiteral("bbD%1").arg(s))};
     }
 
     // What reached the device besides the window's status ticks.
@@ -148,20 +175,20 @@ TEST_F(LoadSettingTest, LoadChooseAndRecountWriteTheWinchsFullScaleCodes)
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         openWindow(c.build);
         EXPECT_EQ(load->size(), LoadSettingWindow::kSmallSize);
-        EXPECT_TRUE(load->winchGroup()->isHidden());
-        EXPECT_FALSE(load->statusTimer()->isActive());
+        EXPECT_TRUE(winchGroup()->isHidden());
+        EXPECT_FALSE(statusTimer()->isActive());
         const QByteArray table = deviceTable();
         sim->setBlock(0, table);
         sim->setStatus(status(1, 1234, 567));
         sim->setBlock(2, winchMode());
         sim->clearRecord();
 
-        load->loadButton()->click();
+        loadButton()->click();
         std::vector<sim::ReceivedRequest> r = sim->requests();
         ASSERT_EQ(r.size(), 2u);
         EXPECT_EQ(r[0].bytes, hex(kStatusFrame));
         EXPECT_EQ(r[1].bytes, hex(c.modeRead));
-        EXPECT_FALSE(load->statusTimer()->isActive());
+        EXPECT_FALSE(statusTimer()->isActive());
         EXPECT_EQ(load->windowTitle(), QStringLiteral("Изменение параметров"));
         EXPECT_EQ(load->currentMode(), 2);
         EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("deIndicator")->value(), 12.34);
@@ -170,9 +197,9 @@ TEST_F(LoadSettingTest, LoadChooseAndRecountWriteTheWinchsFullScaleCodes)
         EXPECT_EQ(control<QWidget>("deIndicator2")->isHidden(), !c.secondIndicator);
         EXPECT_EQ(control<QWidget>("iRegim")->isHidden(), !c.secondIndicator);
         EXPECT_EQ(session->replyBuffer, status(1, 1234, 567));
-        ASSERT_EQ(load->winchButtons()->buttons().size(), 1);
-        EXPECT_EQ(load->winchButtons()->button(0)->text(), QStringLiteral("Лебёдка 1 - 10т"));
-        EXPECT_FALSE(load->winchGroup()->isHidden());
+        ASSERT_EQ(winchItems().size(), 1);
+        EXPECT_EQ(winchItems()[0]->text(), QStringLiteral("Лебёдка 1 - 10т"));
+        EXPECT_FALSE(winchGroup()->isHidden());
         EXPECT_EQ(load->size(), LoadSettingWindow::kSmallSize);
 
         sim->clearRecord();
@@ -181,24 +208,24 @@ TEST_F(LoadSettingTest, LoadChooseAndRecountWriteTheWinchsFullScaleCodes)
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].bytes, hex(kTableRead));
         EXPECT_EQ(load->size(), LoadSettingWindow::kFullSize);
-        EXPECT_TRUE(load->statusTimer()->isActive());
-        EXPECT_FALSE(load->sensorPanel(1).panel->isHidden());
-        EXPECT_FALSE(load->sensorPanel(2).panel->isHidden());
-        EXPECT_TRUE(load->sensorPanel(3).panel->isHidden());
-        EXPECT_TRUE(load->sensorPanel(4).panel->isHidden());
-        EXPECT_EQ(load->sensorPanel(1).zero->value(), 1000);
-        EXPECT_EQ(load->sensorPanel(1).fullScale->value(), 17000);
-        EXPECT_EQ(load->sensorPanel(1).delta->value(), 16000);
-        EXPECT_DOUBLE_EQ(load->sensorPanel(1).perTonne->value(), 4000.0);
-        EXPECT_EQ(load->sensorPanel(2).delta->value(), 8000);
-        EXPECT_DOUBLE_EQ(load->sensorPanel(2).perTonne->value(), 1333.3);
-        EXPECT_DOUBLE_EQ(load->nominalEdit()->value(), 10.0);
-        EXPECT_DOUBLE_EQ(load->realEdit()->value(), 10.0);
-        EXPECT_TRUE(load->recountButton()->isEnabled());
+        EXPECT_TRUE(statusTimer()->isActive());
+        EXPECT_FALSE(sensorPanel(1).panel->isHidden());
+        EXPECT_FALSE(sensorPanel(2).panel->isHidden());
+        EXPECT_TRUE(sensorPanel(3).panel->isHidden());
+        EXPECT_TRUE(sensorPanel(4).panel->isHidden());
+        EXPECT_EQ(sensorPanel(1).zero->value(), 1000);
+        EXPECT_EQ(sensorPanel(1).fullScale->value(), 17000);
+        EXPECT_EQ(sensorPanel(1).delta->value(), 16000);
+        EXPECT_DOUBLE_EQ(sensorPanel(1).perTonne->value(), 4000.0);
+        EXPECT_EQ(sensorPanel(2).delta->value(), 8000);
+        EXPECT_DOUBLE_EQ(sensorPanel(2).perTonne->value(), 1333.3);
+        EXPECT_DOUBLE_EQ(nominalEdit()->value(), 10.0);
+        EXPECT_DOUBLE_EQ(realEdit()->value(), 10.0);
+        EXPECT_TRUE(recountButton()->isEnabled());
 
-        load->realEdit()->setValue(8.0);
+        realEdit()->setValue(8.0);
         sim->clearRecord();
-        load->recountButton()->click();
+        recountButton()->click();
         r = blockRequests();
         ASSERT_EQ(r.size(), 2u);
         // Each accepted sensor writes the whole table: sensor 1 first, then both.
@@ -215,10 +242,10 @@ TEST_F(LoadSettingTest, LoadChooseAndRecountWriteTheWinchsFullScaleCodes)
                       (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
         }
         EXPECT_EQ(sim->block(0), second);
-        EXPECT_EQ(load->sensorPanel(1).fullScale->value(), 21000);
-        EXPECT_EQ(load->sensorPanel(2).delta->value(), 10000);
-        EXPECT_FALSE(load->recountButton()->isEnabled());
-        EXPECT_TRUE(load->statusTimer()->isActive());
+        EXPECT_EQ(sensorPanel(1).fullScale->value(), 21000);
+        EXPECT_EQ(sensorPanel(2).delta->value(), 10000);
+        EXPECT_FALSE(recountButton()->isEnabled());
+        EXPECT_TRUE(statusTimer()->isActive());
 
         // The settings window's list shows the new codes too.
         EXPECT_EQ(session->store->bytes(BlockId::NormTable), second);
@@ -255,7 +282,7 @@ TEST_F(LoadSettingTest, LoadWithoutAKnownModeReadsNoBlock)
         {
             ScriptedUi ui;
             ui.expectMessage(kModeNotLoaded);
-            load->loadButton()->click();
+            loadButton()->click();
             EXPECT_EQ(ui.pending(), 0);
         }
         ASSERT_EQ(sim->requests().size(), 1u);
@@ -263,7 +290,7 @@ TEST_F(LoadSettingTest, LoadWithoutAKnownModeReadsNoBlock)
         EXPECT_EQ(load->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(load->currentMode(), c.currentMode);
         EXPECT_EQ(load->filledMode(), 0);
-        EXPECT_TRUE(load->winchGroup()->isHidden());
+        EXPECT_TRUE(winchGroup()->isHidden());
     }
 }
 
@@ -275,7 +302,7 @@ TEST_F(LoadSettingTest, ModeBlockThatDoesNotLoadOrIsNotConfiguredBuildsNoList)
     {
         ScriptedUi ui;
         ui.expectMessage(kModeNotLoaded);
-        load->loadButton()->click();
+        loadButton()->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_TRUE(load->windowTitle().startsWith(QStringLiteral("Ошибка прямой связи! Перезапустите прибор ЛУВА!   ")));
@@ -287,24 +314,24 @@ TEST_F(LoadSettingTest, ModeBlockThatDoesNotLoadOrIsNotConfiguredBuildsNoList)
     {
         ScriptedUi ui;
         ui.expectMessage(QStringLiteral("Выбранный режим не задан"));
-        load->loadButton()->click();
+        loadButton()->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_EQ(load->filledMode(), 0);
-    EXPECT_TRUE(load->winchButtons()->buttons().isEmpty());
+    EXPECT_TRUE(winchItems().isEmpty());
 }
 
 TEST_F(LoadSettingTest, StatusTickWithABadCrcStopsAndKeepsTheMode)
 {
     openWindow(Build::Zudu4);
     loadMode(2);
-    load->statusTimer()->start();
+    statusTimer()->start();
     QByteArray bad = status(0, 0, 0);
     bad[63] = char(bad[63] ^ 0x01);
     sim->setStatus(bad, true);
     load->onStatusTick();
     EXPECT_EQ(load->windowTitle(), QStringLiteral("Ошибка CRC"));
-    EXPECT_FALSE(load->statusTimer()->isActive());
+    EXPECT_FALSE(statusTimer()->isActive());
     EXPECT_EQ(load->currentMode(), 3);
     EXPECT_EQ(session->replyBuffer, bad); // the reply area holds what came
 }
@@ -323,21 +350,21 @@ TEST_F(LoadSettingTest, ModeChangedAfterTheChoiceRefusesTheWrite)
     {
         ScriptedUi ui;
         ui.expectError(kModeChanged);
-        load->sensorPanel(1).accept->click();
+        sensorPanel(1).accept->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     {
         ScriptedUi ui;
         ui.expectError(kModeChanged);
-        load->realEdit()->setValue(8.0);
-        load->recountButton()->click();
+        realEdit()->setValue(8.0);
+        recountButton()->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_TRUE(blockRequests().empty());
     EXPECT_EQ(sim->block(0), device);
 
     // Chosen again, the winch shows no codes of the other mode and reads nothing.
-    ASSERT_EQ(load->sensorPanel(1).zero->value(), 1000);
+    ASSERT_EQ(sensorPanel(1).zero->value(), 1000);
     {
         ScriptedUi ui;
         ui.expectMessage(kModeChanged);
@@ -345,9 +372,9 @@ TEST_F(LoadSettingTest, ModeChangedAfterTheChoiceRefusesTheWrite)
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_TRUE(blockRequests().empty());
-    EXPECT_EQ(load->sensorPanel(1).zero->value(), 0);
-    EXPECT_EQ(load->sensorPanel(1).fullScale->value(), 0);
-    EXPECT_FALSE(load->recountButton()->isEnabled());
+    EXPECT_EQ(sensorPanel(1).zero->value(), 0);
+    EXPECT_EQ(sensorPanel(1).fullScale->value(), 0);
+    EXPECT_FALSE(recountButton()->isEnabled());
 }
 
 // ---- Refusals of the write ------------------------------------------------------------------
@@ -366,16 +393,16 @@ TEST_F(LoadSettingTest, TableThatWasNotReadWellIsNeverWritten)
         chooseWinch(0);
         EXPECT_EQ(ui.pending(), 0);
     }
-    EXPECT_EQ(load->sensorPanel(1).zero->value(), 0);
-    EXPECT_EQ(load->sensorPanel(1).fullScale->value(), 0);
-    EXPECT_FALSE(load->recountButton()->isEnabled());
-    load->sensorPanel(1).zero->setValue(1000);
-    load->sensorPanel(1).fullScale->setValue(17000);
+    EXPECT_EQ(sensorPanel(1).zero->value(), 0);
+    EXPECT_EQ(sensorPanel(1).fullScale->value(), 0);
+    EXPECT_FALSE(recountButton()->isEnabled());
+    sensorPanel(1).zero->setValue(1000);
+    sensorPanel(1).fullScale->setValue(17000);
     sim->clearRecord();
     {
         ScriptedUi ui;
         ui.expectError(normNotReadMessage());
-        load->sensorPanel(1).accept->click();
+        sensorPanel(1).accept->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_TRUE(blockRequests().empty());
@@ -407,13 +434,13 @@ TEST_F(LoadSettingTest, CodesOutsideTheBuildsRangeAreRefused)
         loadMode(1);
         chooseWinch(0);
         const QByteArray device = sim->block(0);
-        load->sensorPanel(1).zero->setValue(c.zero);
-        load->sensorPanel(1).fullScale->setValue(c.fullScale);
+        sensorPanel(1).zero->setValue(c.zero);
+        sensorPanel(1).fullScale->setValue(c.fullScale);
         sim->clearRecord();
         {
             ScriptedUi ui;
             ui.expectError(QString::fromUtf8(c.message));
-            load->sensorPanel(1).accept->click();
+            sensorPanel(1).accept->click();
             EXPECT_EQ(ui.pending(), 0);
         }
         EXPECT_TRUE(blockRequests().empty());
@@ -430,25 +457,25 @@ TEST_F(LoadSettingTest, RecountOutsideTheRangeWritesNoSensor)
     sim->setBlock(0, table);
     loadMode(1);
     chooseWinch(0);
-    load->realEdit()->setValue(8.0); // 29000 x 1.25 + 1000 = 37250
+    realEdit()->setValue(8.0); // 29000 x 1.25 + 1000 = 37250
     sim->clearRecord();
     {
         ScriptedUi ui;
         ui.expectError(QStringLiteral("Датчик №1: пересчитанная нормировка 100% 37250 вне диапазона "
                                       "от -32768 до 32767. Ничего не записано."));
-        load->recountButton()->click();
+        recountButton()->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_TRUE(blockRequests().empty());
     EXPECT_EQ(sim->block(0), table);
-    EXPECT_EQ(load->sensorPanel(2).fullScale->value(), 10000); // sensor 2 not touched either
-    EXPECT_TRUE(load->recountButton()->isEnabled());
+    EXPECT_EQ(sensorPanel(2).fullScale->value(), 10000); // sensor 2 not touched either
+    EXPECT_TRUE(recountButton()->isEnabled());
 
     // A real load of 0 does nothing at all.
-    load->realEdit()->setValue(0.0);
-    load->recountButton()->click();
+    realEdit()->setValue(0.0);
+    recountButton()->click();
     EXPECT_TRUE(blockRequests().empty());
-    EXPECT_TRUE(load->recountButton()->isEnabled());
+    EXPECT_TRUE(recountButton()->isEnabled());
 }
 
 TEST_F(LoadSettingTest, RecountAsksForEachSensorAndNoSkipsOnlyThatOne)
@@ -459,13 +486,13 @@ TEST_F(LoadSettingTest, RecountAsksForEachSensorAndNoSkipsOnlyThatOne)
     loadMode(1);
     chooseWinch(0);
     session->confirmWrites = true;
-    load->realEdit()->setValue(8.0);
+    realEdit()->setValue(8.0);
     sim->clearRecord();
     {
         ScriptedUi ui;
         ui.expectYesNo(false);
         ui.expectYesNo(true);
-        load->recountButton()->click();
+        recountButton()->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     ASSERT_EQ(blockRequests().size(), 1u);
@@ -483,17 +510,17 @@ TEST_F(LoadSettingTest, RefusedAcknowledgementIsReportedAndTheTableStaysAsItWas)
     chooseWinch(0);
     const QByteArray device = sim->block(0);
     sim->addFault({CMD_WRITE_BLOCK, 0}, {sim::FaultKind::RefuseAck});
-    load->sensorPanel(1).fullScale->setValue(18000);
+    sensorPanel(1).fullScale->setValue(18000);
     {
         ScriptedUi ui;
         ui.expectError(QStringLiteral("Прибор не принял запись (ответ 00 00 00). Повторите запись."));
-        load->sensorPanel(1).accept->click();
+        sensorPanel(1).accept->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_EQ(sim->block(0), device);
-    EXPECT_TRUE(load->statusTimer()->isActive());
+    EXPECT_TRUE(statusTimer()->isActive());
     // Repeated, it is written.
-    load->sensorPanel(1).accept->click();
+    sensorPanel(1).accept->click();
     EXPECT_EQ(sim->block(0).mid(24, 2), hex("5046"));
 }
 
@@ -542,7 +569,7 @@ TEST_F(LoadSettingTest, WheelOverAnUnfocusedEditChangesNothing)
     sim->setBlock(0, deviceTable());
     loadMode(1);
     chooseWinch(0);
-    load->statusTimer()->stop();
+    statusTimer()->stop();
     const auto wheel = [](QAbstractSpinBox* s) {
         QWheelEvent e(QPointF(5, 5), s->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -590,9 +617,9 @@ TEST_F(LoadSettingTest, WordsToTheTestTool)
         load->show();
         loadMode(1);
         chooseWinch(0);
-        load->realEdit()->setValue(8.0);
-        load->recountButton()->click();
-        load->statusTimer()->stop();
+        realEdit()->setValue(8.0);
+        recountButton()->click();
+        statusTimer()->stop();
         if (*words)
             EXPECT_TRUE(waitUntil([&] { return heard == QByteArray("ZuDuStart") + words; }))
                 << heard.toStdString();
@@ -666,11 +693,11 @@ TEST_F(LoadSettingTest, ClosingStopsBothTimersAndClearsTheList)
     chooseWinch(0);
     switchPollOn();
     ASSERT_TRUE(pollRunning());
-    ASSERT_TRUE(load->statusTimer()->isActive());
+    ASSERT_TRUE(statusTimer()->isActive());
     load->close();
-    EXPECT_FALSE(load->statusTimer()->isActive());
+    EXPECT_FALSE(statusTimer()->isActive());
     EXPECT_FALSE(pollRunning());
-    EXPECT_TRUE(load->winchButtons()->buttons().isEmpty());
+    EXPECT_TRUE(winchItems().isEmpty());
     EXPECT_EQ(load->size(), LoadSettingWindow::kSmallSize);
 }
 

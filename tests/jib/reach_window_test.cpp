@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "bytes.h"
+#include "controls.h"
 #include "link/devicelink.h"
 #include "link/frame.h"
 #include "scriptedui.h"
@@ -58,25 +59,27 @@ protected:
     void load(int mode)
     {
         pollMode(mode);
-        reach->loadButton()->click();
+        loadButton()->click();
         ASSERT_EQ(reach->loadedMode(), mode);
-        ASSERT_TRUE(reach->sensorGroup()->isEnabled());
+        ASSERT_TRUE(sensorGroup()->isEnabled());
     }
-    QString cell(int row, int column) const { return reach->grid()->item(row, column)->text(); }
-    void setCell(int row, int column, const QString& text) { reach->grid()->item(row, column)->setText(text); }
-    template <class W> W* control(const char* name) const
-    {
-        W* w = reach->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
+    QString cell(int row, int column) const { return grid()->item(row, column)->text(); }
+    void setCell(int row, int column, const QString& text) { grid()->item(row, column)->setText(text); }
+    // The window's controls by their object names.
+    template <class W> W* control(const char* name) const { return findControl<W>(*reach, name); }
+    QTimer* pollTimer() const { return control<QTimer>("Timer1"); }
+    QTableWidget* grid() const { return control<QTableWidget>("StringGrid1"); }
+    QGroupBox* sensorGroup() const { return control<QGroupBox>("gbVilet"); }
+    QPushButton* loadButton() const { return control<QPushButton>("sBitBtn1"); }
+    QPushButton* recomputeButton() const { return control<QPushButton>("sBitBtn2"); }
+    QPushButton* applyButton() const { return control<QPushButton>("sBitBtn3"); }
 };
 
 TEST_F(ReachWindowTest, ThePollAsksWithItsOwnStatusByteAndShowsTheRecord)
 {
     openReach();
-    EXPECT_FALSE(reach->pollTimer()->isActive());
-    EXPECT_EQ(reach->pollTimer()->interval(), 1000);
+    EXPECT_FALSE(pollTimer()->isActive());
+    EXPECT_EQ(pollTimer()->interval(), 1000);
     sim->setStatus(statusRecord(1, 4660, 1234, 3000));
     sim->clearRecord();
     reach->pollStatus();
@@ -123,13 +126,13 @@ TEST_F(ReachWindowTest, WithoutAKnownModeNothingIsReadOrWritten)
     {
         ScriptedUi ui;
         ui.expectError();
-        reach->loadButton()->click();
+        loadButton()->click();
         EXPECT_EQ(ui.pending(), 0);
         EXPECT_TRUE(ui.shown()[0].text.contains(QStringLiteral("режим не загружен")));
     }
     EXPECT_EQ(sim->requestCount(), 0);
     EXPECT_EQ(reach->loadedMode(), 0);
-    EXPECT_FALSE(reach->sensorGroup()->isEnabled());
+    EXPECT_FALSE(sensorGroup()->isEnabled());
     // The apply has no loaded mode to write either, whatever the grid holds.
     setCell(0, 0, QStringLiteral("3"));
     setCell(0, 1, QStringLiteral("1000"));
@@ -151,17 +154,17 @@ TEST_F(ReachWindowTest, LoadEditApplyWritesTheLoadedModeWithItsFrames)
         const QByteArray device = sim->block(2);
         pollMode(2);
         sim->clearRecord();
-        reach->loadButton()->click();
+        loadButton()->click();
         ASSERT_EQ(sim->requests().size(), 1u);
         EXPECT_EQ(sim->requests()[0].bytes, hex("0B 01 02 00 00 00 00 75 0D 0A"));
-        ASSERT_TRUE(reach->sensorGroup()->isEnabled());
+        ASSERT_TRUE(sensorGroup()->isEnabled());
         EXPECT_EQ(reach->windowTitle(), QStringLiteral("Изменение параметров"));
         EXPECT_EQ(cell(0, 0), QStringLiteral("3"));
         EXPECT_EQ(cell(0, 1), QStringLiteral("1000"));
         EXPECT_EQ(cell(1, 0), QStringLiteral("5"));
         EXPECT_EQ(cell(11, 1), QStringLiteral("4300"));
-        EXPECT_FALSE(reach->grid()->item(0, 0)->flags() & Qt::ItemIsEditable);
-        EXPECT_TRUE(reach->grid()->item(0, 1)->flags() & Qt::ItemIsEditable);
+        EXPECT_FALSE(grid()->item(0, 0)->flags() & Qt::ItemIsEditable);
+        EXPECT_TRUE(grid()->item(0, 1)->flags() & Qt::ItemIsEditable);
         EXPECT_FALSE(reach->modified());
 
         setCell(1, 1, QStringLiteral("1234"));
@@ -170,7 +173,7 @@ TEST_F(ReachWindowTest, LoadEditApplyWritesTheLoadedModeWithItsFrames)
         sim->setStatus(statusRecord(2));
         reach->pollStatus();
         sim->clearRecord();
-        reach->applyButton()->click();
+        applyButton()->click();
         ASSERT_EQ(sim->requests().size(), 1u);
         const sim::ReceivedRequest w = sim->requests()[0];
         EXPECT_EQ(w.bytes, hex("0B 02 02 00 02 31 02 24 0D 0A"));
@@ -221,7 +224,7 @@ TEST_F(ReachWindowTest, ALoadThatFailsLeavesNothingToRecomputeOrApply)
                 ui.expectError();
             else
                 ui.expectMessage(QString::fromUtf8(c.text));
-            reach->loadButton()->click();
+            loadButton()->click();
             EXPECT_EQ(ui.pending(), 0);
             if (c.error && !ui.shown().empty()) {
                 EXPECT_TRUE(ui.shown()[0].text.endsWith(QStringLiteral("Режим не загружен!")));
@@ -230,15 +233,15 @@ TEST_F(ReachWindowTest, ALoadThatFailsLeavesNothingToRecomputeOrApply)
         if (!c.title.isEmpty()) {
             EXPECT_EQ(reach->windowTitle(), c.title);
         }
-        EXPECT_FALSE(reach->sensorGroup()->isEnabled());
+        EXPECT_FALSE(sensorGroup()->isEnabled());
         EXPECT_EQ(reach->loadedMode(), 0);
 
         // Neither a recompute nor an apply reaches the device.
         sim->clearRecord();
-        for (QPushButton* b : {reach->recomputeButton(), reach->applyButton()}) {
+        for (QPushButton* b : {recomputeButton(), applyButton()}) {
             ScriptedUi ui;
             ui.expectError(QStringLiteral("Режим не загружен! Загрузите режим кнопкой «ЗАГРУЗИТЬ РЕЖИМ»."));
-            if (b == reach->recomputeButton())
+            if (b == recomputeButton())
                 reach->recomputeCodes();
             else
                 reach->applyAndWrite();
@@ -260,7 +263,7 @@ TEST_F(ReachWindowTest, RecomputeWithoutAZoneOrWhileAnotherExchangeRunsChangesNo
     {
         ScriptedUi ui;
         ui.expectError(QStringLiteral("Нет ни одной зоны с вылетом: коды не вычислены."));
-        reach->recomputeButton()->click();
+        recomputeButton()->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_EQ(cell(0, 1), before);
@@ -300,7 +303,7 @@ TEST_F(ReachWindowTest, RecomputeTakesTheLoadedModesRecordFromAFreshTable)
     EXPECT_EQ(cell(5, 0), QStringLiteral("0"));
 
     sim->clearRecord();
-    reach->recomputeButton()->click();
+    recomputeButton()->click();
     ASSERT_EQ(sim->requests().size(), 1u);
     EXPECT_EQ(sim->requests()[0].bytes, referenceFrame({0x0B, 0x01, 0, 0, 0, 0, 0}));
     const char* codes[] = {"1000", "1500", "2000", "2500", "3000", "0"};
@@ -319,7 +322,7 @@ TEST_F(ReachWindowTest, ACalibrationTableThatDidNotComeStopsTheRecompute)
         sim->addFault({CMD_READ_BLOCK, 0, -1}, {fault});
         ScriptedUi ui;
         ui.expectError();
-        reach->recomputeButton()->click();
+        recomputeButton()->click();
         EXPECT_EQ(ui.pending(), 0);
         EXPECT_TRUE(ui.shown()[0].text.contains(QStringLiteral("коды не вычислены")));
         for (int r = 0; r < 12; ++r)
@@ -347,7 +350,7 @@ TEST_F(ReachWindowTest, RefusedValuesAndARefusedWriteKeepThePageModified)
         sim->clearRecord();
         ScriptedUi ui;
         ui.expectError(QString::fromUtf8(c.refusal));
-        reach->applyButton()->click();
+        applyButton()->click();
         EXPECT_EQ(ui.pending(), 0);
         EXPECT_EQ(sim->requestCount(), 0);
         EXPECT_EQ(cached(1), device);
@@ -359,12 +362,12 @@ TEST_F(ReachWindowTest, RefusedValuesAndARefusedWriteKeepThePageModified)
     {
         ScriptedUi ui;
         ui.expectError(QStringLiteral("Прибор не принял запись (ответ 00 00 00). Повторите запись."));
-        reach->applyButton()->click();
+        applyButton()->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_TRUE(reach->modified());
     EXPECT_EQ(sim->block(1), device);
-    reach->applyButton()->click();
+    applyButton()->click();
     EXPECT_FALSE(reach->modified());
     EXPECT_EQ(sim->block(1).mid(91 + 12, 2), hex("D007"));
 }
@@ -373,20 +376,20 @@ TEST_F(ReachWindowTest, TheWindowsPollIsOffDuringTheApply)
 {
     openReach();
     reach->show();
-    ASSERT_TRUE(reach->pollTimer()->isActive());
+    ASSERT_TRUE(pollTimer()->isActive());
     load(1);
     setCell(0, 1, QStringLiteral("999"));
     std::vector<bool> activeDuringWrite;
     QObject::connect(session->store.get(), &BlockStore::changed, reach,
-                     [&] { activeDuringWrite.push_back(reach->pollTimer()->isActive()); });
-    reach->applyButton()->click();
+                     [&] { activeDuringWrite.push_back(pollTimer()->isActive()); });
+    applyButton()->click();
     ASSERT_FALSE(activeDuringWrite.empty());
     for (bool active : activeDuringWrite)
         EXPECT_FALSE(active);
-    EXPECT_TRUE(reach->pollTimer()->isActive());
+    EXPECT_TRUE(pollTimer()->isActive());
     EXPECT_FALSE(reach->modified());
     reach->close();
-    EXPECT_FALSE(reach->pollTimer()->isActive());
+    EXPECT_FALSE(pollTimer()->isActive());
 }
 
 TEST_F(ReachWindowTest, ClosingAsksOnlyWhileSomethingIsNotWritten)
@@ -410,8 +413,8 @@ TEST_F(ReachWindowTest, ClosingAsksOnlyWhileSomethingIsNotWritten)
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_FALSE(reach->isVisible());
-    EXPECT_FALSE(reach->sensorGroup()->isEnabled());
-    EXPECT_FALSE(reach->pollTimer()->isActive());
+    EXPECT_FALSE(sensorGroup()->isEnabled());
+    EXPECT_FALSE(pollTimer()->isActive());
     EXPECT_FALSE(session->poller.pollTimer()->isActive());
     EXPECT_TRUE(reach->modified()); // the next closing asks again
 
@@ -419,7 +422,7 @@ TEST_F(ReachWindowTest, ClosingAsksOnlyWhileSomethingIsNotWritten)
     reach->show();
     load(1);
     setCell(0, 1, QStringLiteral("999"));
-    reach->applyButton()->click();
+    applyButton()->click();
     reach->close(); // a box would fail the test
     EXPECT_FALSE(reach->isVisible());
 }

@@ -22,6 +22,7 @@
 
 #include "builds/app.h"
 #include "bytes.h"
+#include "controls.h"
 #include "service/calibrationwindow.h"
 #include "fixtures.h"
 #include "link/frame.h"
@@ -140,12 +141,14 @@ protected:
             out.push_back(r.bytes);
         return out;
     }
+    // The window's controls by their object names.
+    template <class T = QWidget> T* control(const QString& name) const { return test::findControl<T>(*window, name); }
     // A speed button released as the mouse does it.
-    void release(const char* name) { QTest::mouseClick(window->control<QToolButton>(name), Qt::LeftButton); }
-    bool shown(const char* name) const { return !window->control(name)->isHidden(); }
-    bool enabled(const char* name) const { return window->control(name)->isEnabled(); }
-    QString text(const char* name) const { return window->control<QLineEdit>(name)->text(); }
-    QDoubleSpinBox* spin(const char* name) const { return window->control<QDoubleSpinBox>(name); }
+    void release(const char* name) { QTest::mouseClick(control<QToolButton>(name), Qt::LeftButton); }
+    bool shown(const char* name) const { return !control(name)->isHidden(); }
+    bool enabled(const char* name) const { return control(name)->isEnabled(); }
+    QString text(const char* name) const { return control<QLineEdit>(name)->text(); }
+    QDoubleSpinBox* spin(const char* name) const { return control<QDoubleSpinBox>(name); }
 
     test::ScriptedUi ui;
     QTemporaryDir dir;
@@ -172,7 +175,7 @@ TEST_F(PipelayerCalibrationTest, EntryFramesWaitAndWhatItShows)
     relays = std::uint8_t(sim->lastStatusSent()[1]);
     EXPECT_EQ(window->state().relays, relays);
     for (int k = 1; k <= 8; ++k)
-        EXPECT_EQ(window->control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k))->isChecked(),
+        EXPECT_EQ(control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k))->isChecked(),
                   bool(relays & (1 << (k - 1)))) << k;
     EXPECT_EQ(window->state().sensorPresent, (std::array<bool, 4>{true, false, true, true}));
     EXPECT_EQ(window->state().sensorIdx, 0);
@@ -218,8 +221,8 @@ TEST_F(PipelayerCalibrationTest, CycleFramesCodesAndLiveText)
     EXPECT_EQ(text("eNol"), "-2000");
     EXPECT_EQ(text("eNominal"), "20000");
     EXPECT_EQ(text("eDelta"), "22000");
-    EXPECT_EQ(window->control<QLabel>("lRegim")->text(), "1");
-    EXPECT_EQ(window->control<QLabel>("Label1")->text(), "1  Д1:12345");
+    EXPECT_EQ(control<QLabel>("lRegim")->text(), "1");
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "1  Д1:12345");
     EXPECT_TRUE(window->cycleTimer()->isActive());
 
     // the table is read only when asked for; the status's mode is not used
@@ -227,13 +230,13 @@ TEST_F(PipelayerCalibrationTest, CycleFramesCodesAndLiveText)
     sim->clearRecord();
     tick();
     EXPECT_EQ(frames(), (std::vector<QByteArray>{serviceControl(0, 0, relays), kStatusRequest}));
-    EXPECT_EQ(window->control<QLabel>("Label1")->text(), "1  Д1:12345");
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "1  Д1:12345");
     EXPECT_EQ(longWaits, std::vector<int>{4000}); // no re-entry
 
     // a device error replaces the mode number only
     sim->setStatus(pipelayerStatus({12345, 0, 15000, 19500}, 0x05, 0x0100, 7));
     tick();
-    EXPECT_EQ(window->control<QLabel>("Label1")->text(), "E-7  Д1:12345");
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "E-7  Д1:12345");
 }
 
 TEST_F(PipelayerCalibrationTest, SensorWalkSkipsSensorTwoAndShowsItsPanels)
@@ -262,7 +265,7 @@ TEST_F(PipelayerCalibrationTest, SensorWalkSkipsSensorTwoAndShowsItsPanels)
         EXPECT_EQ(shown("pD4"), s.pD4) << s.sensorIdx;
         EXPECT_EQ(enabled("bNol"), s.zero) << s.sensorIdx;
         EXPECT_EQ(enabled("bNominal"), s.fullScale) << s.sensorIdx;
-        EXPECT_EQ(window->control<QLabel>("Label1")->text(), s.live);
+        EXPECT_EQ(control<QLabel>("Label1")->text(), s.live);
         // the tick's ServiceControl names the sensor, its status request follows
         const auto f = frames();
         ASSERT_GE(f.size(), 2u);
@@ -376,7 +379,7 @@ TEST_F(PipelayerCalibrationTest, ReachCodeFromTheTypedReach)
     tick();
     ASSERT_TRUE(shown("pD4"));
     auto* reach = spin("UVilet");
-    auto* send = window->control<QPushButton>("sBitBtn3");
+    auto* send = control<QPushButton>("sBitBtn3");
     EXPECT_EQ(reach->text(), "2,0");
     ASSERT_TRUE(send->isEnabled());
     reach->setValue(11.0);
@@ -385,7 +388,7 @@ TEST_F(PipelayerCalibrationTest, ReachCodeFromTheTypedReach)
     send->click();
     EXPECT_EQ(frames(), std::vector<QByteArray>{QByteArray::fromHex("0B05020000E44CAD0D0A")});
     EXPECT_EQ(sim->reachCode(), 19684);
-    EXPECT_EQ(window->control<QSpinBox>("eCalcVal")->value(), 19684);
+    EXPECT_EQ(control<QSpinBox>("eCalcVal")->value(), 19684);
     EXPECT_EQ(longWaits, std::vector<int>{2000});
     EXPECT_FALSE(send->isEnabled());
     EXPECT_TRUE(window->cycleTimer()->isActive());
@@ -423,16 +426,16 @@ TEST_F(PipelayerCalibrationTest, ReachRefusalsSendNothing)
         spin("UVilet")->setValue(c.reach);
         sim->clearRecord();
         ui.expectMessage(QString::fromUtf8(c.message));
-        window->control<QPushButton>("sBitBtn3")->click();
+        control<QPushButton>("sBitBtn3")->click();
         EXPECT_EQ(ui.pending(), 0);
         EXPECT_TRUE(frames().empty());
         EXPECT_TRUE(window->cycleTimer()->isActive()); // the cycle goes on
-        EXPECT_TRUE(window->control<QPushButton>("sBitBtn3")->isEnabled());
+        EXPECT_TRUE(control<QPushButton>("sBitBtn3")->isEnabled());
     }
     // a reach that is no number
     spin("UVilet")->findChild<QLineEdit*>()->clear();
     ui.expectMessage("Вылет задан неверно");
-    window->control<QPushButton>("sBitBtn3")->click();
+    control<QPushButton>("sBitBtn3")->click();
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_TRUE(frames().empty());
 }
@@ -444,10 +447,10 @@ TEST_F(PipelayerCalibrationTest, FailedReachCodeExchangeIsReportedAndTheCycleGoe
     spin("UVilet")->setValue(11.0);
     sim->addFault({CMD_SERVICE, 2, -1}, {sim::FaultKind::NoReply});
     ui.expectError();
-    window->control<QPushButton>("sBitBtn3")->click();
+    control<QPushButton>("sBitBtn3")->click();
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_TRUE(window->cycleTimer()->isActive());
-    EXPECT_TRUE(window->control<QPushButton>("sBitBtn3")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("sBitBtn3")->isEnabled());
     sim->clearRecord();
     tick();
     EXPECT_EQ(frames(), (std::vector<QByteArray>{serviceControl(0, 0, relays), kStatusRequest}));
@@ -472,7 +475,7 @@ TEST_F(PipelayerCalibrationTest, EntryFailures)
     window->show();
     ui.expectMessage("Длина стрелы и смещение оси не прочитаны из прибора без ошибок. Код не отправлен.");
     sim->clearRecord();
-    window->control<QPushButton>("sBitBtn3")->click();
+    control<QPushButton>("sBitBtn3")->click();
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_TRUE(frames().empty());
     window->cycleTimer()->stop();
@@ -512,7 +515,7 @@ TEST_F(PipelayerCalibrationTest, NothingFollowsTheLeave)
     spin("UVilet")->setValue(11.0);
     onLongWait = [this](int) { window->close(); };
     sim->clearRecord();
-    window->control<QPushButton>("sBitBtn3")->click();
+    control<QPushButton>("sBitBtn3")->click();
     QTest::qWait(50);
     EXPECT_EQ(frames(), (std::vector<QByteArray>{QByteArray::fromHex("0B05020000E44CAD0D0A"), kLeave}));
     EXPECT_FALSE(window->cycleTimer()->isActive());
@@ -533,11 +536,11 @@ TEST(PipelayerCalibrationProgram, OnlyThePipelayerBuildCalibratesWithItsVariant)
         auto* calibration = windows.others.find<CalibrationWindow>(WindowKind::Calibration);
         ASSERT_NE(calibration, nullptr);
         const bool pipelayer = build == Build::Norda;
-        EXPECT_EQ(calibration->control("pD1") != nullptr, pipelayer);
-        EXPECT_EQ(calibration->control("pD4") != nullptr, pipelayer);
-        EXPECT_EQ(calibration->control("UVilet") != nullptr, pipelayer);
-        EXPECT_NE(calibration->control("eFakt"), nullptr);
-        EXPECT_NE(calibration->control("bPeres4et"), nullptr);
+        EXPECT_EQ(test::ownChild<QWidget>(*calibration, "pD1") != nullptr, pipelayer);
+        EXPECT_EQ(test::ownChild<QWidget>(*calibration, "pD4") != nullptr, pipelayer);
+        EXPECT_EQ(test::ownChild<QWidget>(*calibration, "UVilet") != nullptr, pipelayer);
+        EXPECT_NE(test::ownChild<QWidget>(*calibration, "eFakt"), nullptr);
+        EXPECT_NE(test::ownChild<QWidget>(*calibration, "bPeres4et"), nullptr);
         if (pipelayer)
             EXPECT_FALSE(calibration->variant().recountClickDisables());
         windows.others.clear();

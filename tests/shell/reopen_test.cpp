@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "link/frame.h"
-#include "service/loadsetting.h"
 #include "service/monitoring.h"
 
 namespace luva::test {
@@ -34,7 +33,7 @@ void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.label; }
 
 void noAction(QDialog*) {}
 
-void pressLoad(QDialog* w) { qobject_cast<LoadSettingWindow*>(w)->loadButton()->click(); }
+void pressLoad(QDialog* w) { findControl<QPushButton>(*w, "sBitBtn1")->click(); }
 
 void startPolling(QDialog* w) { qobject_cast<MonitoringWindow*>(w)->pollingCheck->setChecked(true); }
 
