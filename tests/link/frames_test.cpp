@@ -2,6 +2,7 @@
 // simulated limiter received them from the real exchanges.
 #include <functional>
 
+#include "bytes.h"
 #include "linktest.h"
 
 namespace luva::test {
@@ -22,6 +23,19 @@ TEST(LinkCrc8, CatalogueVectors)
     for (const auto& c : cases)
         EXPECT_EQ(int(crc8(c.bytes)), int(c.crc)) << c.name;
     EXPECT_EQ(int(crc8(nullptr, 0)), 0xFF);
+}
+
+// Every byte value once (each entry of the link's table), and whole block replies.
+TEST(LinkCrc8, MatchesTheBitwiseReference)
+{
+    for (int value = 0; value < 256; ++value) {
+        const QByteArray one(1, char(value));
+        EXPECT_EQ(int(crc8(one)), int(referenceCrc8(one))) << value;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray block = randomBytes(kBlockSize);
+        EXPECT_EQ(int(crc8(block)), int(referenceCrc8(block))) << block.toHex().constData();
+    }
 }
 
 TEST(LinkAckRule, OnlyAaBbAtTheStartIsAccepted)
