@@ -1,7 +1,7 @@
 #pragma once
 // The main window's controls as tests reach them: by their pinned object names, the
-// way the test tool finds them. A control of a window the main window parents (the
-// pipelayer's fit editor) is never taken for one of its own.
+// way the test tool finds them (owncontrols.h). A control of a window the main window
+// parents (the pipelayer's fit editor) is never taken for one of its own.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,28 +13,10 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "owncontrols.h"
 #include "shell/mainwindow.h"
 
 namespace luva::test {
-
-// The objects of `window` itself (not of a window it parents) of type T with this name.
-template <class T> QList<T*> ownChildren(const QWidget& window, const char* name)
-{
-    QList<T*> own;
-    for (T* c : window.findChildren<T*>(QString::fromLatin1(name))) {
-        const auto* w = qobject_cast<const QWidget*>(c);
-        if (w ? w->window() == &window : c->parent() == &window)
-            own << c;
-    }
-    return own;
-}
-
-// The one such object; nullptr when there is none or more than one.
-template <class T> T* ownChild(const QWidget& window, const char* name)
-{
-    const QList<T*> own = ownChildren<T>(window, name);
-    return own.size() == 1 ? own.front() : nullptr;
-}
 
 struct MainControls {
     explicit MainControls(const MainWindow& w)

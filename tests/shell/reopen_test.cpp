@@ -13,6 +13,7 @@
 
 #include "link/frame.h"
 #include "service/loadsetting.h"
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 
 namespace luva::test {
@@ -36,7 +37,7 @@ void noAction(QDialog*) {}
 
 void pressLoad(QDialog* w) { qobject_cast<LoadSettingWindow*>(w)->loadButton()->click(); }
 
-void startPolling(QDialog* w) { qobject_cast<MonitoringWindow*>(w)->pollingCheck->setChecked(true); }
+void startPolling(QDialog* w) { controlsOf(*qobject_cast<MonitoringWindow*>(w)).pollingCheck->setChecked(true); }
 
 using K = ScriptedUi::Kind;
 
