@@ -37,9 +37,13 @@
 #include "shell/session.h"
 #include "shell/textlog.h"
 
+#include "../tests/support/monitoringcontrols.h"
+#include "../tests/support/textlogcontrols.h"
+
 namespace {
 
 using namespace luva;
+using luva::test::controlsOf;
 
 const QSize kWindow(899, 548);
 
@@ -113,8 +117,9 @@ struct TickRig {
     {
         form.setTextLog(&log);
         form.resize(kWindow);
-        form.graphCheck->setChecked(true);
-        log.loggingCheck->setChecked(true);
+        controlsOf(form).graphCheck->setChecked(true);
+        controlsOf(log).loggingCheck->setChecked(true);
+        logView = controlsOf(log).logView;
         fillChart(form.chart(), points, form.chart().seriesCount());
         for (int i = 0; i < 64; ++i)
             records.push_back(record(session.profile.statusSize, i));
@@ -139,7 +144,7 @@ struct TickRig {
         if (++n % 256 == 0) {
             if (points < 100000)
                 fillChart(form.chart(), points, form.chart().seriesCount());
-            log.logView->clear();
+            logView->clear();
         }
         return spent;
     }
@@ -150,6 +155,7 @@ struct TickRig {
     Session session;
     TextLogWindow log;
     MonitoringWindow form;
+    QPlainTextEdit* logView = nullptr; // the log's memo, cleared now and then
     std::vector<QByteArray> records;
     QImage image;
 };

@@ -120,13 +120,13 @@ MonitoringWindow::MonitoringWindow(Session& session, QWidget* parent)
 
     connect(&poller_, &StatusPoller::decoded, this,
             guard([this](const StatusReading& r) { showReading(r); }));
-    connect(&poller_, &StatusPoller::paused, this, [this] { receiveLamp->setColour(kRed); });
-    connect(&poller_, &StatusPoller::resumed, this, [this] { receiveLamp->setColour(kLime); });
+    connect(&poller_, &StatusPoller::paused, this, [this] { receiveLamp_->setColour(kRed); });
+    connect(&poller_, &StatusPoller::resumed, this, [this] { receiveLamp_->setColour(kLime); });
 }
 
 MonitoringWindow::~MonitoringWindow() = default;
 
-ChartModel& MonitoringWindow::chart() { return chartView->model(); }
+ChartModel& MonitoringWindow::chart() { return chartView_->model(); }
 
 void MonitoringWindow::buildWindow()
 {
@@ -134,99 +134,99 @@ void MonitoringWindow::buildWindow()
 
     // top strip
     auto* top = new QHBoxLayout;
-    pollingCheck = new QCheckBox(QStringLiteral("Включить опрос прибора"), this);
-    pollingCheck->setObjectName(QStringLiteral("sCheckBox1"));
-    receiveLamp = new Lamp(this);
-    receiveLamp->setObjectName(QStringLiteral("Shape1"));
-    sendLamp = new Lamp(this);
-    sendLamp->setObjectName(QStringLiteral("Shape2"));
-    top->addWidget(pollingCheck);
+    pollingCheck_ = new QCheckBox(QStringLiteral("Включить опрос прибора"), this);
+    pollingCheck_->setObjectName(QStringLiteral("sCheckBox1"));
+    receiveLamp_ = new Lamp(this);
+    receiveLamp_->setObjectName(QStringLiteral("Shape1"));
+    sendLamp_ = new Lamp(this);
+    sendLamp_->setObjectName(QStringLiteral("Shape2"));
+    top->addWidget(pollingCheck_);
     top->addStretch(1);
-    top->addWidget(receiveLamp);
-    top->addWidget(sendLamp);
+    top->addWidget(receiveLamp_);
+    top->addWidget(sendLamp_);
 
     // middle: value lists either side of the chart
-    valueList1 = valueList(QStringLiteral("ValueListEditor1"), layout_.rows1, this);
-    valueList2 = valueList(QStringLiteral("ValueListEditor2"), layout_.rows2, this);
+    valueList1_ = valueList(QStringLiteral("ValueListEditor1"), layout_.rows1, this);
+    valueList2_ = valueList(QStringLiteral("ValueListEditor2"), layout_.rows2, this);
 
     auto* centre = new QVBoxLayout;
-    graphCheck = new QCheckBox(QStringLiteral("Включить/Отключить гафики"), this);
-    graphCheck->setObjectName(QStringLiteral("sCheckBox2"));
-    chartView = new ChartView(layout_.series, this);
-    chartView->setObjectName(QStringLiteral("Chart1"));
-    chartView->model().title = kAdcTitle;
-    chartOnlyButton = new QPushButton(chartView);
-    chartOnlyButton->setObjectName(QStringLiteral("sBitBtn3"));
-    chartOnlyButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    chartOnlyButton->setFixedSize(24, 24);
-    textLogButton = new QPushButton(chartView);
-    textLogButton->setObjectName(QStringLiteral("sBitBtn4"));
-    textLogButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    textLogButton->setToolTip(QStringLiteral("Текстовый лог"));
-    textLogButton->setFixedSize(24, 24);
-    chartView->setCornerButtons(textLogButton, chartOnlyButton);
+    graphCheck_ = new QCheckBox(QStringLiteral("Включить/Отключить гафики"), this);
+    graphCheck_->setObjectName(QStringLiteral("sCheckBox2"));
+    chartView_ = new ChartView(layout_.series, this);
+    chartView_->setObjectName(QStringLiteral("Chart1"));
+    chartView_->model().title = kAdcTitle;
+    chartOnlyButton_ = new QPushButton(chartView_);
+    chartOnlyButton_->setObjectName(QStringLiteral("sBitBtn3"));
+    chartOnlyButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    chartOnlyButton_->setFixedSize(24, 24);
+    textLogButton_ = new QPushButton(chartView_);
+    textLogButton_->setObjectName(QStringLiteral("sBitBtn4"));
+    textLogButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    textLogButton_->setToolTip(QStringLiteral("Текстовый лог"));
+    textLogButton_->setFixedSize(24, 24);
+    chartView_->setCornerButtons(textLogButton_, chartOnlyButton_);
 
-    chartStrip = new QWidget(this);
-    chartStrip->setObjectName(QStringLiteral("sPanel2"));
-    auto* strip = new QHBoxLayout(chartStrip);
+    chartStrip_ = new QWidget(this);
+    chartStrip_->setObjectName(QStringLiteral("sPanel2"));
+    auto* strip = new QHBoxLayout(chartStrip_);
     strip->setContentsMargins(0, 0, 0, 0);
-    saveChartButton = new QPushButton(QStringLiteral("Сохранить"), chartStrip);
-    saveChartButton->setObjectName(QStringLiteral("sBitBtn1"));
-    chartSlider = new QSlider(Qt::Horizontal, chartStrip);
-    chartSlider->setObjectName(QStringLiteral("sTrackBar1"));
-    chartSlider->setRange(100, 17000);
-    chartSlider->setValue(1000);
-    chartSlider->setTickInterval(2000);
-    chartSlider->setTickPosition(QSlider::TicksBelow);
+    saveChartButton_ = new QPushButton(QStringLiteral("Сохранить"), chartStrip_);
+    saveChartButton_->setObjectName(QStringLiteral("sBitBtn1"));
+    chartSlider_ = new QSlider(Qt::Horizontal, chartStrip_);
+    chartSlider_->setObjectName(QStringLiteral("sTrackBar1"));
+    chartSlider_->setRange(100, 17000);
+    chartSlider_->setValue(1000);
+    chartSlider_->setTickInterval(2000);
+    chartSlider_->setTickPosition(QSlider::TicksBelow);
     // the load view hides the track bar; its place stays, so no control moves
-    QSizePolicy keepPlace = chartSlider->sizePolicy();
+    QSizePolicy keepPlace = chartSlider_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    chartSlider->setSizePolicy(keepPlace);
-    loadViewCheck = new QCheckBox(chartStrip);
-    loadViewCheck->setObjectName(QStringLiteral("GNag"));
-    strip->addWidget(saveChartButton);
-    strip->addWidget(chartSlider, 1);
-    strip->addWidget(loadViewCheck);
+    chartSlider_->setSizePolicy(keepPlace);
+    loadViewCheck_ = new QCheckBox(chartStrip_);
+    loadViewCheck_->setObjectName(QStringLiteral("GNag"));
+    strip->addWidget(saveChartButton_);
+    strip->addWidget(chartSlider_, 1);
+    strip->addWidget(loadViewCheck_);
     for (int k = 0; k < 4; ++k) {
-        seriesChecks[std::size_t(k)] = new QCheckBox(QStringLiteral("Д") + QString::number(k + 1), chartStrip);
-        seriesChecks[std::size_t(k)]->setObjectName(QStringLiteral("cbD") + QString::number(k + 1));
-        seriesChecks[std::size_t(k)]->setChecked(true);
-        seriesChecks[std::size_t(k)]->setVisible(k < layout_.visibleSensorBoxes);
-        strip->addWidget(seriesChecks[std::size_t(k)]);
+        seriesChecks_[std::size_t(k)] = new QCheckBox(QStringLiteral("Д") + QString::number(k + 1), chartStrip_);
+        seriesChecks_[std::size_t(k)]->setObjectName(QStringLiteral("cbD") + QString::number(k + 1));
+        seriesChecks_[std::size_t(k)]->setChecked(true);
+        seriesChecks_[std::size_t(k)]->setVisible(k < layout_.visibleSensorBoxes);
+        strip->addWidget(seriesChecks_[std::size_t(k)]);
     }
-    loadViewCheck->setVisible(layout_.hasGNag);
+    loadViewCheck_->setVisible(layout_.hasGNag);
 
-    centre->addWidget(graphCheck);
-    centre->addWidget(chartView, 1);
-    centre->addWidget(chartStrip);
+    centre->addWidget(graphCheck_);
+    centre->addWidget(chartView_, 1);
+    centre->addWidget(chartStrip_);
 
     auto* middle = new QHBoxLayout;
-    middle->addWidget(valueList1);
+    middle->addWidget(valueList1_);
     middle->addLayout(centre, 1);
-    middle->addWidget(valueList2);
+    middle->addWidget(valueList2_);
 
-    bitListStrip = buildBitLists();
+    bitListStrip_ = buildBitLists();
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
     main->addLayout(top);
     main->addLayout(middle, 1);
-    main->addWidget(bitListStrip);
+    main->addWidget(bitListStrip_);
 
-    nameEditorPanel = buildEditor();
+    nameEditorPanel_ = buildEditor();
 
     // Switches whose rule also runs when code sets them are bound to toggled.
-    connect(pollingCheck, &QCheckBox::toggled, this, guard([this](bool) { onPollingToggled(); }));
-    connect(graphCheck, &QCheckBox::toggled, this, guard([this](bool) { onGraphToggled(); }));
-    connect(loadViewCheck, &QCheckBox::toggled, this, guard([this](bool) { onLoadViewToggled(); }));
-    for (QCheckBox* box : seriesChecks)
+    connect(pollingCheck_, &QCheckBox::toggled, this, guard([this](bool) { onPollingToggled(); }));
+    connect(graphCheck_, &QCheckBox::toggled, this, guard([this](bool) { onGraphToggled(); }));
+    connect(loadViewCheck_, &QCheckBox::toggled, this, guard([this](bool) { onLoadViewToggled(); }));
+    for (QCheckBox* box : seriesChecks_)
         connect(box, &QCheckBox::toggled, this, guard([this](bool) { onSeriesBoxClicked(); }));
-    connect(chartSlider, &QSlider::valueChanged, this, guard([this](int) { onSliderMoved(); }));
-    connect(chartView, &ChartView::doubleClicked, this, guard([this] { onChartDoubleClicked(); }));
-    connect(saveChartButton, &QPushButton::clicked, this, guard([this](bool) { onSaveChartClicked(); }));
-    connect(closeEditorButton, &QPushButton::clicked, this, guard([this](bool) { onCloseEditorClicked(); }));
-    connect(chartOnlyButton, &QPushButton::clicked, this, guard([this](bool) { onChartOnlyClicked(); }));
-    connect(textLogButton, &QPushButton::clicked, this, guard([this](bool) { onTextLogClicked(); }));
+    connect(chartSlider_, &QSlider::valueChanged, this, guard([this](int) { onSliderMoved(); }));
+    connect(chartView_, &ChartView::doubleClicked, this, guard([this] { onChartDoubleClicked(); }));
+    connect(saveChartButton_, &QPushButton::clicked, this, guard([this](bool) { onSaveChartClicked(); }));
+    connect(closeEditorButton_, &QPushButton::clicked, this, guard([this](bool) { onCloseEditorClicked(); }));
+    connect(chartOnlyButton_, &QPushButton::clicked, this, guard([this](bool) { onChartOnlyClicked(); }));
+    connect(textLogButton_, &QPushButton::clicked, this, guard([this](bool) { onTextLogClicked(); }));
 }
 
 QWidget* MonitoringWindow::buildBitLists()
@@ -253,9 +253,9 @@ QWidget* MonitoringWindow::buildBitLists()
         const bool present = layout_.listByte[std::size_t(g.list)] >= 0;
         const bool shown = present && g.list != profile_.monitoringHiddenList;
         box->setVisible(shown);
-        bitListGroups[std::size_t(g.list)] = box;
+        bitListGroups_[std::size_t(g.list)] = box;
         if (present) {
-            bitLists[std::size_t(g.list)] = list;
+            bitLists_[std::size_t(g.list)] = list;
             setListNames(g.list, layout_.defaultNames[std::size_t(g.list)]);
             fitListWidth(g.list, true);
         }
@@ -269,23 +269,23 @@ QWidget* MonitoringWindow::buildEditor()
     panel->setObjectName(QStringLiteral("sPanel5"));
     panel->setAutoFillBackground(true);
     panel->setFixedSize(127, 136);
-    nameEditor = new QPlainTextEdit(panel);
-    nameEditor->setObjectName(QStringLiteral("sMemo1"));
-    nameEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    closeEditorButton = new QPushButton(QStringLiteral("x"), panel);
-    closeEditorButton->setObjectName(QStringLiteral("sBitBtn2"));
+    nameEditor_ = new QPlainTextEdit(panel);
+    nameEditor_->setObjectName(QStringLiteral("sMemo1"));
+    nameEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    closeEditorButton_ = new QPushButton(QStringLiteral("x"), panel);
+    closeEditorButton_->setObjectName(QStringLiteral("sBitBtn2"));
     auto* l = new QVBoxLayout(panel);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(2);
-    l->addWidget(nameEditor, 1);
-    l->addWidget(closeEditorButton, 0, Qt::AlignRight);
+    l->addWidget(nameEditor_, 1);
+    l->addWidget(closeEditorButton_, 0, Qt::AlignRight);
     panel->hide();
     return panel;
 }
 
 QString MonitoringWindow::valueText(int list, int row) const
 {
-    const QTableWidget* t = list == 1 ? valueList1 : valueList2;
+    const QTableWidget* t = list == 1 ? valueList1_ : valueList2_;
     if (row < 1 || row > t->rowCount())
         return QString();
     return t->item(row - 1, 1)->text();
@@ -294,7 +294,7 @@ QString MonitoringWindow::valueText(int list, int row) const
 QStringList MonitoringWindow::listNames(int list) const
 {
     QStringList names;
-    if (const QListWidget* l = bitLists[std::size_t(list)])
+    if (const QListWidget* l = bitLists_[std::size_t(list)])
         for (int i = 0; i < l->count(); ++i)
             names << l->item(i)->text();
     return names;
@@ -302,13 +302,13 @@ QStringList MonitoringWindow::listNames(int list) const
 
 bool MonitoringWindow::listTicked(int list, int item) const
 {
-    const QListWidget* l = bitLists[std::size_t(list)];
+    const QListWidget* l = bitLists_[std::size_t(list)];
     return l && item < l->count() && l->item(item)->checkState() == Qt::Checked;
 }
 
 void MonitoringWindow::setListNames(int list, QStringList names)
 {
-    QListWidget* l = bitLists[std::size_t(list)];
+    QListWidget* l = bitLists_[std::size_t(list)];
     if (!l)
         return;
     // every bit keeps an item, named or not
@@ -330,8 +330,8 @@ void MonitoringWindow::setListNames(int list, QStringList names)
 // window.
 void MonitoringWindow::fitListWidth(int list, bool asMinimum)
 {
-    QListWidget* l = bitLists[std::size_t(list)];
-    QGroupBox* box = bitListGroups[std::size_t(list)];
+    QListWidget* l = bitLists_[std::size_t(list)];
+    QGroupBox* box = bitListGroups_[std::size_t(list)];
     if (!l || !box)
         return;
     const int frame = 2 * l->frameWidth();
@@ -352,14 +352,14 @@ void MonitoringWindow::fitListWidth(int list, bool asMinimum)
 
 void MonitoringWindow::onPollingToggled()
 {
-    const bool on = pollingCheck->isChecked();
+    const bool on = pollingCheck_->isChecked();
     // the interval is read only here: a changed option counts from the next click
     poller_.setPolling(on, session_.pollInterval());
     const QString word = QStringLiteral("Monitoring ") + trueFalse(on);
     if (!profile_.monitoringWordAfterCaption)
         session_.announce(word);
-    receiveLamp->setColour(on ? kLime : kRed);
-    pollingCheck->setText(on ? QStringLiteral("Отключить опрос прибора")
+    receiveLamp_->setColour(on ? kLime : kRed);
+    pollingCheck_->setText(on ? QStringLiteral("Отключить опрос прибора")
                            : QStringLiteral("Включить опрос прибора"));
     if (profile_.monitoringWordAfterCaption)
         session_.announce(word);
@@ -373,24 +373,24 @@ void MonitoringWindow::showReading(const StatusReading& reading)
     // the verdict of a record that the last poll did not bring would claim a live link
     const bool linkLost = reading.pollFailed && profile_.hasLinkError;
     setWindowTitle(linkLost ? noLinkCaption() : crcCaption(d.crc));
-    ++pollCount;
+    ++pollCount_;
     showDecoded(d);
 
     const ChartFeed::Step step =
-        chartFeed_.next(graphCheck->isChecked(), reading.pollFailed, d.crc.ok(), d.points);
+        chartFeed_.next(graphCheck_->isChecked(), reading.pollFailed, d.crc.ok(), d.points);
     if (step.action != PlotAction::None) {
-        chart().appendPoints(step.values, step.action == PlotAction::Black, pollCount);
-        chartView->update();
+        chart().appendPoints(step.values, step.action == PlotAction::Black, pollCount_);
+        chartView_->update();
     }
 
-    receiveLamp->setColour(kBlack);
-    sendLamp->setColour(kBlack);
+    receiveLamp_->setColour(kBlack);
+    sendLamp_->setColour(kBlack);
 }
 
 void MonitoringWindow::showDecoded(const DecodedStatus& d)
 {
     for (int n = 1; n <= 8; ++n) {
-        QListWidget* l = bitLists[std::size_t(n)];
+        QListWidget* l = bitLists_[std::size_t(n)];
         if (!l)
             continue;
         for (int i = 0; i < l->count(); ++i) {
@@ -402,9 +402,9 @@ void MonitoringWindow::showDecoded(const DecodedStatus& d)
         }
     }
     for (int r = 0; r < d.rows1.size(); ++r)
-        setRowValue(valueList1, r, d.rows1[r]);
+        setRowValue(valueList1_, r, d.rows1[r]);
     for (int r = 0; r < d.rows2.size(); ++r)
-        setRowValue(valueList2, r, d.rows2[r]);
+        setRowValue(valueList2_, r, d.rows2[r]);
 }
 
 // ---- opening and closing ------------------------------------------------------
@@ -422,7 +422,7 @@ void MonitoringWindow::onShown()
     if (layout_.nameFiles)
         loadNameFiles();
     chart().left = kAdcRange;
-    chartView->update();
+    chartView_->update();
     keepTextLogUsable(true);
 }
 
@@ -439,7 +439,7 @@ void MonitoringWindow::onCloseRequested()
     if (layout_.nameFiles)
         saveNameFiles();
     // unticking runs the switch's rule: timers off, word, red lamp, caption
-    pollingCheck->setChecked(false);
+    pollingCheck_->setChecked(false);
     poller_.setPolling(false, poller_.pollTimer()->interval());
     keepTextLogUsable(false);
 }
@@ -451,7 +451,7 @@ void MonitoringWindow::loadNameFiles()
         return;
     QStringList failed, cut;
     for (int n = 1; n <= 8; ++n) {
-        if (!bitLists[std::size_t(n)])
+        if (!bitLists_[std::size_t(n)])
             continue;
         const QString path = nameFilePath(dir, n);
         bool longer = false;
@@ -478,7 +478,7 @@ void MonitoringWindow::saveNameFiles()
     QDir().mkpath(dir);
     QStringList failed;
     for (int n = 1; n <= 8; ++n) {
-        if (!bitLists[std::size_t(n)])
+        if (!bitLists_[std::size_t(n)])
             continue;
         const QString path = nameFilePath(dir, n);
         if (!writeNameFile(path, listNames(n)))
@@ -494,7 +494,7 @@ bool MonitoringWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int n = 1; n <= 8; ++n) {
-            if (watched == bitListGroups[std::size_t(n)]) {
+            if (watched == bitListGroups_[std::size_t(n)]) {
                 guarded([this, n] { onListTitleDoubleClicked(n); });
                 return true;
             }
@@ -505,27 +505,27 @@ bool MonitoringWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MonitoringWindow::onListTitleDoubleClicked(int list)
 {
-    QGroupBox* box = bitListGroups[std::size_t(list)];
-    if (!box || !bitLists[std::size_t(list)])
+    QGroupBox* box = bitListGroups_[std::size_t(list)];
+    if (!box || !bitLists_[std::size_t(list)])
         return;
-    nameEditor->setPlainText(listNames(list).join(QLatin1Char('\n')));
+    nameEditor_->setPlainText(listNames(list).join(QLatin1Char('\n')));
     const QPoint at = box->mapTo(this, QPoint(0, 0));
-    nameEditorPanel->move(at.x(), bitListStrip->isVisible() ? bitListStrip->y() : at.y());
-    nameEditorPanel->show();
-    nameEditorPanel->raise();
-    editedList = list;
+    nameEditorPanel_->move(at.x(), bitListStrip_->isVisible() ? bitListStrip_->y() : at.y());
+    nameEditorPanel_->show();
+    nameEditorPanel_->raise();
+    editedList_ = list;
 }
 
 void MonitoringWindow::onCloseEditorClicked()
 {
-    nameEditorPanel->hide();
-    auto* list = findChild<QListWidget*>(QStringLiteral("sCheckListBox") + QString::number(editedList));
+    nameEditorPanel_->hide();
+    auto* list = findChild<QListWidget*>(QStringLiteral("sCheckListBox") + QString::number(editedList_));
     if (!list)
         return;
-    QStringList lines = nameEditor->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = nameEditor_->toPlainText().split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    setListNames(editedList, lines);
+    setListNames(editedList_, lines);
 }
 
 // ---- chart controls ---------------------------------------------------------
@@ -533,17 +533,17 @@ void MonitoringWindow::onCloseEditorClicked()
 void MonitoringWindow::onChartDoubleClicked()
 {
     chart().clearSeries(profile_.chartClearSeries);
-    pollCount = 0;
-    chartView->update();
+    pollCount_ = 0;
+    chartView_->update();
 }
 
 void MonitoringWindow::onChartOnlyClicked()
 {
-    const bool chartOnly = chartView->Tag != 1;
-    chartView->Tag = chartOnly ? 1 : 0;
-    bitListStrip->setVisible(!chartOnly);
-    valueList1->setVisible(!chartOnly);
-    valueList2->setVisible(!chartOnly);
+    const bool chartOnly = chartView_->Tag != 1;
+    chartView_->Tag = chartOnly ? 1 : 0;
+    bitListStrip_->setVisible(!chartOnly);
+    valueList1_->setVisible(!chartOnly);
+    valueList2_->setVisible(!chartOnly);
 }
 
 void MonitoringWindow::onSaveChartClicked()
@@ -553,8 +553,8 @@ void MonitoringWindow::onSaveChartClicked()
     const QString suffix = QStringLiteral(".wmf");
     const int n = firstFreeNumber(QString(), stem, suffix);
     const QString name = stem + QString::number(n) + suffix;
-    QSize size = chartView->size();
-    if (!chartView->isVisible())
+    QSize size = chartView_->size();
+    if (!chartView_->isVisible())
         size = QSize(600, 360); // a picture of the chart as it would show
     if (!saveChartMetafile(chart(), size, name)) {
         ui().showError(QStringLiteral("Не удалось записать файл ") + name);
@@ -566,31 +566,31 @@ void MonitoringWindow::onSaveChartClicked()
 
 void MonitoringWindow::onSliderMoved()
 {
-    chart().left = trackBarRange(chartSlider->value());
-    chartView->update();
+    chart().left = trackBarRange(chartSlider_->value());
+    chartView_->update();
 }
 
 void MonitoringWindow::onSeriesBoxClicked()
 {
     ChartModel& m = chart();
     for (int k = 1; k <= 4; ++k) {
-        const bool on = seriesChecks[std::size_t(k - 1)]->isChecked();
+        const bool on = seriesChecks_[std::size_t(k - 1)]->isChecked();
         if (k - 1 < m.seriesCount())
             m.series(k - 1).visible = on;
         if (layout_.hasLoadSeries && k + 3 < m.seriesCount())
             m.series(k + 3).visible = on;
     }
     updateLegend();
-    chartView->update();
+    chartView_->update();
 }
 
 void MonitoringWindow::updateLegend()
 {
     std::array<bool, 4> ticked{};
     for (std::size_t k = 0; k < 4; ++k)
-        ticked[k] = seriesChecks[k]->isChecked();
+        ticked[k] = seriesChecks_[k]->isChecked();
     chart().legendVisible = legendVisible(ticked);
-    chartView->update();
+    chartView_->update();
 }
 
 void MonitoringWindow::onTextLogClicked()
@@ -621,7 +621,7 @@ void MonitoringWindow::keepTextLogUsable(bool monitoringOpen)
 
 void MonitoringWindow::onGraphToggled()
 {
-    session_.announce(QStringLiteral("MonGraf ") + trueFalse(graphCheck->isChecked()));
+    session_.announce(QStringLiteral("MonGraf ") + trueFalse(graphCheck_->isChecked()));
 }
 
 void MonitoringWindow::onLoadViewToggled()
@@ -629,19 +629,19 @@ void MonitoringWindow::onLoadViewToggled()
     if (!layout_.hasLoadSeries)
         return;
     ChartModel& m = chart();
-    const bool loads = loadViewCheck->isChecked();
+    const bool loads = loadViewCheck_->isChecked();
     m.left = loads ? kLoadRange : kAdcRange;
     for (int i = 0; i < m.seriesCount(); ++i)
         m.series(i).visible = loads ? i >= 4 : i < 4;
-    chartSlider->setVisible(!loads);
+    chartSlider_->setVisible(!loads);
     m.title = loads ? kLoadTitle : kAdcTitle;
-    chartView->update();
+    chartView_->update();
 }
 
 // ---- lamps --------------------------------------------------------------------
 
-void MonitoringWindow::paintSendLamp(const QColor& colour) { sendLamp->setColour(colour); }
+void MonitoringWindow::paintSendLamp(const QColor& colour) { sendLamp_->setColour(colour); }
 
-void MonitoringWindow::paintReceiveLamp(const QColor& colour) { receiveLamp->setColour(colour); }
+void MonitoringWindow::paintReceiveLamp(const QColor& colour) { receiveLamp_->setColour(colour); }
 
 } // namespace luva

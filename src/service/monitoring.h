@@ -52,37 +52,13 @@ public:
     ~MonitoringWindow() override;
 
     // Decode ticks since the chart was last cleared: the label of the chart points.
-    std::uint32_t pollCount = 0;
+    std::uint32_t pollCount() const { return pollCount_; }
     // The list whose names the editor shows.
-    int editedList = 0;
-
-    QCheckBox* pollingCheck; // polling switch
-    Lamp* receiveLamp; // reception and polling state
-    Lamp* sendLamp; // transmission
-
-    QCheckBox* graphCheck; // graph switch
-    ChartView* chartView;
-    QPushButton* saveChartButton; // "Сохранить"
-    QPushButton* closeEditorButton; // "x" of the name editor
-    QPushButton* chartOnlyButton; // chart-only view
-    QPushButton* textLogButton; // text log
-    QSlider* chartSlider;
-    QCheckBox* loadViewCheck; // load view (builds with load series)
-    std::array<QCheckBox*, 4> seriesChecks; // cbD1..cbD4
-    QTableWidget* valueList1;
-    QTableWidget* valueList2;
-    QWidget* chartStrip; // strip below the chart
-    QWidget* bitListStrip; // bottom strip with the bit lists
-    QWidget* nameEditorPanel; // name editor
-    QPlainTextEdit* nameEditor;
-    // sCheckListBox1..8 by number; null where the build has no such list.
-    std::array<QListWidget*, 9> bitLists{};
-    // The group box holding list N.
-    std::array<QGroupBox*, 9> bitListGroups{};
+    int editedList() const { return editedList_; }
 
     const MonitorLayout& viewLayout() const { return layout_; }
     ChartModel& chart();
-    // The value text of a row (1-based) of valueList1 (list 1) or 2.
+    // The value text of a row (1-based) of value list 1 or 2.
     QString valueText(int list, int row) const;
     QStringList listNames(int list) const;
     // Bit i of list N ticked.
@@ -139,6 +115,32 @@ private:
     const MonitorLayout& layout_;
     ChartFeed chartFeed_;
     QHBoxLayout* bitListRow_ = nullptr;
+    std::uint32_t pollCount_ = 0;
+    int editedList_ = 0;
+
+    QCheckBox* pollingCheck_; // polling switch
+    Lamp* receiveLamp_; // reception and polling state
+    Lamp* sendLamp_; // transmission
+
+    QCheckBox* graphCheck_; // graph switch
+    ChartView* chartView_;
+    QPushButton* saveChartButton_; // "Сохранить"
+    QPushButton* closeEditorButton_; // "x" of the name editor
+    QPushButton* chartOnlyButton_; // chart-only view
+    QPushButton* textLogButton_; // text log
+    QSlider* chartSlider_;
+    QCheckBox* loadViewCheck_; // load view (builds with load series)
+    std::array<QCheckBox*, 4> seriesChecks_; // cbD1..cbD4
+    QTableWidget* valueList1_;
+    QTableWidget* valueList2_;
+    QWidget* chartStrip_; // strip below the chart
+    QWidget* bitListStrip_; // bottom strip with the bit lists
+    QWidget* nameEditorPanel_; // name editor
+    QPlainTextEdit* nameEditor_;
+    // sCheckListBox1..8 by number; null where the build has no such list.
+    std::array<QListWidget*, 9> bitLists_{};
+    // The group box holding list N.
+    std::array<QGroupBox*, 9> bitListGroups_{};
     TextLogWindow* textLog_ = nullptr;
 };
 

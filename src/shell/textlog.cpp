@@ -55,48 +55,48 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
 
     auto* controlsPanel = new QFrame(this);
     controlsPanel->setObjectName(QStringLiteral("Panel1"));
-    loggingCheck = new QCheckBox(QStringLiteral("Вкл/Выкл текст лог"), controlsPanel);
-    loggingCheck->setObjectName(QStringLiteral("cbTextLog"));
-    clearButton = new QPushButton(QStringLiteral("Очистить лог"), controlsPanel);
-    clearButton->setObjectName(QStringLiteral("sBitBtn3"));
+    loggingCheck_ = new QCheckBox(QStringLiteral("Вкл/Выкл текст лог"), controlsPanel);
+    loggingCheck_->setObjectName(QStringLiteral("cbTextLog"));
+    clearButton_ = new QPushButton(QStringLiteral("Очистить лог"), controlsPanel);
+    clearButton_->setObjectName(QStringLiteral("sBitBtn3"));
     auto* top = new QHBoxLayout(controlsPanel);
-    top->addWidget(loggingCheck);
+    top->addWidget(loggingCheck_);
     top->addStretch(1);
-    top->addWidget(clearButton);
+    top->addWidget(clearButton_);
 
     auto* logPanel = new QFrame(this);
     logPanel->setObjectName(QStringLiteral("ppp"));
-    logView = new QPlainTextEdit(logPanel);
-    logView->setObjectName(QStringLiteral("Memo1"));
-    logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView_ = new QPlainTextEdit(logPanel);
+    logView_->setObjectName(QStringLiteral("Memo1"));
+    logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // one record per line, never wrapped; tab stops keep the columns under each other
-    logView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    logView_->setLineWrapMode(QPlainTextEdit::NoWrap);
     {
-        const QFontMetricsF fm(logView->font());
+        const QFontMetricsF fm(logView_->font());
         const qreal gap = fm.horizontalAdvance(QLatin1Char('0'));
         const qreal time = fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + gap;
         const qreal column = fm.horizontalAdvance(QStringLiteral("-000,00")) + gap;
         QList<QTextOption::Tab> tabs;
         for (int k = 0; k < 16; ++k)
             tabs << QTextOption::Tab(time + k * column, QTextOption::LeftTab);
-        QTextOption option = logView->document()->defaultTextOption();
+        QTextOption option = logView_->document()->defaultTextOption();
         option.setTabs(tabs);
-        logView->document()->setDefaultTextOption(option);
+        logView_->document()->setDefaultTextOption(option);
     }
     auto* middle = new QVBoxLayout(logPanel);
     middle->setContentsMargins(0, 0, 0, 0);
-    middle->addWidget(logView);
+    middle->addWidget(logView_);
 
     auto* buttonsPanel = new QFrame(this);
     buttonsPanel->setObjectName(QStringLiteral("Panel2"));
-    copyButton = new QPushButton(QStringLiteral("Копировать в буфер обмена"), buttonsPanel);
-    copyButton->setObjectName(QStringLiteral("sBitBtn1"));
-    saveButton = new QPushButton(QStringLiteral("Сохранить на диск"), buttonsPanel);
-    saveButton->setObjectName(QStringLiteral("sBitBtn2"));
+    copyButton_ = new QPushButton(QStringLiteral("Копировать в буфер обмена"), buttonsPanel);
+    copyButton_->setObjectName(QStringLiteral("sBitBtn1"));
+    saveButton_ = new QPushButton(QStringLiteral("Сохранить на диск"), buttonsPanel);
+    saveButton_->setObjectName(QStringLiteral("sBitBtn2"));
     auto* bottom = new QHBoxLayout(buttonsPanel);
-    bottom->addWidget(copyButton);
+    bottom->addWidget(copyButton_);
     bottom->addStretch(1);
-    bottom->addWidget(saveButton);
+    bottom->addWidget(saveButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,20 +115,20 @@ TextLogWindow::TextLogWindow(Session& session, QWidget* parent) : QDialog(parent
 
     connect(&session_.poller, &StatusPoller::decoded, this,
             guard([this](const StatusReading& r) { onReading(r); }));
-    connect(copyButton, &QPushButton::clicked, this, guard([this](bool) { onCopyClicked(); }));
-    connect(saveButton, &QPushButton::clicked, this, guard([this](bool) { onSaveClicked(); }));
-    connect(clearButton, &QPushButton::clicked, this, guard([this](bool) { onClearClicked(); }));
+    connect(copyButton_, &QPushButton::clicked, this, guard([this](bool) { onCopyClicked(); }));
+    connect(saveButton_, &QPushButton::clicked, this, guard([this](bool) { onSaveClicked(); }));
+    connect(clearButton_, &QPushButton::clicked, this, guard([this](bool) { onClearClicked(); }));
 }
 
 void TextLogWindow::appendLine(const QString& line)
 {
-    if (loggingCheck->isChecked())
-        logView->appendPlainText(line);
+    if (loggingCheck_->isChecked())
+        logView_->appendPlainText(line);
 }
 
 void TextLogWindow::onReading(const StatusReading& reading)
 {
-    if (!loggingCheck->isChecked() || !logsReading(reading.pollFailed, reading.status.crc.ok()))
+    if (!loggingCheck_->isChecked() || !logsReading(reading.pollFailed, reading.status.crc.ok()))
         return;
     const int rows = monitorLayout(session_.profile).logRows;
     appendLine(logLine(ui().now().time(), reading.status.rows1.mid(0, rows)));
@@ -161,11 +161,11 @@ void TextLogWindow::centreOnMainWindow()
 
 void TextLogWindow::onCopyClicked()
 {
-    logView->selectAll();
-    logView->copy();
-    QTextCursor c = logView->textCursor();
+    logView_->selectAll();
+    logView_->copy();
+    QTextCursor c = logView_->textCursor();
     c.setPosition(0);
-    logView->setTextCursor(c);
+    logView_->setTextCursor(c);
 }
 
 void TextLogWindow::onSaveClicked()
@@ -180,7 +180,7 @@ void TextLogWindow::onSaveClicked()
                        + QStringLiteral(": ") + f.errorString());
         return;
     }
-    const QByteArray bytes = logFileBytes(logView->toPlainText());
+    const QByteArray bytes = logFileBytes(logView_->toPlainText());
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         const QString error = f.errorString();
         f.close();
@@ -192,6 +192,6 @@ void TextLogWindow::onSaveClicked()
     ui().showMessage(QStringLiteral("Сохранено в ") + name);
 }
 
-void TextLogWindow::onClearClicked() { logView->clear(); }
+void TextLogWindow::onClearClicked() { logView_->clear(); }
 
 } // namespace luva

@@ -26,12 +26,6 @@ class TextLogWindow : public QDialog {
 public:
     explicit TextLogWindow(Session& session, QWidget* parent = nullptr);
 
-    QCheckBox* loggingCheck;
-    QPlainTextEdit* logView;
-    QPushButton* copyButton; // "Копировать в буфер обмена"
-    QPushButton* saveButton; // "Сохранить на диск"
-    QPushButton* clearButton; // "Очистить лог"
-
     // Appends a line while the switch is ticked.
     void appendLine(const QString& line);
     // One decode tick: the time, then a TAB and each logged value of the first value
@@ -53,6 +47,11 @@ private:
 
     Session& session_;
     const QWidget* mainWindow_ = nullptr;
+    QCheckBox* loggingCheck_;
+    QPlainTextEdit* logView_;
+    QPushButton* copyButton_; // "Копировать в буфер обмена"
+    QPushButton* saveButton_; // "Сохранить на диск"
+    QPushButton* clearButton_; // "Очистить лог"
 };
 
 } // namespace luva

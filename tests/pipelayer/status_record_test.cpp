@@ -18,6 +18,7 @@
 namespace luva {
 namespace {
 
+using test::controlsOf;
 using test::RecordBuilder;
 
 struct RowCase {
@@ -78,7 +79,7 @@ protected:
         rig->session.link.setReadTimeout(150);
         rig->session.link.connectTo(test::kLoopback, sim->port());
         ASSERT_TRUE(rig->session.link.isOpen());
-        rig->form->graphCheck->setChecked(true);
+        controlsOf(*rig->form).graphCheck->setChecked(true);
     }
     void TearDown() override
     {

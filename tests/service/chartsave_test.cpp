@@ -21,6 +21,7 @@
 namespace luva {
 namespace {
 
+using test::controlsOf;
 using test::MonitoringRig;
 using test::RecordBuilder;
 
@@ -39,7 +40,7 @@ protected:
     // A chart with all four ADC lines crossing the axis range and some black points.
     static void fill(MonitoringRig& rig)
     {
-        rig.form->graphCheck->setChecked(true);
+        controlsOf(*rig.form).graphCheck->setChecked(true);
         for (int i = 0; i < 60; ++i) {
             rig.session.poller.lastPollFailed = i >= 40 && i < 45;
             rig.decode(RecordBuilder()
@@ -82,7 +83,7 @@ TEST_F(ChartSaveTest, NextFreeNumberAndTheMessageWithABlank)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     rig.ui.expectMessage("Сохранено в График АЦП 2.wmf");
-    rig.form->saveChartButton->click();
+    controlsOf(*rig.form).saveChartButton->click();
     EXPECT_TRUE(QFile::exists(picture(2)));
     EXPECT_GT(QFile(picture(2)).size(), 100);
 }
@@ -120,7 +121,7 @@ TEST_F(ChartSaveTest, PlaceableMetafileThatAnIndependentReaderDraws)
     // the legend's text as written, in code page 1251
     EXPECT_TRUE(svg.contains(">\xC4\xE0\xF2\xF7\xE8\xEA 4</text>"));
     // drawn at the chart's size: one logical unit per pixel at 96 dpi
-    const QSize shown = rig.form->chartView->size();
+    const QSize shown = controlsOf(*rig.form).chartView->size();
     EXPECT_TRUE(svg.contains(QString("<svg width=\"%1\" height=\"%2\"").arg(shown.width()).arg(shown.height()).toLatin1()))
         << svg.left(300).toStdString();
 }
@@ -135,7 +136,7 @@ TEST_F(ChartSaveTest, HeaderFieldsCountTheMetafileAlone)
     saveFilledChart(rig);
     const QByteArray wmf = readAll(picture(0));
     ASSERT_GE(wmf.size(), 22 + 18 + 6);
-    const QSize shown = rig.form->chartView->size();
+    const QSize shown = controlsOf(*rig.form).chartView->size();
 
     // placeable header, 22 bytes: key, handle, bounds, units per inch, reserved, checksum
     EXPECT_EQ(dword(wmf, 0), 0x9AC6CDD7u);

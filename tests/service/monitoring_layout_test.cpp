@@ -23,6 +23,7 @@
 namespace luva {
 namespace {
 
+using test::controlsOf;
 using test::MonitoringRig;
 
 const QSize kDesigned(899, 548);
@@ -46,8 +47,8 @@ TEST_P(MonitoringLayout, EveryListNameFitsItsList)
     MonitoringWindow& f = *s.rig.form;
     ASSERT_EQ(f.size(), kDesigned);
     for (int n = 1; n <= 8; ++n) {
-        QListWidget* l = f.bitLists[std::size_t(n)];
-        QGroupBox* box = f.bitListGroups[std::size_t(n)];
+        QListWidget* l = controlsOf(f).bitLists[std::size_t(n)];
+        QGroupBox* box = controlsOf(f).bitListGroups[std::size_t(n)];
         if (!l || !box->isVisible())
             continue;
         SCOPED_TRACE(box->title().toStdString());
@@ -71,7 +72,7 @@ TEST_P(MonitoringLayout, EveryValueRowShowsWithoutScrolling)
 {
     Shown s(GetParam());
     MonitoringWindow& f = *s.rig.form;
-    for (QTableWidget* t : {f.valueList1, f.valueList2}) {
+    for (QTableWidget* t : {controlsOf(f).valueList1, controlsOf(f).valueList2}) {
         SCOPED_TRACE(t->objectName().toStdString());
         EXPECT_FALSE(t->verticalScrollBar()->isVisible());
         EXPECT_EQ(t->verticalScrollBar()->maximum(), 0);
@@ -115,14 +116,14 @@ TEST_P(MonitoringLayout, NoControlMovesWhenAViewIsSwitched)
                                           << was->second.width() << "x" << was->second.height();
         }
     };
-    if (f.loadViewCheck->isVisible()) {
-        f.loadViewCheck->click();
-        ASSERT_TRUE(f.loadViewCheck->isChecked());
+    if (controlsOf(f).loadViewCheck->isVisible()) {
+        controlsOf(f).loadViewCheck->click();
+        ASSERT_TRUE(controlsOf(f).loadViewCheck->isChecked());
         expectInPlace("load view");
-        f.loadViewCheck->click();
+        controlsOf(f).loadViewCheck->click();
         expectInPlace("ADC view");
     }
-    for (QCheckBox* box : f.seriesChecks) {
+    for (QCheckBox* box : controlsOf(f).seriesChecks) {
         if (!box->isVisible())
             continue;
         box->click();
@@ -130,11 +131,11 @@ TEST_P(MonitoringLayout, NoControlMovesWhenAViewIsSwitched)
         box->click();
         expectInPlace("sensor box on");
     }
-    f.graphCheck->click();
+    controlsOf(f).graphCheck->click();
     expectInPlace("graph switch");
     // the chart-only view hides the lists on purpose; back from it, all is where it was
-    f.chartOnlyButton->click();
-    f.chartOnlyButton->click();
+    controlsOf(f).chartOnlyButton->click();
+    controlsOf(f).chartOnlyButton->click();
     expectInPlace("chart-only view and back");
     EXPECT_EQ(placesOf(f).size(), before.size());
 }
@@ -145,20 +146,20 @@ TEST(MonitoringLayoutNames, AnEditedNameWidensItsListButNotTheWindow)
 {
     Shown s(Build::Zudu4);
     MonitoringWindow& f = *s.rig.form;
-    const int before = f.bitListGroups[6]->width();
+    const int before = controlsOf(f).bitListGroups[6]->width();
     f.onListTitleDoubleClicked(6);
-    f.nameEditor->setPlainText("Выход на сирену и проблесковый маячок\nВыход 2");
+    controlsOf(f).nameEditor->setPlainText("Выход на сирену и проблесковый маячок\nВыход 2");
     f.onCloseEditorClicked();
     QCoreApplication::processEvents();
-    EXPECT_GT(f.bitListGroups[6]->width(), before);
+    EXPECT_GT(controlsOf(f).bitListGroups[6]->width(), before);
     f.onListTitleDoubleClicked(6);
-    f.nameEditor->setPlainText(QString(400, QChar(u'Ж')));
+    controlsOf(f).nameEditor->setPlainText(QString(400, QChar(u'Ж')));
     f.onCloseEditorClicked();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.size(), kDesigned);
     EXPECT_LE(f.minimumSizeHint().width(), kDesigned.width());
     QTest::qWait(20); // the list lays its items out late
-    EXPECT_GT(f.bitLists[6]->horizontalScrollBar()->maximum(), 0); // the rest is a scroll away
+    EXPECT_GT(controlsOf(f).bitLists[6]->horizontalScrollBar()->maximum(), 0); // the rest is a scroll away
 }
 
 INSTANTIATE_TEST_SUITE_P(PerBuild, MonitoringLayout, ::testing::ValuesIn(kAllBuilds),

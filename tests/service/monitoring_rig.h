@@ -9,9 +9,11 @@
 
 #include "service/monitoring.h"
 #include "service/namefiles.h"
+#include "monitoringcontrols.h"
 #include "scriptedui.h"
 #include "shell/session.h"
 #include "shell/textlog.h"
+#include "textlogcontrols.h"
 
 namespace luva::test {
 

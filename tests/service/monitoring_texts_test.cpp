@@ -16,6 +16,7 @@
 namespace luva {
 namespace {
 
+using test::controlsOf;
 using test::MonitoringRig;
 
 const QStringList kOutputs{"Выход 1", "Выход 2", "Выход 3", "Выход 4",
@@ -107,24 +108,24 @@ TEST(MonitoringTexts, EveryCaptionRowListAndSeriesPerBuild)
         MonitoringRig rig(w.build);
         MonitoringWindow& f = *rig.form;
         EXPECT_EQ(f.windowTitle(), "Мониторинг работы прибора");
-        EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
-        EXPECT_EQ(f.graphCheck->text(), "Включить/Отключить гафики");
-        EXPECT_EQ(f.saveChartButton->text(), "Сохранить");
-        EXPECT_EQ(f.closeEditorButton->text(), "x");
-        EXPECT_EQ(f.textLogButton->toolTip(), "Текстовый лог");
-        EXPECT_EQ(f.chartOnlyButton->text(), "");
-        EXPECT_EQ(f.loadViewCheck->text(), "");
+        EXPECT_EQ(controlsOf(f).pollingCheck->text(), "Включить опрос прибора");
+        EXPECT_EQ(controlsOf(f).graphCheck->text(), "Включить/Отключить гафики");
+        EXPECT_EQ(controlsOf(f).saveChartButton->text(), "Сохранить");
+        EXPECT_EQ(controlsOf(f).closeEditorButton->text(), "x");
+        EXPECT_EQ(controlsOf(f).textLogButton->toolTip(), "Текстовый лог");
+        EXPECT_EQ(controlsOf(f).chartOnlyButton->text(), "");
+        EXPECT_EQ(controlsOf(f).loadViewCheck->text(), "");
         const char* boxes[] = {"Д1", "Д2", "Д3", "Д4"};
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(f.seriesChecks[std::size_t(k)]->text(), boxes[k]);
+            EXPECT_EQ(controlsOf(f).seriesChecks[std::size_t(k)]->text(), boxes[k]);
         EXPECT_EQ(f.chart().title, "АЦП датчиков во времени");
 
-        for (const QTableWidget* t : {f.valueList1, f.valueList2}) {
+        for (const QTableWidget* t : {controlsOf(f).valueList1, controlsOf(f).valueList2}) {
             EXPECT_EQ(t->horizontalHeaderItem(0)->text(), "Параметр");
             EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "Значение");
         }
-        EXPECT_EQ(column(f.valueList1, 0), w.rows1);
-        EXPECT_EQ(column(f.valueList2, 0), w.rows2);
+        EXPECT_EQ(column(controlsOf(f).valueList1, 0), w.rows1);
+        EXPECT_EQ(column(controlsOf(f).valueList2, 0), w.rows2);
 
         QStringList series;
         for (int i = 0; i < f.chart().seriesCount(); ++i)
@@ -133,11 +134,11 @@ TEST(MonitoringTexts, EveryCaptionRowListAndSeriesPerBuild)
 
         int shown = 0;
         for (int n = 1; n <= 8; ++n)
-            shown += f.bitListGroups[std::size_t(n)]->isVisibleTo(&f) ? 1 : 0;
+            shown += controlsOf(f).bitListGroups[std::size_t(n)]->isVisibleTo(&f) ? 1 : 0;
         EXPECT_EQ(shown, int(w.lists.size()));
         for (const ListText& l : w.lists) {
             SCOPED_TRACE(l.title);
-            QGroupBox* box = f.bitListGroups[std::size_t(l.list)];
+            QGroupBox* box = controlsOf(f).bitListGroups[std::size_t(l.list)];
             EXPECT_TRUE(box->isVisibleTo(&f));
             EXPECT_EQ(box->title(), l.title);
             EXPECT_EQ(f.listNames(l.list), l.items);
@@ -149,13 +150,13 @@ TEST(MonitoringTexts, SwitchCaptionWhileTickedAndTheLoadViewTitle)
 {
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
-    f.pollingCheck->setChecked(true);
-    EXPECT_EQ(f.pollingCheck->text(), "Отключить опрос прибора");
-    f.pollingCheck->setChecked(false);
-    EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
-    f.loadViewCheck->setChecked(true);
+    controlsOf(f).pollingCheck->setChecked(true);
+    EXPECT_EQ(controlsOf(f).pollingCheck->text(), "Отключить опрос прибора");
+    controlsOf(f).pollingCheck->setChecked(false);
+    EXPECT_EQ(controlsOf(f).pollingCheck->text(), "Включить опрос прибора");
+    controlsOf(f).loadViewCheck->setChecked(true);
     EXPECT_EQ(f.chart().title, "Нагрузка по датчикам во времени");
-    f.loadViewCheck->setChecked(false);
+    controlsOf(f).loadViewCheck->setChecked(false);
     EXPECT_EQ(f.chart().title, "АЦП датчиков во времени");
 }
 
@@ -166,10 +167,10 @@ TEST(TextLogTexts, EveryCaptionInEveryBuild)
         MonitoringRig rig(b);
         TextLogWindow& log = *rig.log;
         EXPECT_EQ(log.windowTitle(), "Текст лог");
-        EXPECT_EQ(log.loggingCheck->text(), "Вкл/Выкл текст лог");
-        EXPECT_EQ(log.clearButton->text(), "Очистить лог");
-        EXPECT_EQ(log.copyButton->text(), "Копировать в буфер обмена");
-        EXPECT_EQ(log.saveButton->text(), "Сохранить на диск");
+        EXPECT_EQ(controlsOf(log).loggingCheck->text(), "Вкл/Выкл текст лог");
+        EXPECT_EQ(controlsOf(log).clearButton->text(), "Очистить лог");
+        EXPECT_EQ(controlsOf(log).copyButton->text(), "Копировать в буфер обмена");
+        EXPECT_EQ(controlsOf(log).saveButton->text(), "Сохранить на диск");
     }
 }
 

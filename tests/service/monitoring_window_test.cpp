@@ -23,6 +23,7 @@
 namespace luva {
 namespace {
 
+using test::controlsOf;
 using test::MonitoringRig;
 using test::RecordBuilder;
 
@@ -42,8 +43,8 @@ TEST(MonitoringDecode, ZeroBufferShowsTheMismatchAndZeros)
     for (int r = 1; r <= 8; ++r)
         EXPECT_EQ(f.valueText(1, r), "0") << r;
     EXPECT_EQ(f.valueText(2, 5), "1"); // "Режим="
-    EXPECT_EQ(f.valueList2->item(4, 0)->text(), "Режим=");
-    EXPECT_EQ(f.pollCount, 1u);
+    EXPECT_EQ(controlsOf(f).valueList2->item(4, 0)->text(), "Режим=");
+    EXPECT_EQ(f.pollCount(), 1u);
 }
 
 TEST(MonitoringDecode, MatchingRecordTicksExactlyTheSetBits)
@@ -98,8 +99,8 @@ TEST(MonitoringDecode, NordaShowsThePipelayerRecordInItsSixLists)
     MonitoringRig rig(Build::Norda);
     MonitoringWindow& f = *rig.form;
     EXPECT_EQ(rig.poller().replyBuffer.size(), 32);
-    EXPECT_EQ(f.bitLists[2], nullptr);
-    EXPECT_EQ(f.bitLists[3], nullptr);
+    EXPECT_EQ(controlsOf(f).bitLists[2], nullptr);
+    EXPECT_EQ(controlsOf(f).bitLists[3], nullptr);
     EXPECT_EQ(f.listNames(5)[0], "Противовес д1");
     EXPECT_EQ(f.listNames(6)[3], "Слабина");
     EXPECT_EQ(f.listNames(6)[4], "");
@@ -118,17 +119,17 @@ TEST(MonitoringDecode, ShortNameListsNeverStopTheTick)
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
     f.onListTitleDoubleClicked(8);
-    f.nameEditor->setPlainText("только одна");
+    controlsOf(f).nameEditor->setPlainText("только одна");
     f.onCloseEditorClicked();
     // every bit keeps an item
     EXPECT_EQ(f.listNames(8).size(), 8);
     EXPECT_EQ(f.listNames(8)[0], "только одна");
-    f.pollingCheck->setChecked(true);
+    controlsOf(f).pollingCheck->setChecked(true);
     rig.decode(RecordBuilder().u8(6, 0xFF).sealed());
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(f.listTicked(8, i));
     EXPECT_TRUE(rig.poller().decodeTimer()->isActive());
-    f.pollingCheck->setChecked(false);
+    controlsOf(f).pollingCheck->setChecked(false);
 }
 
 // ---- chart points ----------------------------------------------------------------
@@ -140,7 +141,7 @@ TEST(MonitoringChart, PointsPerStateWithLabelsCountingTicks)
     const QByteArray good = RecordBuilder().u16(9, 16000).s16(30, -50).sealed();
     rig.decode(good); // graph switch off: nothing
     EXPECT_EQ(f.chart().pointCount(), 0);
-    f.graphCheck->setChecked(true);
+    controlsOf(f).graphCheck->setChecked(true);
     rig.decode(good);
     rig.decode(RecordBuilder().u16(9, 1).broken()); // mismatch: nothing
     rig.poller().lastPollFailed = true;
@@ -171,7 +172,7 @@ TEST(MonitoringChart, JibBuildsPlotIntactRecordsAndFailedPollsInBlack)
         SCOPED_TRACE(profileFor(build).id.toStdString());
         MonitoringRig rig(build);
         MonitoringWindow& f = *rig.form;
-        f.graphCheck->setChecked(true);
+        controlsOf(f).graphCheck->setChecked(true);
         rig.poller().lastPollFailed = true;
         rig.decode(QByteArray(64, '\0')); // a failed poll before any reading: nothing to hold
         rig.poller().lastPollFailed = false;
@@ -215,27 +216,27 @@ TEST(MonitoringChart, SensorBoxesShowTheirSeriesAndTheLegend)
     MonitoringWindow& f = *rig.form;
     ChartModel& m = f.chart();
     EXPECT_TRUE(m.legendVisible);
-    for (QCheckBox* b : f.seriesChecks)
+    for (QCheckBox* b : controlsOf(f).seriesChecks)
         b->setChecked(false);
-    f.seriesChecks[1]->setChecked(true);
+    controlsOf(f).seriesChecks[1]->setChecked(true);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.series(i).visible, i == 1 || i == 5) << i;
     EXPECT_FALSE(m.legendVisible);
-    f.seriesChecks[3]->setChecked(true);
+    controlsOf(f).seriesChecks[3]->setChecked(true);
     EXPECT_TRUE(m.legendVisible);
     EXPECT_TRUE(m.series(3).visible && m.series(7).visible);
 
     MonitoringRig two(Build::Zudu2w);
-    EXPECT_TRUE(two.form->seriesChecks[2]->isHidden());
-    EXPECT_TRUE(two.form->seriesChecks[3]->isChecked());
-    two.form->seriesChecks[0]->setChecked(false);
+    EXPECT_TRUE(controlsOf(*two.form).seriesChecks[2]->isHidden());
+    EXPECT_TRUE(controlsOf(*two.form).seriesChecks[3]->isChecked());
+    controlsOf(*two.form).seriesChecks[0]->setChecked(false);
     EXPECT_FALSE(two.form->chart().series(0).visible);
     EXPECT_TRUE(two.form->chart().legendVisible); // the hidden boxes stay ticked
-    EXPECT_TRUE(two.form->bitListGroups[3]->isHidden());
-    EXPECT_NE(two.form->bitLists[3], nullptr);
+    EXPECT_TRUE(controlsOf(*two.form).bitListGroups[3]->isHidden());
+    EXPECT_NE(controlsOf(*two.form).bitLists[3], nullptr);
 
     MonitoringRig norda(Build::Norda);
-    norda.form->seriesChecks[0]->setChecked(false);
+    controlsOf(*norda.form).seriesChecks[0]->setChecked(false);
     EXPECT_FALSE(norda.form->chart().series(0).visible);
     EXPECT_TRUE(norda.form->chart().series(4).visible); // "Фильтр" has no box
 }
@@ -245,35 +246,35 @@ TEST(MonitoringChart, LoadViewAndTrackBar)
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
     ChartModel& m = f.chart();
-    f.chartSlider->setValue(17000);
+    controlsOf(f).chartSlider->setValue(17000);
     EXPECT_EQ(m.left, (AxisRange{-616, 33384}));
-    f.loadViewCheck->setChecked(true);
+    controlsOf(f).loadViewCheck->setChecked(true);
     EXPECT_EQ(m.left, kLoadRange);
     EXPECT_EQ(m.title, "Нагрузка по датчикам во времени");
-    EXPECT_TRUE(f.chartSlider->isHidden());
+    EXPECT_TRUE(controlsOf(f).chartSlider->isHidden());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.series(i).visible, i >= 4) << i;
-    f.loadViewCheck->setChecked(false);
+    controlsOf(f).loadViewCheck->setChecked(false);
     EXPECT_EQ(m.left, kAdcRange);
     EXPECT_EQ(m.title, "АЦП датчиков во времени");
-    EXPECT_FALSE(f.chartSlider->isHidden());
+    EXPECT_FALSE(controlsOf(f).chartSlider->isHidden());
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.series(i).visible, i < 4) << i;
 
     MonitoringRig jib(Build::Zudu1a);
-    EXPECT_TRUE(jib.form->loadViewCheck->isHidden());
+    EXPECT_TRUE(controlsOf(*jib.form).loadViewCheck->isHidden());
 }
 
 TEST(MonitoringChart, ChartOnlyViewHidesTheListsAndBack)
 {
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
-    f.chartOnlyButton->click();
-    EXPECT_EQ(f.chartView->Tag, 1);
-    EXPECT_TRUE(f.bitListStrip->isHidden() && f.valueList1->isHidden() && f.valueList2->isHidden());
-    f.chartOnlyButton->click();
-    EXPECT_EQ(f.chartView->Tag, 0);
-    EXPECT_FALSE(f.bitListStrip->isHidden() || f.valueList1->isHidden() || f.valueList2->isHidden());
+    controlsOf(f).chartOnlyButton->click();
+    EXPECT_EQ(controlsOf(f).chartView->Tag, 1);
+    EXPECT_TRUE(controlsOf(f).bitListStrip->isHidden() && controlsOf(f).valueList1->isHidden() && controlsOf(f).valueList2->isHidden());
+    controlsOf(f).chartOnlyButton->click();
+    EXPECT_EQ(controlsOf(f).chartView->Tag, 0);
+    EXPECT_FALSE(controlsOf(f).bitListStrip->isHidden() || controlsOf(f).valueList1->isHidden() || controlsOf(f).valueList2->isHidden());
 }
 
 // ---- text log ------------------------------------------------------------------------
@@ -296,16 +297,16 @@ TEST(MonitoringLog, OneLinePerIntactRecordWithTheFixedClock)
     for (const Case& c : cases) {
         MonitoringRig rig(c.build);
         rig.ui.setNow(QDateTime(QDate(2024, 3, 1), QTime(14, 7, 9, 5)));
-        rig.log->loggingCheck->setChecked(true);
+        controlsOf(*rig.log).loggingCheck->setChecked(true);
         rig.decode(c.record);
-        EXPECT_EQ(rig.log->logView->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
+        EXPECT_EQ(controlsOf(*rig.log).logView->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
         // a mismatch and a failed poll add nothing
         QByteArray bad = c.record;
         bad[bad.size() - 1] = char(bad.back() ^ 1);
         rig.decode(bad);
         rig.poller().lastPollFailed = true;
         rig.decode(c.record);
-        EXPECT_EQ(rig.log->logView->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
+        EXPECT_EQ(controlsOf(*rig.log).logView->toPlainText(), c.line) << profileFor(c.build).id.toStdString();
     }
 }
 
@@ -313,7 +314,7 @@ TEST(MonitoringLog, SwitchOffAddsNothing)
 {
     MonitoringRig rig(Build::Zudu4);
     rig.decode(RecordBuilder().sealed());
-    EXPECT_TRUE(rig.log->logView->toPlainText().isEmpty());
+    EXPECT_TRUE(controlsOf(*rig.log).logView->toPlainText().isEmpty());
 }
 
 // ---- names and their files --------------------------------------------------------
@@ -324,21 +325,21 @@ TEST(MonitoringNames, EditorLoadsTheBoxAndAppliesItsLines)
     MonitoringWindow& f = *rig.form;
     f.resize(899, 548);
     f.show();
-    QTest::mouseDClick(f.bitListGroups[6], Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_TRUE(f.nameEditorPanel->isVisible());
-    EXPECT_EQ(f.editedList, 6);
-    EXPECT_EQ(f.nameEditorPanel->x(), f.bitListGroups[6]->mapTo(&f, QPoint(0, 0)).x());
-    EXPECT_EQ(f.nameEditor->toPlainText().split('\n'), f.listNames(6));
+    QTest::mouseDClick(controlsOf(f).bitListGroups[6], Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(controlsOf(f).nameEditorPanel->isVisible());
+    EXPECT_EQ(f.editedList(), 6);
+    EXPECT_EQ(controlsOf(f).nameEditorPanel->x(), controlsOf(f).bitListGroups[6]->mapTo(&f, QPoint(0, 0)).x());
+    EXPECT_EQ(controlsOf(f).nameEditor->toPlainText().split('\n'), f.listNames(6));
     EXPECT_EQ(f.listNames(6)[0], "Выход 1");
     // another box while open: its names instead, the edit dropped
-    f.nameEditor->setPlainText("dropped");
-    QTest::mouseDClick(f.bitListGroups[4], Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(f.editedList, 4);
-    EXPECT_EQ(f.nameEditor->toPlainText().split('\n')[0], "Блокировка");
-    f.nameEditor->setPlainText("А\nБ\nВ\nГ\nД\nЕ\nЖ\nЗ\nИ\n");
+    controlsOf(f).nameEditor->setPlainText("dropped");
+    QTest::mouseDClick(controlsOf(f).bitListGroups[4], Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(f.editedList(), 4);
+    EXPECT_EQ(controlsOf(f).nameEditor->toPlainText().split('\n')[0], "Блокировка");
+    controlsOf(f).nameEditor->setPlainText("А\nБ\nВ\nГ\nД\nЕ\nЖ\nЗ\nИ\n");
     rig.decode(RecordBuilder().u8(5, 0xFF).sealed());
-    f.closeEditorButton->click();
-    EXPECT_FALSE(f.nameEditorPanel->isVisible());
+    controlsOf(f).closeEditorButton->click();
+    EXPECT_FALSE(controlsOf(f).nameEditorPanel->isVisible());
     EXPECT_EQ(f.listNames(4), QStringList({"А", "Б", "В", "Г", "Д", "Е", "Ж", "З", "И"}));
     EXPECT_FALSE(f.listTicked(4, 0)); // ticks cleared until the next decode
     EXPECT_EQ(f.listNames(6)[0], "Выход 1");
@@ -385,7 +386,7 @@ TEST(MonitoringNames, MissingListFileLeavesThatListAndTheWindowOpens)
             ASSERT_TRUE(writeNameFile(rig.boxPath(n), {"Новое " + QString::number(n)}));
         }
     }
-    f.chartSlider->setValue(5000);
+    controlsOf(f).chartSlider->setValue(5000);
     rig.ui.expectError();
     f.show();
     ASSERT_FALSE(rig.ui.shown().empty());
@@ -405,10 +406,10 @@ TEST(MonitoringNames, UnwritableFilesNeverStopTheClose)
     QFile blocker(rig.dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder would be
     blocker.close();
-    f.pollingCheck->setChecked(true);
+    controlsOf(f).pollingCheck->setChecked(true);
     rig.ui.expectError();
     f.close();
-    EXPECT_FALSE(f.pollingCheck->isChecked());
+    EXPECT_FALSE(controlsOf(f).pollingCheck->isChecked());
     EXPECT_FALSE(rig.poller().pollTimer()->isActive());
     EXPECT_FALSE(rig.poller().decodeTimer()->isActive());
 }
@@ -430,38 +431,38 @@ TEST(MonitoringWindow, CloseUnticksTheSwitchEvenWhenHidden)
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
     EXPECT_EQ(f.windowTitle(), "Мониторинг работы прибора");
-    EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
-    f.pollingCheck->setChecked(true);
-    EXPECT_EQ(f.pollingCheck->text(), "Отключить опрос прибора");
-    EXPECT_EQ(f.receiveLamp->colour(), QColor(0, 255, 0));
+    EXPECT_EQ(controlsOf(f).pollingCheck->text(), "Включить опрос прибора");
+    controlsOf(f).pollingCheck->setChecked(true);
+    EXPECT_EQ(controlsOf(f).pollingCheck->text(), "Отключить опрос прибора");
+    EXPECT_EQ(controlsOf(f).receiveLamp->colour(), QColor(0, 255, 0));
     EXPECT_TRUE(rig.poller().pollTimer()->isActive() && rig.poller().decodeTimer()->isActive());
     f.close();
-    EXPECT_FALSE(f.pollingCheck->isChecked());
-    EXPECT_EQ(f.pollingCheck->text(), "Включить опрос прибора");
-    EXPECT_EQ(f.receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_FALSE(controlsOf(f).pollingCheck->isChecked());
+    EXPECT_EQ(controlsOf(f).pollingCheck->text(), "Включить опрос прибора");
+    EXPECT_EQ(controlsOf(f).receiveLamp->colour(), QColor(255, 0, 0));
     EXPECT_FALSE(rig.poller().pollTimer()->isActive() || rig.poller().decodeTimer()->isActive());
 
     // Esc and every other way out take the same path
     f.show();
-    f.pollingCheck->setChecked(true);
+    controlsOf(f).pollingCheck->setChecked(true);
     f.reject();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_FALSE(f.pollingCheck->isChecked());
+    EXPECT_FALSE(controlsOf(f).pollingCheck->isChecked());
 }
 
 TEST(MonitoringWindow, OpeningResetsTheAdcAxisAndKeepsTheRest)
 {
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
-    f.graphCheck->setChecked(true);
+    controlsOf(f).graphCheck->setChecked(true);
     rig.decode(RecordBuilder().sealed());
-    f.chartSlider->setValue(300);
+    controlsOf(f).chartSlider->setValue(300);
     f.close();
     f.show();
     EXPECT_EQ(f.chart().left, kAdcRange);
     EXPECT_EQ(f.chart().pointCount(), 1);
     EXPECT_EQ(f.windowTitle(), "Прямая связь");
-    EXPECT_FALSE(f.pollingCheck->isChecked());
+    EXPECT_FALSE(controlsOf(f).pollingCheck->isChecked());
     f.close();
 }
 
@@ -469,16 +470,16 @@ TEST(MonitoringWindow, LampsTakeTheirColours)
 {
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
-    EXPECT_EQ(f.receiveLamp->colour(), QColor(255, 0, 0));
-    EXPECT_EQ(f.sendLamp->colour(), QColor(255, 0, 0));
+    EXPECT_EQ(controlsOf(f).receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_EQ(controlsOf(f).sendLamp->colour(), QColor(255, 0, 0));
     LinkLamps& lamps = f; // as the main window paints them on the link's events
     lamps.paintSendLamp(QColor(0, 0, 255));
     lamps.paintReceiveLamp(QColor(0, 128, 0));
-    EXPECT_EQ(f.sendLamp->colour(), QColor(0, 0, 255));
-    EXPECT_EQ(f.receiveLamp->colour(), QColor(0, 128, 0));
+    EXPECT_EQ(controlsOf(f).sendLamp->colour(), QColor(0, 0, 255));
+    EXPECT_EQ(controlsOf(f).receiveLamp->colour(), QColor(0, 128, 0));
     rig.decode(RecordBuilder().sealed());
-    EXPECT_EQ(f.receiveLamp->colour(), kBlack);
-    EXPECT_EQ(f.sendLamp->colour(), kBlack);
+    EXPECT_EQ(controlsOf(f).receiveLamp->colour(), kBlack);
+    EXPECT_EQ(controlsOf(f).sendLamp->colour(), kBlack);
 }
 
 // A press that an earlier test of this program left without its release keeps the
@@ -494,13 +495,13 @@ TEST(MonitoringWindow, TextLogStaysUsableWhileTheWindowIsModal)
     MonitoringRig rig(Build::Zudu4);
     MonitoringWindow& f = *rig.form;
     TextLogWindow& log = *rig.log;
-    log.loggingCheck->setChecked(true);
+    controlsOf(log).loggingCheck->setChecked(true);
     log.appendLine("old line");
     bool clickedInside = false;
     QTimer::singleShot(0, [&] {
         // the modal loop ends whatever the checks below find
         const auto closeAfter = qScopeGuard([&] { f.close(); });
-        f.textLogButton->click();
+        controlsOf(f).textLogButton->click();
         EXPECT_TRUE(log.isVisible());
         EXPECT_FALSE(log.isModal());
         // a real click through the window system, which modality filters, once the
@@ -508,10 +509,10 @@ TEST(MonitoringWindow, TextLogStaysUsableWhileTheWindowIsModal)
         QWindow* w = log.windowHandle();
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        releaseHeldButtons(w, log.logView->mapTo(&log, log.logView->rect().center()));
-        const QPoint at = log.clearButton->mapTo(&log, log.clearButton->rect().center());
+        releaseHeldButtons(w, controlsOf(log).logView->mapTo(&log, controlsOf(log).logView->rect().center()));
+        const QPoint at = controlsOf(log).clearButton->mapTo(&log, controlsOf(log).clearButton->rect().center());
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
-        clickedInside = log.logView->toPlainText().isEmpty();
+        clickedInside = controlsOf(log).logView->toPlainText().isEmpty();
     });
     // a loop that did not end by itself fails below instead of hanging the run
     QTimer::singleShot(10000, &f, [&] { f.close(); });
@@ -522,8 +523,8 @@ TEST(MonitoringWindow, TextLogStaysUsableWhileTheWindowIsModal)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(log.windowHandle()));
     log.appendLine("after");
     QTest::mouseClick(log.windowHandle(), Qt::LeftButton, {},
-                      log.clearButton->mapTo(&log, log.clearButton->rect().center()));
-    EXPECT_TRUE(log.logView->toPlainText().isEmpty());
+                      controlsOf(log).clearButton->mapTo(&log, controlsOf(log).clearButton->rect().center()));
+    EXPECT_TRUE(controlsOf(log).logView->toPlainText().isEmpty());
     log.hide();
 }
 

@@ -22,6 +22,7 @@
 namespace luva {
 namespace {
 
+using test::controlsOf;
 using test::kLoopback;
 using test::MonitoringRig;
 using test::RecordBuilder;
@@ -78,7 +79,7 @@ TEST_F(StatusPollTest, FirstRequestFollowsOneIntervalWithTheExactBytes)
 {
     open(Build::Zudu4);
     interval = 1000;
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(true);
     EXPECT_EQ(poller().pollTimer()->interval(), 1000);
     EXPECT_EQ(poller().decodeTimer()->interval(), 1005);
     EXPECT_EQ(poller().pollTimer()->timerType(), Qt::PreciseTimer);
@@ -92,7 +93,7 @@ TEST_F(StatusPollTest, FirstRequestFollowsOneIntervalWithTheExactBytes)
     EXPECT_GE(t.elapsed(), 900);
     EXPECT_EQ(sim->requests().front().bytes, kPollRequest);
     // the decode follows on its own timer
-    ASSERT_TRUE(waitUntil([&] { return form().pollCount >= 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return form().pollCount() >= 1; }, 3000));
     EXPECT_EQ(form().windowTitle(), "Прямая связь");
     EXPECT_EQ(poller().replyBuffer, sim->lastStatusSent());
     EXPECT_FALSE(poller().busy());
@@ -103,14 +104,14 @@ TEST_F(StatusPollTest, ChangedIntervalTakesEffectAtTheNextClick)
 {
     open(Build::Zudu4);
     interval = 50;
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(true);
     interval = 5000;
     // the old interval goes on
     ASSERT_TRUE(waitUntil([&] { return polls() >= 4; }, 3000));
     EXPECT_EQ(poller().pollTimer()->interval(), 50);
     EXPECT_EQ(poller().decodeTimer()->interval(), 55);
-    form().pollingCheck->setChecked(false);
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(false);
+    controlsOf(form()).pollingCheck->setChecked(true);
     EXPECT_EQ(poller().pollTimer()->interval(), 5000);
     EXPECT_EQ(poller().decodeTimer()->interval(), 5005);
     const int before = polls();
@@ -140,7 +141,7 @@ TEST_P(SilentDevice, FailuresPerBuildAndRecoveryOnTheFirstGoodReply)
     const int size = profileFor(c.build).statusSize;
     const QByteArray good = RecordBuilder(size).u16(size == 32 ? 7 : 9, 16100).sealed();
     sim->setStatus(good);
-    form().graphCheck->setChecked(true);
+    controlsOf(form()).graphCheck->setChecked(true);
     tick();
     ASSERT_EQ(poller().replyBuffer, good);
     poller().decodeOnce();
@@ -205,7 +206,7 @@ TEST_F(StatusPollTest, CrcMismatchCaptionNamesBothCodes)
 {
     open(Build::Zudu4);
     sim->addFault(kStatus, {sim::FaultKind::WrongCrc});
-    form().graphCheck->setChecked(true);
+    controlsOf(form()).graphCheck->setChecked(true);
     tick();
     EXPECT_FALSE(poller().lastPollFailed); // the poll itself completed
     const QByteArray sent = sim->lastStatusSent();
@@ -271,8 +272,8 @@ TEST_F(StatusPollTest, PollingRunsUntilTheWindowCloses)
 {
     open(Build::Zudu4);
     interval = 20;
-    form().graphCheck->setChecked(true);
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).graphCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(true);
     ASSERT_TRUE(waitUntil([&] { return polls() >= 3 && form().chart().pointCount() >= 2; }, 3000));
     form().close();
     waitUntil([] { return false; }, 100); // let a reply in flight arrive
@@ -288,23 +289,23 @@ TEST_F(StatusPollTest, PauseHoldsThePollAndResumeRestartsIt)
 {
     open(Build::Zudu4);
     interval = 20;
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(true);
     ASSERT_TRUE(waitUntil([&] { return polls() >= 2; }));
     EXPECT_TRUE(poller().pause());
     EXPECT_FALSE(poller().pollTimer()->isActive());
-    EXPECT_EQ(form().receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_EQ(controlsOf(form()).receiveLamp->colour(), QColor(255, 0, 0));
     EXPECT_TRUE(poller().decodeTimer()->isActive()); // the last record goes on showing
     const int held = polls();
-    const std::uint32_t decodes = form().pollCount;
+    const std::uint32_t decodes = form().pollCount();
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(polls(), held);
-    EXPECT_GT(form().pollCount, decodes);
+    EXPECT_GT(form().pollCount(), decodes);
     // the pausing window's own exchange has the link to itself
     statusPoll(rig->session.link, 0x00, 64);
     EXPECT_EQ(polls(), held + 1);
     poller().resume();
     EXPECT_TRUE(poller().pollTimer()->isActive());
-    EXPECT_EQ(form().receiveLamp->colour(), QColor(0, 255, 0));
+    EXPECT_EQ(controlsOf(form()).receiveLamp->colour(), QColor(0, 255, 0));
     EXPECT_TRUE(waitUntil([&] { return polls() >= held + 3; }));
 }
 
@@ -313,11 +314,11 @@ TEST_F(StatusPollTest, ResumeLeavesPollingThatIsOffAsItIs)
     open(Build::Zudu4);
     interval = 20;
     EXPECT_TRUE(poller().pause());
-    EXPECT_EQ(form().receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_EQ(controlsOf(form()).receiveLamp->colour(), QColor(255, 0, 0));
     static_cast<LinkLamps&>(form()).paintReceiveLamp(QColor(0, 128, 0));
     poller().resume();
     EXPECT_FALSE(poller().pollTimer()->isActive());
-    EXPECT_EQ(form().receiveLamp->colour(), QColor(0, 128, 0));
+    EXPECT_EQ(controlsOf(form()).receiveLamp->colour(), QColor(0, 128, 0));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(polls(), 0);
 }
@@ -326,7 +327,7 @@ TEST_F(StatusPollTest, ScopedPausesNestAndAStayingPauseLastsUntilTheSwitch)
 {
     open(Build::Zudu4);
     interval = 20;
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(true);
     {
         StatusPoller::ScopedPause outer(poller());
         EXPECT_TRUE(outer.pollIdle());
@@ -346,8 +347,8 @@ TEST_F(StatusPollTest, ScopedPausesNestAndAStayingPauseLastsUntilTheSwitch)
     waitUntil([] { return false; }, 150);
     EXPECT_EQ(polls(), held);
     // clicking the switch off and on polls again
-    form().pollingCheck->setChecked(false);
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(false);
+    controlsOf(form()).pollingCheck->setChecked(true);
     EXPECT_TRUE(poller().pollTimer()->isActive());
     EXPECT_TRUE(waitUntil([&] { return polls() >= held + 2; }));
 }
@@ -359,7 +360,7 @@ TEST_F(StatusPollTest, PauseFromInsideThePollsExchangeIsBounded)
 {
     open(Build::Zudu4);
     interval = 100000;
-    form().pollingCheck->setChecked(true);
+    controlsOf(form()).pollingCheck->setChecked(true);
     QObject context;
     bool idle = true;
     qint64 waited = -1;
@@ -390,22 +391,22 @@ TEST_F(StatusPollTest, TextLogLinesComeFromThePoller)
     open(Build::Zudu5);
     rig->form.reset();
     TextLogWindow& log = *rig->log;
-    log.loggingCheck->setChecked(true);
+    controlsOf(log).loggingCheck->setChecked(true);
     sim->setStatus(RecordBuilder().u16(9, 16001).u16(11, 2).u16(13, 3).u16(15, 4).sealed());
     poller().setPolling(true, 20);
-    ASSERT_TRUE(waitUntil([&] { return log.logView->blockCount() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return controlsOf(log).logView->blockCount() >= 3; }));
     poller().setPolling(false, 20);
-    const QStringList lines = log.logView->toPlainText().split('\n');
+    const QStringList lines = controlsOf(log).logView->toPlainText().split('\n');
     const QRegularExpression shape("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\t16001\t2\t3\t4$");
     for (const QString& line : lines)
         EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
     // a failed poll adds no line
-    const int before = log.logView->blockCount();
+    const int before = controlsOf(log).logView->blockCount();
     sim->addFault(kStatus, {sim::FaultKind::NoReply});
     tick();
     ASSERT_TRUE(poller().lastPollFailed);
     poller().decodeOnce();
-    EXPECT_EQ(log.logView->blockCount(), before);
+    EXPECT_EQ(controlsOf(log).logView->blockCount(), before);
 }
 
 // The words go to the test tool (a listening socket of the test's own on loopback).
@@ -425,9 +426,9 @@ TEST_F(StatusPollTest, SwitchesAnnounceTheirWords)
     rig->session.announce("ZuDuStart");
     ASSERT_TRUE(waitUntil([&] { return heard == "ZuDuStart"; }, 3000));
     heard.clear();
-    form().pollingCheck->setChecked(true);
-    form().graphCheck->setChecked(true);
-    form().graphCheck->setChecked(false);
+    controlsOf(form()).pollingCheck->setChecked(true);
+    controlsOf(form()).graphCheck->setChecked(true);
+    controlsOf(form()).graphCheck->setChecked(false);
     form().close();
     const QByteArray expected = "Monitoring TrueMonGraf TrueMonGraf FalseMonitoring False";
     EXPECT_TRUE(waitUntil([&] { return heard.size() >= expected.size(); }, 3000)) << heard.toStdString();

@@ -12,13 +12,17 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 #include "scriptedui.h"
 #include "shell/session.h"
 #include "shell/textlog.h"
+#include "textlogcontrols.h"
 
 namespace luva {
 namespace {
+
+using test::controlsOf;
 
 class TextLogTest : public ::testing::Test {
 protected:
@@ -42,26 +46,26 @@ protected:
 TEST_F(TextLogTest, LinesArriveOnlyWhileTheSwitchIsTicked)
 {
     EXPECT_EQ(form.windowTitle(), "Текст лог");
-    EXPECT_FALSE(form.loggingCheck->isChecked());
+    EXPECT_FALSE(controlsOf(form).loggingCheck->isChecked());
     form.appendLine("one");
-    EXPECT_TRUE(form.logView->toPlainText().isEmpty());
-    form.loggingCheck->setChecked(true);
+    EXPECT_TRUE(controlsOf(form).logView->toPlainText().isEmpty());
+    controlsOf(form).loggingCheck->setChecked(true);
     form.appendLine("one");
     form.appendLine("two");
-    form.loggingCheck->setChecked(false);
+    controlsOf(form).loggingCheck->setChecked(false);
     form.appendLine("lost");
-    form.loggingCheck->setChecked(true);
+    controlsOf(form).loggingCheck->setChecked(true);
     form.appendLine("three");
-    EXPECT_EQ(form.logView->toPlainText(), "one\ntwo\nthree");
+    EXPECT_EQ(controlsOf(form).logView->toPlainText(), "one\ntwo\nthree");
 }
 
 TEST_F(TextLogTest, FirstSaveIsNumberZeroAndHoldsEveryLineWithCrLf)
 {
-    form.loggingCheck->setChecked(true);
+    controlsOf(form).loggingCheck->setChecked(true);
     form.appendLine("09:05:07.042\t16384\t-0,5");
     form.appendLine("09:05:07.347\t16385\t-0,5");
     ui.expectMessage("Сохранено в ADCLog0.txt");
-    form.saveButton->click();
+    controlsOf(form).saveButton->click();
     EXPECT_EQ(file(0), "09:05:07.042\t16384\t-0,5\r\n09:05:07.347\t16385\t-0,5\r\n");
 }
 
@@ -82,35 +86,35 @@ TEST_F(TextLogTest, UnwritableFolderReportsTheErrorAndKeepsTheMemo)
 {
     Session elsewhere{profileFor(Build::Zudu4), dir.filePath("missing folder")};
     TextLogWindow log{elsewhere};
-    log.loggingCheck->setChecked(true);
+    controlsOf(log).loggingCheck->setChecked(true);
     log.appendLine("kept");
     ui.expectError();
     log.onSaveClicked();
-    EXPECT_EQ(log.logView->toPlainText(), "kept");
+    EXPECT_EQ(controlsOf(log).logView->toPlainText(), "kept");
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(int(ui.shown()[0].kind), int(test::ScriptedUi::Kind::Error));
 }
 
 TEST_F(TextLogTest, CopyTakesTheWholeTextAndLeavesTheCaretAtTheStart)
 {
-    form.loggingCheck->setChecked(true);
+    controlsOf(form).loggingCheck->setChecked(true);
     form.appendLine("a\t1");
     form.appendLine("b\t2");
     QApplication::clipboard()->clear();
-    form.copyButton->click();
+    controlsOf(form).copyButton->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "a\t1\nb\t2");
-    EXPECT_EQ(form.logView->textCursor().position(), 0);
-    EXPECT_FALSE(form.logView->textCursor().hasSelection());
+    EXPECT_EQ(controlsOf(form).logView->textCursor().position(), 0);
+    EXPECT_FALSE(controlsOf(form).logView->textCursor().hasSelection());
 }
 
 TEST_F(TextLogTest, ClearEmptiesTheMemoAndLinesResumeAtTheTop)
 {
-    form.loggingCheck->setChecked(true);
+    controlsOf(form).loggingCheck->setChecked(true);
     form.appendLine("old");
-    form.clearButton->click();
-    EXPECT_TRUE(form.logView->toPlainText().isEmpty());
+    controlsOf(form).clearButton->click();
+    EXPECT_TRUE(controlsOf(form).logView->toPlainText().isEmpty());
     form.appendLine("new");
-    EXPECT_EQ(form.logView->toPlainText(), "new");
+    EXPECT_EQ(controlsOf(form).logView->toPlainText(), "new");
 }
 
 // Long lines stay whole on one line and each column starts at the same place on
@@ -123,13 +127,13 @@ TEST(TextLogColumns, NoWrapAndTheColumnsAlignInEveryBuild)
         Session s{profileFor(b), dir.path()};
         TextLogWindow f{s};
         f.show();
-        EXPECT_EQ(f.logView->lineWrapMode(), QPlainTextEdit::NoWrap);
-        f.loggingCheck->setChecked(true);
+        EXPECT_EQ(controlsOf(f).logView->lineWrapMode(), QPlainTextEdit::NoWrap);
+        controlsOf(f).loggingCheck->setChecked(true);
         const QStringList lines{"09:05:07.042\t1\t-327,68\t0\t65535\t-0,5\t100\t1\t2",
                                 "09:05:07.347\t65535\t0\t-12,5\t7\t100\t-0,05\t12,34\t3"};
         for (const QString& line : lines)
             f.appendLine(line);
-        QTextDocument* doc = f.logView->document();
+        QTextDocument* doc = controlsOf(f).logView->document();
         ASSERT_EQ(doc->blockCount(), 2);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(doc->findBlockByNumber(i).layout()->lineCount(), 1) << i;
@@ -141,13 +145,13 @@ TEST(TextLogColumns, NoWrapAndTheColumnsAlignInEveryBuild)
             for (const QString& field : block.text().split('\t')) {
                 QTextCursor c(block);
                 c.setPosition(block.position() + at);
-                xs.push_back(f.logView->cursorRect(c).left());
+                xs.push_back(controlsOf(f).logView->cursorRect(c).left());
                 at += int(field.size()) + 1;
             }
             return xs;
         };
         EXPECT_EQ(starts(0), starts(1));
-        EXPECT_EQ(logFileBytes(f.logView->toPlainText()), (lines.join("\r\n") + "\r\n").toLatin1());
+        EXPECT_EQ(logFileBytes(controlsOf(f).logView->toPlainText()), (lines.join("\r\n") + "\r\n").toLatin1());
         f.hide();
     }
 }
@@ -168,14 +172,14 @@ TEST(TextLogPlace, CentredOnTheMainWindow)
         monitoring.setTextLog(&log);
         monitoring.setGeometry(10, 10, 899, 548);
         monitoring.show();
-        monitoring.textLogButton->click();
+        controlsOf(monitoring).textLogButton->click();
         ASSERT_TRUE(log.isVisible());
         const QPoint offset = log.frameGeometry().center() - main.frameGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
         // hidden, the main window moved, shown again: centred on it again
         log.hide();
         main.move(350, 260);
-        monitoring.textLogButton->click();
+        controlsOf(monitoring).textLogButton->click();
         const QPoint again = log.frameGeometry().center() - main.frameGeometry().center();
         EXPECT_LE(again.manhattanLength(), 2) << again.x() << "," << again.y();
         log.hide();

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "link/frame.h"
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 #include "settings/settingsframe.h"
 #include "settings/settingswindow.h"
@@ -125,7 +126,7 @@ TEST_F(AccessibilityTest, MonitoringWhilePollingWhileAClientReadsEveryChild)
         ASSERT_NE(monitoring, nullptr);
         AccessibilityClient client;
         monitoring->show();
-        monitoring->pollingCheck->setChecked(true);
+        controlsOf(*monitoring).pollingCheck->setChecked(true);
         for (int polls = 1; polls <= 4; ++polls) {
             ASSERT_TRUE(waitUntil([&] { return sim->requestCount(CMD_READ_STATUS) >= polls; }));
             client.readAll(monitoring);

@@ -17,6 +17,7 @@
 #include "frame_fixture.h"
 #include "link/frame.h"
 #include "settings/journalpage.h"
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 #include "pipelayer/pipelayerwindows.h"
 #include "scriptedui.h"
@@ -614,8 +615,8 @@ TEST_F(FrameTest, TheMonitoringLampStaysRedAfterAMismatchAndTurnsGreenWhenAReadR
 {
     open(Build::Zudu4);
     MonitoringWindow monitoring(*session);
-    monitoring.pollingCheck->click();
-    ASSERT_TRUE(monitoring.pollingCheck->isChecked());
+    controlsOf(monitoring).pollingCheck->click();
+    ASSERT_TRUE(controlsOf(monitoring).pollingCheck->isChecked());
     ASSERT_TRUE(pollRunning());
     sim->addFault({CMD_READ_BLOCK, 1}, {sim::FaultKind::WrongCrc});
     {
@@ -623,9 +624,9 @@ TEST_F(FrameTest, TheMonitoringLampStaysRedAfterAMismatchAndTurnsGreenWhenAReadR
         ui.expectMessage(QString::fromUtf8(kModeCrc));
         window->pageButton(QStringLiteral("tsRegim"))->click();
     }
-    EXPECT_EQ(monitoring.receiveLamp->colour(), QColor(255, 0, 0));
+    EXPECT_EQ(controlsOf(monitoring).receiveLamp->colour(), QColor(255, 0, 0));
     EXPECT_FALSE(pollRunning());
-    EXPECT_TRUE(monitoring.pollingCheck->isChecked());
+    EXPECT_TRUE(controlsOf(monitoring).pollingCheck->isChecked());
 
     sim->addFault({CMD_READ_BLOCK, 0}, {sim::FaultKind::NoReply});
     {
@@ -633,9 +634,9 @@ TEST_F(FrameTest, TheMonitoringLampStaysRedAfterAMismatchAndTurnsGreenWhenAReadR
         ui.expectMessage(QString::fromUtf8(kNormError));
         window->pageButton(QStringLiteral("tsNormir"))->click();
     }
-    EXPECT_EQ(monitoring.receiveLamp->colour(), QColor(0, 255, 0));
+    EXPECT_EQ(controlsOf(monitoring).receiveLamp->colour(), QColor(0, 255, 0));
     EXPECT_TRUE(pollRunning());
-    monitoring.pollingCheck->click();
+    controlsOf(monitoring).pollingCheck->click();
 }
 
 } // namespace

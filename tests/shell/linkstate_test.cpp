@@ -16,6 +16,7 @@
 
 #include "link/exchanges.h"
 #include "link/frame.h"
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 
 namespace luva::test {
@@ -95,7 +96,7 @@ TEST_F(LinkStateTest, DeviceGoingAwayDuringMonitoringClosesTheWindow)
     ASSERT_NE(monitoring, nullptr);
     bool closedByTheDrop = false;
     QTimer::singleShot(0, [&] {
-        monitoring->pollingCheck->click(); // polling on
+        controlsOf(*monitoring).pollingCheck->click(); // polling on
         ASSERT_TRUE(waitUntil([&] { return sim->requestCount(CMD_READ_STATUS) >= 2; }, 5000));
         sim->stop();
         closedByTheDrop = waitUntil([&] { return !monitoring->isVisible(); }, 5000);

@@ -5,6 +5,7 @@
 
 #include "link/exchanges.h"
 #include "link/frame.h"
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 
 namespace luva::test {
@@ -273,8 +274,8 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     // Until the first poll the reply area holds the device information.
     EXPECT_EQ(session().replyBuffer.left(15), deviceInfo("LUVA-41 ", {4, 4, 1, 2}));
     // The link's traffic painted the lamps: sent blue, received dark green.
-    EXPECT_EQ(monitoring->sendLamp->colour(), QColor(0, 0, 255));
-    EXPECT_EQ(monitoring->receiveLamp->colour(), QColor(0, 128, 0));
+    EXPECT_EQ(controlsOf(*monitoring).sendLamp->colour(), QColor(0, 0, 255));
+    EXPECT_EQ(controlsOf(*monitoring).receiveLamp->colour(), QColor(0, 128, 0));
     f.connection().setIdleTicks(42);
     statusPoll(session().link, 0x00, 64);
     EXPECT_EQ(f.connection().idleTicks(), 0);
@@ -283,7 +284,7 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     int polls = 0;
     QTimer::singleShot(0, [&] {
         wasModal = monitoring->isVisible() && monitoring->isModal();
-        monitoring->pollingCheck->click(); // polling on
+        controlsOf(*monitoring).pollingCheck->click(); // polling on
         ASSERT_TRUE(waitUntil([&] { return sim->requestCount(CMD_READ_STATUS) >= 2; }, 5000));
         polls = sim->requestCount(CMD_READ_STATUS);
         f.onConnectClicked(); // the technician disconnects (a keep-alive failure does the same)
@@ -292,7 +293,7 @@ TEST_F(MonitoringFromMainWindowTest, ButtonOpensItModallyAndTheDisconnectClosesI
     EXPECT_TRUE(wasModal);
     EXPECT_GE(polls, 2);
     EXPECT_FALSE(monitoring->isVisible());
-    EXPECT_FALSE(monitoring->pollingCheck->isChecked());
+    EXPECT_FALSE(controlsOf(*monitoring).pollingCheck->isChecked());
     EXPECT_FALSE(session().poller.pollTimer()->isActive());
     EXPECT_FALSE(session().accessGranted);
     EXPECT_FALSE(session().link.isOpen());

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's controls as tests reach them: by their pinned object names, the
-// way the test tool finds them. A control of a window the main window parents (the
-// pipelayer's fit editor) is never taken for one of its own.
+// way the test tool finds them (controls.h). A control of a window the main window
+// parents (the pipelayer's fit editor) is never taken for one of its own.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -10,8 +10,10 @@
 
 #include "service/chartview.h"
 #include "mainwindow_fixture.h"
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 #include "shell/textlog.h"
+#include "textlogcontrols.h"
 
 namespace luva::test {
 namespace {
@@ -69,11 +71,11 @@ TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
     ASSERT_NE(log, nullptr);
     expectNames({
         {log, "Form11"},
-        {log->loggingCheck, "cbTextLog"},
-        {log->logView, "Memo1"},
-        {log->copyButton, "sBitBtn1"},
-        {log->saveButton, "sBitBtn2"},
-        {log->clearButton, "sBitBtn3"},
+        {controlsOf(*log).loggingCheck, "cbTextLog"},
+        {controlsOf(*log).logView, "Memo1"},
+        {controlsOf(*log).copyButton, "sBitBtn1"},
+        {controlsOf(*log).saveButton, "sBitBtn2"},
+        {controlsOf(*log).clearButton, "sBitBtn3"},
     });
 
     auto* m = static_cast<MonitoringWindow*>(window(WindowKind::Monitoring));
@@ -82,44 +84,44 @@ TEST_F(MainWindowTest, EveryWindowAndControlKeepsItsObjectName)
         {m, "Form9"},
         {session().poller.pollTimer(), "Timer1"},
         {session().poller.decodeTimer(), "Timer2"},
-        {m->pollingCheck, "sCheckBox1"},
-        {m->receiveLamp, "Shape1"},
-        {m->sendLamp, "Shape2"},
-        {m->graphCheck, "sCheckBox2"},
-        {m->chartView, "Chart1"},
-        {m->saveChartButton, "sBitBtn1"},
-        {m->closeEditorButton, "sBitBtn2"},
-        {m->chartOnlyButton, "sBitBtn3"},
-        {m->textLogButton, "sBitBtn4"},
-        {m->chartSlider, "sTrackBar1"},
-        {m->loadViewCheck, "GNag"},
-        {m->seriesChecks[0], "cbD1"},
-        {m->seriesChecks[1], "cbD2"},
-        {m->seriesChecks[2], "cbD3"},
-        {m->seriesChecks[3], "cbD4"},
-        {m->valueList1, "ValueListEditor1"},
-        {m->valueList2, "ValueListEditor2"},
-        {m->chartStrip, "sPanel2"},
-        {m->bitListStrip, "sPanel4"},
-        {m->nameEditorPanel, "sPanel5"},
-        {m->nameEditor, "sMemo1"},
-        {m->bitLists[1], "sCheckListBox1"},
-        {m->bitLists[2], "sCheckListBox2"},
-        {m->bitLists[3], "sCheckListBox3"},
-        {m->bitLists[4], "sCheckListBox4"},
-        {m->bitLists[5], "sCheckListBox5"},
-        {m->bitLists[6], "sCheckListBox6"},
-        {m->bitLists[7], "sCheckListBox7"},
-        {m->bitLists[8], "sCheckListBox8"},
+        {controlsOf(*m).pollingCheck, "sCheckBox1"},
+        {controlsOf(*m).receiveLamp, "Shape1"},
+        {controlsOf(*m).sendLamp, "Shape2"},
+        {controlsOf(*m).graphCheck, "sCheckBox2"},
+        {controlsOf(*m).chartView, "Chart1"},
+        {controlsOf(*m).saveChartButton, "sBitBtn1"},
+        {controlsOf(*m).closeEditorButton, "sBitBtn2"},
+        {controlsOf(*m).chartOnlyButton, "sBitBtn3"},
+        {controlsOf(*m).textLogButton, "sBitBtn4"},
+        {controlsOf(*m).chartSlider, "sTrackBar1"},
+        {controlsOf(*m).loadViewCheck, "GNag"},
+        {controlsOf(*m).seriesChecks[0], "cbD1"},
+        {controlsOf(*m).seriesChecks[1], "cbD2"},
+        {controlsOf(*m).seriesChecks[2], "cbD3"},
+        {controlsOf(*m).seriesChecks[3], "cbD4"},
+        {controlsOf(*m).valueList1, "ValueListEditor1"},
+        {controlsOf(*m).valueList2, "ValueListEditor2"},
+        {controlsOf(*m).chartStrip, "sPanel2"},
+        {controlsOf(*m).bitListStrip, "sPanel4"},
+        {controlsOf(*m).nameEditorPanel, "sPanel5"},
+        {controlsOf(*m).nameEditor, "sMemo1"},
+        {controlsOf(*m).bitLists[1], "sCheckListBox1"},
+        {controlsOf(*m).bitLists[2], "sCheckListBox2"},
+        {controlsOf(*m).bitLists[3], "sCheckListBox3"},
+        {controlsOf(*m).bitLists[4], "sCheckListBox4"},
+        {controlsOf(*m).bitLists[5], "sCheckListBox5"},
+        {controlsOf(*m).bitLists[6], "sCheckListBox6"},
+        {controlsOf(*m).bitLists[7], "sCheckListBox7"},
+        {controlsOf(*m).bitLists[8], "sCheckListBox8"},
         // each list's group box (the name editor opens on a double click on it)
-        {m->bitListGroups[6], "sGroupBox7"},
-        {m->bitListGroups[5], "sGroupBox6"},
-        {m->bitListGroups[3], "sGroupBox1"},
-        {m->bitListGroups[7], "sGroupBox8"},
-        {m->bitListGroups[2], "sGroupBox2"},
-        {m->bitListGroups[8], "sGroupBox9"},
-        {m->bitListGroups[1], "sGroupBox3"},
-        {m->bitListGroups[4], "sGroupBox4"},
+        {controlsOf(*m).bitListGroups[6], "sGroupBox7"},
+        {controlsOf(*m).bitListGroups[5], "sGroupBox6"},
+        {controlsOf(*m).bitListGroups[3], "sGroupBox1"},
+        {controlsOf(*m).bitListGroups[7], "sGroupBox8"},
+        {controlsOf(*m).bitListGroups[2], "sGroupBox2"},
+        {controlsOf(*m).bitListGroups[8], "sGroupBox9"},
+        {controlsOf(*m).bitListGroups[1], "sGroupBox3"},
+        {controlsOf(*m).bitListGroups[4], "sGroupBox4"},
     });
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "link/frame.h"
+#include "monitoringcontrols.h"
 #include "service/monitoring.h"
 
 namespace luva::test {
@@ -35,7 +36,7 @@ void noAction(QDialog*) {}
 
 void pressLoad(QDialog* w) { findControl<QPushButton>(*w, "sBitBtn1")->click(); }
 
-void startPolling(QDialog* w) { qobject_cast<MonitoringWindow*>(w)->pollingCheck->setChecked(true); }
+void startPolling(QDialog* w) { controlsOf(*qobject_cast<MonitoringWindow*>(w)).pollingCheck->setChecked(true); }
 
 using K = ScriptedUi::Kind;
 
