@@ -21,24 +21,6 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-bool isInteger(FieldType type)
-{
-    switch (type) {
-    case FieldType::S8:
-    case FieldType::U8:
-    case FieldType::S16:
-    case FieldType::U16:
-    case FieldType::S32:
-    case FieldType::U32:
-    case FieldType::Bits:
-    case FieldType::OneBitOf:
-    case FieldType::DayCount:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool fits(const Range& range, double value)
 {
     return !range.bounded || (value >= range.min && value <= range.max);

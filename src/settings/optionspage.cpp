@@ -25,6 +25,7 @@
 #include "platform/numbers.h"
 #include "shell/session.h"
 #include "settings/settingswindow.h"
+#include "settings/fieldbinder.h"
 #include "platform/ui.h"
 
 namespace luva {
@@ -50,22 +51,6 @@ private:
 
 // Set on a float edit filled blank from a value that is no number.
 constexpr char kShownBlank[] = "luvaShownBlank";
-
-// The shortest text that reads back as the same single; blank for no number.
-QString floatText(double value)
-{
-    const float f = float(value);
-    if (!std::isfinite(f))
-        return {};
-    QString text;
-    for (int digits = 1; digits <= 9; ++digits) {
-        text = showShortest(double(f), digits);
-        const std::optional<double> back = readDecimal(text, GroupsTyped::Refused);
-        if (back && float(*back) == f)
-            break;
-    }
-    return text;
-}
 
 std::optional<double> parseFloat(const QString& text)
 {
@@ -153,7 +138,7 @@ void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArra
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (f->type == FieldType::F32) {
                 const double v = reader.real(*f);
-                edit->setText(floatText(v));
+                edit->setText(singleText(v));
                 edit->setProperty(kShownBlank, !std::isfinite(v));
             } else {
                 edit->setText(reader.text(*f));
