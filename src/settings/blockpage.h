@@ -43,6 +43,10 @@ protected:
     // The bound controls into the store's entry, all or nothing. `adjust` may replace
     // values by the page's rules before they are stored. The refusal, or ok.
     BindRefusal applyToStore(const std::function<void(BoundValues&)>& adjust = {});
+    // The same, with the page's own sets in the same edit after the bound values (the
+    // bits every apply forces).
+    BindRefusal applyToStore(const std::function<void(BoundValues&)>& adjust,
+                             const std::function<void(BlockView&, BlockEdit&)>& alsoStore);
     // The store's write; a write that did not go through says so. The outcome.
     WriteOutcome writeBlock(const WriteOptions& options);
 

@@ -1,10 +1,13 @@
 #include "settings/fieldbinder.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,65 @@ bool fits(const Range& range, double value)
 }
 
 QString numberText(double value) { return showShortest(value); }
+
+// The buttons of a RadioGroup that is no ChoiceGroup.
+QButtonGroup* buttonsOf(const QWidget* w)
+{
+    return w ? w->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+int radioIndex(const QWidget* w)
+{
+    if (const auto* choice = qobject_cast<const ChoiceGroup*>(w))
+        return choice->index();
+    return buttonsOf(w)->checkedId();
+}
+
+void setRadioIndex(QWidget* w, int index)
+{
+    if (auto* choice = qobject_cast<ChoiceGroup*>(w)) {
+        choice->setIndex(index);
+        return;
+    }
+    QButtonGroup* buttons = buttonsOf(w);
+    if (QAbstractButton* b = buttons->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    buttons->setExclusive(false);
+    for (QAbstractButton* b : buttons->buttons())
+        b->setChecked(false);
+    buttons->setExclusive(true);
+}
+
+// The text of a NumberText or TableCell.
+QString numberControlText(const Binding& b)
+{
+    if (b.kind == ControlKind::TableCell) {
+        const QTableWidgetItem* item = static_cast<const QTableWidget*>(b.control)->item(b.row, b.column);
+        return item ? item->text() : QString();
+    }
+    return static_cast<const QLineEdit*>(b.control)->text();
+}
+
+// How a float shows in a NumberText or TableCell.
+QString realText(const Binding& b, double v)
+{
+    if (b.showReal)
+        return b.showReal(v);
+    return b.decimals >= 0 ? showFixed(v, b.decimals) : singleText(v);
+}
+
+// A number's text still as the fill showed it, of a value that can be stored as it was.
+bool showsAsFilled(const Binding& b, const QString& text)
+{
+    return b.keepsAsFilled && text == b.filledText && std::isfinite(float(b.filledReal));
+}
+
+bool holdsNoNumber(const QDoubleSpinBox* spin)
+{
+    return !spin->specialValueText().isEmpty() && spin->value() == spin->minimum();
+}
 
 } // namespace
 
@@ -117,7 +179,7 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QComboBox*>(w);
         break;
     case ControlKind::RadioGroup:
-        right = qobject_cast<ChoiceGroup*>(w);
+        right = qobject_cast<ChoiceGroup*>(w) || buttonsOf(w);
         break;
     case ControlKind::NumberText:
     case ControlKind::Text:
@@ -125,6 +187,12 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         break;
     case ControlKind::Date:
         right = qobject_cast<QDateEdit*>(w);
+        break;
+    case ControlKind::DecimalSpin:
+        right = qobject_cast<QDoubleSpinBox*>(w);
+        break;
+    case ControlKind::TableCell:
+        right = qobject_cast<QTableWidget*>(w);
         break;
     }
     if (!right)
@@ -174,6 +242,16 @@ void FieldBinder::track(Binding& binding)
     case ControlKind::Date:
         QObject::connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, w, [b] { b->unshown = false; });
         break;
+    case ControlKind::DecimalSpin:
+        QObject::connect(static_cast<QDoubleSpinBox*>(w), &QDoubleSpinBox::valueChanged, w,
+                         [b] { b->unshown = false; });
+        break;
+    case ControlKind::TableCell:
+        QObject::connect(static_cast<QTableWidget*>(w), &QTableWidget::itemChanged, w, [b](QTableWidgetItem* item) {
+            if (item->row() == b->row && item->column() == b->column)
+                b->unshown = false;
+        });
+        break;
     case ControlKind::Check:
     case ControlKind::RadioGroup:
         break; // every value shows
@@ -218,6 +296,7 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
                 const int value = int(std::clamp<qint64>(v, spin->minimum(), spin->maximum()));
                 spin->setValue(value);
                 shows = value == v;
+                b.filledControl = value;
             }
             break;
         }
@@ -231,20 +310,41 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
             list->setCurrentIndex(i >= 0 && i < list->count() ? int(i) : -1);
             break;
         }
-        case ControlKind::RadioGroup: {
-            auto* group = static_cast<ChoiceGroup*>(b.control);
-            group->setIndex(int(reader.integer(f)));
+        case ControlKind::RadioGroup:
+            setRadioIndex(b.control, int(reader.integer(f)));
+            break;
+        case ControlKind::NumberText:
+        case ControlKind::TableCell: {
+            QString text;
+            if (f.type == FieldType::F32) {
+                b.filledReal = reader.real(f);
+                text = realText(b, b.filledReal);
+                shows = std::isfinite(float(b.filledReal));
+            } else {
+                b.filledReal = double(reader.integer(f));
+                text = QString::number(reader.integer(f));
+            }
+            b.filledText = text;
+            if (b.kind == ControlKind::NumberText) {
+                static_cast<QLineEdit*>(b.control)->setText(text);
+            } else {
+                auto* grid = static_cast<QTableWidget*>(b.control);
+                if (QTableWidgetItem* item = grid->item(b.row, b.column))
+                    item->setText(text);
+                else
+                    grid->setItem(b.row, b.column, new QTableWidgetItem(text));
+            }
             break;
         }
-        case ControlKind::NumberText: {
-            auto* edit = static_cast<QLineEdit*>(b.control);
-            if (f.type == FieldType::F32) {
-                const double v = reader.real(f);
-                edit->setText(b.decimals >= 0 ? showFixed(v, b.decimals) : singleText(v));
-                shows = std::isfinite(float(v));
-            } else {
-                edit->setText(QString::number(reader.integer(f)));
-            }
+        case ControlKind::DecimalSpin: {
+            auto* spin = static_cast<QDoubleSpinBox*>(b.control);
+            const double v = f.type == FieldType::F32 ? reader.real(f) : double(reader.integer(f));
+            const bool blankMinimum = !spin->specialValueText().isEmpty();
+            shows = std::isfinite(v) && fits(f.range, v) && v <= spin->maximum()
+                    && (blankMinimum ? v > spin->minimum() : v >= spin->minimum());
+            spin->setValue(shows ? v : spin->minimum());
+            b.filledReal = v;
+            b.filledControl = spin->value(); // as the spin rounded it
             break;
         }
         case ControlKind::Text:
@@ -259,6 +359,7 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
         }
         }
         b.unshown = !shows;
+        b.filledUnshown = !shows;
         if (!shows)
             unshown.push_back(&b);
     }
@@ -274,6 +375,25 @@ BindRefusal FieldBinder::refusalOf(const Binding& binding, const QString& reason
     return r;
 }
 
+BindRefusal FieldBinder::refusalOf(const Binding& binding, const QString& reason, const QString& pattern,
+                                   const QString& text)
+{
+    BindRefusal r = refusalOf(binding, reason);
+    if (!pattern.isEmpty())
+        r.message = pattern.arg(r.control, text);
+    return r;
+}
+
+std::optional<double> FieldBinder::readNumber(const Binding& b)
+{
+    if (!b.control || (b.kind != ControlKind::NumberText && b.kind != ControlKind::TableCell))
+        return std::nullopt;
+    const QString text = numberControlText(b);
+    if (showsAsFilled(b, text))
+        return b.filledReal;
+    return readDecimal(text, b.groups);
+}
+
 BoundValues FieldBinder::collect() const
 {
     BoundValues out;
@@ -282,19 +402,23 @@ BoundValues FieldBinder::collect() const
             continue;
         const Field& f = *b.field;
         const bool keeps = b.keepsUnshown && b.unshown;
-        auto rangeRefusal = [&](double v) {
+        auto rangeRefusal = [&](double v, const QString& text) {
             return refusalOf(b, QStringLiteral("%1 вне диапазона от %2 до %3")
-                                    .arg(numberText(v), numberText(b.accepted.min), numberText(b.accepted.max)));
+                                    .arg(numberText(v), numberText(b.accepted.min), numberText(b.accepted.max)),
+                             b.outsideText, text);
         };
         switch (b.kind) {
         case ControlKind::Spin: {
             auto* option = qobject_cast<OptionSpin*>(b.control);
-            if (b.keepsUnshown && (option ? option->keepsStored() : b.unshown))
-                continue; // untouched since a read it could not show: the bytes stay
             const qint64 v = static_cast<QSpinBox*>(b.control)->value();
+            const bool untouched = option            ? option->keepsStored()
+                                   : b.keepsAsFilled ? b.filledUnshown && double(v) == b.filledControl
+                                                     : b.unshown;
+            if (b.keepsUnshown && untouched)
+                continue; // untouched since a read it could not show: the bytes stay
             const qint64 stored = f.shown == Shown::Hundreds ? v / 100 : v;
             if (!fits(b.accepted, double(stored))) {
-                out.refusal = rangeRefusal(double(stored));
+                out.refusal = rangeRefusal(double(stored), static_cast<QSpinBox*>(b.control)->text());
                 return out;
             }
             out.values.emplace_back(&b, stored);
@@ -309,39 +433,69 @@ BoundValues FieldBinder::collect() const
             out.values.emplace_back(&b, qint64(static_cast<QComboBox*>(b.control)->currentIndex()));
             break;
         case ControlKind::RadioGroup: {
-            const int index = static_cast<ChoiceGroup*>(b.control)->index();
+            const int index = radioIndex(b.control);
             if (index >= 0) // none checked: the byte stays as read
                 out.values.emplace_back(&b, qint64(index));
             break;
         }
-        case ControlKind::NumberText: {
-            const QString text = static_cast<QLineEdit*>(b.control)->text();
+        case ControlKind::NumberText:
+        case ControlKind::TableCell: {
+            const QString text = numberControlText(b);
             // An erased float shown blank and left blank keeps its bytes.
             if (keeps && text.isEmpty())
                 continue;
+            if (showsAsFilled(b, text)) {
+                if (f.type == FieldType::F32)
+                    out.values.emplace_back(&b, b.filledReal);
+                else
+                    out.values.emplace_back(&b, qint64(b.filledReal));
+                break;
+            }
             if (f.type == FieldType::F32) {
-                const std::optional<double> v = readDecimal(text, GroupsTyped::Refused);
+                const std::optional<double> v = readDecimal(text, b.groups);
                 if (!v) {
-                    out.refusal = refusalOf(b, QStringLiteral("«%1» не число").arg(text));
+                    out.refusal = refusalOf(b, QStringLiteral("«%1» не число").arg(text), b.unreadableText, text);
                     return out;
                 }
                 if (!fits(b.accepted, *v)) {
-                    out.refusal = rangeRefusal(*v);
+                    out.refusal = rangeRefusal(*v, text);
                     return out;
                 }
                 out.values.emplace_back(&b, *v);
             } else {
-                const std::optional<qint64> v = readWhole(text, GroupsTyped::Refused);
+                const std::optional<qint64> v = readWhole(text, b.groups);
                 if (!v) {
-                    out.refusal = refusalOf(b, QStringLiteral("«%1» не целое число").arg(text));
+                    out.refusal =
+                        refusalOf(b, QStringLiteral("«%1» не целое число").arg(text), b.unreadableText, text);
                     return out;
                 }
                 if (!fits(b.accepted, double(*v))) {
-                    out.refusal = rangeRefusal(double(*v));
+                    out.refusal = rangeRefusal(double(*v), text);
                     return out;
                 }
                 out.values.emplace_back(&b, *v);
             }
+            break;
+        }
+        case ControlKind::DecimalSpin: {
+            const auto* spin = static_cast<const QDoubleSpinBox*>(b.control);
+            if (holdsNoNumber(spin)) {
+                if (keeps)
+                    continue; // a value it could not show, left blank: the bytes stay
+                out.refusal = refusalOf(b, QStringLiteral("«» не число"), b.unreadableText, QString());
+                return out;
+            }
+            const double v = spin->value();
+            const bool asFilled = b.keepsAsFilled && !b.filledUnshown && v == b.filledControl;
+            const double value = asFilled ? b.filledReal : v;
+            if (!asFilled && !fits(b.accepted, v)) {
+                out.refusal = rangeRefusal(v, spin->text());
+                return out;
+            }
+            if (f.type == FieldType::F32)
+                out.values.emplace_back(&b, value);
+            else
+                out.values.emplace_back(&b, qint64(std::llround(value)));
             break;
         }
         case ControlKind::Text: {

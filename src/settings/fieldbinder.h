@@ -19,6 +19,7 @@
 
 #include "blocks/blockview.h"
 #include "blocks/field.h"
+#include "platform/numbers.h"
 
 namespace luva {
 
@@ -26,10 +27,15 @@ enum class ControlKind {
     Spin,       // QSpinBox: the number (times 100 for Shown::Hundreds), clamped to its range
     Check,      // a checkable button: set or clear
     ComboIndex, // QComboBox: the item index, -1 for none
-    RadioGroup, // ChoiceGroup: the checked item's index; none checked stores nothing
+    RadioGroup, // ChoiceGroup, or a box whose QButtonGroup numbers its buttons: the checked
+                // item's index; none checked stores nothing
     NumberText, // QLineEdit: a number in the user's locale, read with a point or a comma
     Text,       // QLineEdit: code page 1251 text
     Date,       // QDateEdit: a day count, blankDate() for no date
+    DecimalSpin, // QDoubleSpinBox: the number; a value it cannot show (beyond its range or
+                 // the field's, not finite) shows its minimum, which with a special value
+                 // text holds no number
+    TableCell,  // QTableWidget: the cell (row, column) as NumberText shows and reads it
 };
 
 enum class BindUse {
@@ -53,9 +59,31 @@ struct Binding {
     Range accepted{};
     // The message of a refusal of this control; empty: the field's own message.
     QString wrongText;
+    // NumberText and TableCell of a float: the text a value is shown as (blank for no
+    // number); nullptr: by `decimals`.
+    QString (*showReal)(double) = nullptr;
+    // A control showing again what the fill showed counts as untouched, however it got
+    // there: a number's text or a decimal spin stores the value it was filled from
+    // (exact, whatever the shown rounding), a spin that could not show the device's
+    // value keeps its bytes.
+    bool keepsAsFilled = false;
+    // Group separators in a typed number: refused, or skipped.
+    GroupsTyped groups = GroupsTyped::Refused;
+    // TableCell: the cell.
+    int row = 0;
+    int column = 0;
+    // The messages of a text that is no number and of a number outside `accepted`: %1
+    // the control, %2 its text. Empty: wrongText, or the field's own message.
+    QString unreadableText;
+    QString outsideText;
 
     QWidget* control = nullptr;
     bool unshown = false; // the last fill could not show the device's value
+    // What the last fill showed: the text, the device's value, the control's value.
+    QString filledText;
+    double filledReal = 0;
+    double filledControl = 0;
+    bool filledUnshown = false;
     bool fills() const { return int(use) & int(BindUse::Fill); }
     bool stores() const { return int(use) & int(BindUse::Store); }
 };
@@ -111,10 +139,16 @@ public:
     // collect() and store() over a copy of the bytes; they change only when every value
     // was accepted.
     BindRefusal apply(QByteArray& block) const;
+    // The number a NumberText or TableCell holds as collect() reads it (the value it was
+    // filled from while it shows as filled), no range checked; nothing when it holds none.
+    static std::optional<double> readNumber(const Binding& binding);
 
 private:
     void track(Binding& binding);
     static BindRefusal refusalOf(const Binding& binding, const QString& reason);
+    // With the binding's own message for the fault (%1 control, %2 text) when it has one.
+    static BindRefusal refusalOf(const Binding& binding, const QString& reason, const QString& pattern,
+                                 const QString& text);
 
     QPointer<QWidget> root_;
     // Stable addresses: a page keeps pointers to its bindings.
