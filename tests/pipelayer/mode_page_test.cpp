@@ -4,11 +4,14 @@
 // reach corrections and the fit editor.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
@@ -18,8 +21,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "bytes.h"
 #include "pipelayer/fiteditor.h"
@@ -311,6 +316,197 @@ TEST_F(PipelayerPageTest, AnErasedDeviceShowsBlanksOnceAndCanBeConfigured)
     EXPECT_EQ(floatAt(b, 109), 0.0f);
     EXPECT_EQ(floatAt(b, 257), 100.0f);
     EXPECT_EQ(b.mid(261), erased.mid(261)); // bytes no field owns as read
+}
+
+// ---- Round trips control by control -------------------------------------------------------
+
+// Every byte outside `owned` as before, and at least one inside changed.
+void expectOnlyChanged(const QByteArray& before, const QByteArray& after, const std::vector<std::pair<int, int>>& owned)
+{
+    ASSERT_EQ(after.size(), before.size());
+    bool changed = false;
+    for (int i = 0; i < before.size(); ++i) {
+        const bool own = std::any_of(owned.begin(), owned.end(),
+                                     [i](const auto& o) { return i >= o.first && i < o.first + o.second; });
+        if (own)
+            changed = changed || after[i] != before[i];
+        else
+            EXPECT_EQ(std::uint8_t(after[i]), std::uint8_t(before[i])) << "byte " << i;
+    }
+    EXPECT_TRUE(changed);
+}
+
+// The simulator's block, and a device never set up once configured through the page:
+// filled and applied back it gives the same 528 bytes, and one control changed changes
+// exactly the bytes of its field; in the C and the Russian locale.
+TEST_F(PipelayerPageTest, OneControlChangedChangesExactlyItsBytes)
+{
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<int, int>> bytes;
+    };
+    auto number = [](const char* whole, const char* fraction) {
+        return QString::fromLatin1(whole) + QLocale().decimalPoint() + QString::fromLatin1(fraction);
+    };
+    const std::vector<Change> changes{
+        {"eSumGruz", [&] { type("eSumGruz", number("41", "5")); }, {{2, 4}}},
+        {"eDlinaStr", [&] { type("eDlinaStr", number("13", "25")); }, {{87, 4}}},
+        {"eAxisHight", [&] { type("eAxisHight", number("2", "75")); }, {{95, 4}}},
+        {"eKGMb", [&] { type("eKGMb", number("-3", "5")); }, {{55, 4}}},
+        {"eLmax", [&] { type("eLmax", number("12", "75")); }, {{103, 4}}},
+        {"eCoefOpMiddle of the crane", [&] { type("eCoefOpMiddle", number("0", "7")); }, {{14, 4}}},
+        {"eCoefOpUp of the column",
+         [&] {
+             control<QTabBar>("TabControl2")->setCurrentIndex(1);
+             type("eCoefOpUp", number("0", "6"));
+         },
+         {{34, 4}}},
+        {"CycleEnd",
+         [&] {
+             auto* s = control<QSpinBox>("CycleEnd");
+             s->setValue(s->value() == 5 ? 6 : 5);
+         },
+         {{46, 1}}},
+        {"Sound", [&] { control<QCheckBox>("Sound")->toggle(); }, {{49, 1}}},
+        {"NaprTenzo",
+         [&] {
+             for (QRadioButton* r : control<QGroupBox>("NaprTenzo")->findChildren<QRadioButton*>())
+                 if (!r->isChecked()) {
+                     r->setChecked(true);
+                     break;
+                 }
+         },
+         {{49, 1}}},
+        {"eTenzo", [&] { control<QDoubleSpinBox>("eTenzo")->setValue(123.5); }, {{257, 4}}},
+        {"sgVylet load 3", [&] { setCell(control<QTableWidget>("sgVylet"), 2, 2, number("7", "25")); }, {{129, 4}}},
+        {"sgDeltaL 12 degrees", [&] { setCell(control<QTableWidget>("sgDeltaL"), 4, 1, number("0", "3")); },
+         {{79, 4}}},
+    };
+    auto checkDevice = [&] {
+        const QByteArray device = sim->block(1);
+        read();
+        apply();
+        EXPECT_TRUE(cached() == device) << firstDifference(cached(), device);
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.what);
+            read();
+            control<QTabBar>("TabControl2")->setCurrentIndex(0);
+            c.change();
+            apply();
+            expectOnlyChanged(device, cached(), c.bytes);
+        }
+    };
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        restartSimulator({.statusSize = 32, .modes = sim::ModeContent::Pipelayer});
+        openWindow();
+        {
+            SCOPED_TRACE("the simulator's block");
+            checkDevice();
+        }
+
+        // A device never set up: everything entered once, written, then read again.
+        sim->setBlock(1, QByteArray(528, '\xFF'));
+        read(QStringLiteral("В приборе не заданы некоторые значения режима (прибор не настраивался). Они оставлены "
+                            "пустыми: задайте их перед применением режима."));
+        for (const char* edit : {"eSumGruz", "eDlinaStr", "eAxisOffset", "eAxisHight", "eKGMa", "eKGMb", "eKGMc",
+                                 "eLmin", "eLmax", "eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
+            type(edit, QStringLiteral("1"));
+        control<QTabBar>("TabControl2")->setCurrentIndex(1);
+        for (const char* edit : {"eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
+            type(edit, QStringLiteral("2"));
+        for (int r = 0; r < 16; ++r)
+            for (int c : {1, 2})
+                setCell(control<QTableWidget>("sgVylet"), r, c, QStringLiteral("0"));
+        control<QDoubleSpinBox>("eTenzo")->setValue(100);
+        apply();
+        control<QPushButton>("sBitBtn7")->click();
+        ASSERT_EQ(sim->block(1), cached());
+        EXPECT_EQ(sim->block(1).mid(261), QByteArray(267, '\xFF'));
+        {
+            SCOPED_TRACE("a device never set up");
+            checkDevice();
+        }
+    }
+}
+
+// A coefficient typed over and typed back to what the fill showed stores the value it
+// was filled from, not the one typed in between.
+TEST_F(PipelayerPageTest, ACoefficientTypedBackStoresWhatItShows)
+{
+    sim->setBlock(1, writtenOutBlock());
+    read();
+    type("eCoefOpBack", QStringLiteral("0,5"));
+    apply();
+    EXPECT_EQ(cached().mid(10, 4), hex("00 00 00 3F"));
+    type("eCoefOpBack", QStringLiteral("0,95"));
+    apply();
+    EXPECT_EQ(cached().mid(10, 4), hex("33 33 73 3F"));
+    // and the same through a switch of the tabs
+    type("eCoefOpBack", QStringLiteral("0,5"));
+    control<QTabBar>("TabControl2")->setCurrentIndex(1);
+    control<QTabBar>("TabControl2")->setCurrentIndex(0);
+    EXPECT_EQ(text("eCoefOpBack"), QStringLiteral("0,5"));
+    type("eCoefOpBack", QStringLiteral("0,95"));
+    apply();
+    EXPECT_EQ(cached().mid(10, 4), hex("33 33 73 3F"));
+}
+
+// With several faults at once the message names the first the page checks: the
+// edits above the coefficients, the coefficients, eTenzo, the grids; then, among
+// values the block refuses, the first in the block's order.
+TEST_F(PipelayerPageTest, OfSeveralFaultsTheFirstCheckedIsNamed)
+{
+    sim->setBlock(1, writtenOutBlock());
+    auto messageOf = [&](const std::function<void()>& faults) {
+        read();
+        faults();
+        ScriptedUi ui;
+        ui.expectMessage();
+        control<QPushButton>("bbRegSet")->click();
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(cached(), writtenOutBlock());
+        return ui.shown().empty() ? QString() : ui.shown().back().text;
+    };
+    auto blankTenzo = [&] {
+        auto* s = control<QDoubleSpinBox>("eTenzo");
+        s->setValue(s->minimum());
+    };
+    EXPECT_EQ(messageOf([&] {
+                  type("eCoefMode", QStringLiteral("y"));
+                  type("eDlinaStr", QStringLiteral("x"));
+              }),
+              kApplyFailed + QStringLiteral("\nПоле «eDlinaStr»: «x» не число."));
+    EXPECT_EQ(messageOf([&] {
+                  type("eCoefMode", QStringLiteral("y"));
+                  blankTenzo();
+              }),
+              kApplyFailed + QStringLiteral("\nОдин из коэффициентов введён не верно."));
+    EXPECT_EQ(messageOf([&] {
+                  blankTenzo();
+                  setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("z"));
+              }),
+              kApplyFailed + QStringLiteral("\nПоле «eTenzo»: «» не число."));
+    EXPECT_EQ(messageOf([&] { type("eSumGruz", QStringLiteral("1e39")); }),
+              kApplyFailed + QStringLiteral("\nПоле «eSumGruz»: «1e39» вне диапазона."));
+    // Refused by the block: the crane's capacity before the boom and the grid.
+    const QString capacity = messageOf([&] { type("eSumGruz", QStringLiteral("-1")); });
+    EXPECT_TRUE(capacity.startsWith(kApplyFailed + QStringLiteral("\nПоле «"))) << capacity.toStdString();
+    EXPECT_EQ(messageOf([&] {
+                  setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("1e39"));
+                  type("eDlinaStr", QStringLiteral("-2"));
+                  type("eSumGruz", QStringLiteral("-1"));
+              }),
+              capacity);
+    const QString cell = messageOf([&] { setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("1e39")); });
+    EXPECT_NE(cell, capacity);
+    EXPECT_EQ(messageOf([&] {
+                  setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("1e39"));
+                  setCell(control<QTableWidget>("sgDeltaL"), 1, 1, QStringLiteral("1e39"));
+              }),
+              messageOf([&] { setCell(control<QTableWidget>("sgDeltaL"), 1, 1, QStringLiteral("1e39")); }));
 }
 
 // ---- Writes that do not go through --------------------------------------------------------
