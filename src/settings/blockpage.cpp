@@ -8,7 +8,12 @@
 namespace luva {
 
 BlockPage::BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session), id_(id), binder_(sheet)
+    : BlockPage(window, session, id, sheet, sheet)
+{
+}
+
+BlockPage::BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidget* sheet, QWidget* controls)
+    : QObject(sheet), window_(window), session_(session), id_(id), binder_(controls)
 {
     connect(session_.store.get(), &BlockStore::changed, this, [this](BlockId changed) {
         if (changed == id_)

@@ -27,6 +27,9 @@ class BlockPage : public QObject {
     Q_OBJECT
 public:
     BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidget* sheet);
+    // A page whose bound controls are looked up under `controls` rather than its sheet
+    // (a sheet that stores controls shown on another one).
+    BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidget* sheet, QWidget* controls);
 
     BlockId blockId() const { return id_; }
     FieldBinder& binder() { return binder_; }

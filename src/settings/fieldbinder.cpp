@@ -14,6 +14,7 @@
 #include "settings/blankdateedit.h"
 #include "platform/numbers.h"
 #include "settings/optioncontrols.h"
+#include "settings/settingsframe.h"
 
 namespace luva {
 
@@ -100,11 +101,16 @@ std::optional<ControlKind> FieldBinder::kindFor(const Field& field)
     }
 }
 
+QWidget* FieldBinder::controlOf(const Field& field) const
+{
+    return root_ && field.control ? root_->findChild<QWidget*>(QString::fromLatin1(field.control)) : nullptr;
+}
+
 Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
 {
     if (!field.control)
         throw std::logic_error(std::string("no control shows ") + field.name);
-    QWidget* w = root_ ? root_->findChild<QWidget*>(QString::fromLatin1(field.control)) : nullptr;
+    QWidget* w = controlOf(field);
     bool right = false;
     switch (kind) {
     case ControlKind::Spin:
@@ -114,6 +120,7 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QAbstractButton*>(w) && static_cast<QAbstractButton*>(w)->isCheckable();
         break;
     case ControlKind::ComboIndex:
+    case ControlKind::BitList:
         right = qobject_cast<QComboBox*>(w);
         break;
     case ControlKind::RadioGroup:
@@ -126,6 +133,8 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
     case ControlKind::Date:
         right = qobject_cast<QDateEdit*>(w);
         break;
+    case ControlKind::Fixed:
+        throw std::logic_error(std::string("a fixed value has no control: ") + field.name);
     }
     if (!right)
         throw std::logic_error(std::string("no control of its kind for ") + field.name + " ("
@@ -140,11 +149,27 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
     return bindings_.back();
 }
 
+Binding* FieldBinder::bindIfPresent(const Field& field, ControlKind kind, BindUse use)
+{
+    return controlOf(field) ? &bind(field, kind, use) : nullptr;
+}
+
+Binding& FieldBinder::bindFixed(const Field& field, FieldValue value)
+{
+    Binding b;
+    b.field = &field;
+    b.kind = ControlKind::Fixed;
+    b.use = field.written ? BindUse::Store : BindUse(0);
+    b.fixed = std::move(value);
+    bindings_.push_back(b);
+    return bindings_.back();
+}
+
 void FieldBinder::bindLayout(const BlockLayout& layout)
 {
     for (const Field& f : layout.fields()) {
         const std::optional<ControlKind> kind = kindFor(f);
-        if (!kind || !root_ || !root_->findChild<QWidget*>(QString::fromLatin1(f.control)))
+        if (!kind || !controlOf(f))
             continue;
         bind(f, *kind);
     }
@@ -164,18 +189,23 @@ void FieldBinder::track(Binding& binding)
         }
         break;
     case ControlKind::ComboIndex:
+    case ControlKind::BitList:
         QObject::connect(static_cast<QComboBox*>(w), &QComboBox::currentIndexChanged, w,
                          [b] { b->unshown = false; });
         break;
     case ControlKind::NumberText:
     case ControlKind::Text:
-        QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, [b] { b->unshown = false; });
+        QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, [b] {
+            if (b->editEndsKeeping)
+                b->unshown = false;
+        });
         break;
     case ControlKind::Date:
         QObject::connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, w, [b] { b->unshown = false; });
         break;
     case ControlKind::Check:
     case ControlKind::RadioGroup:
+    case ControlKind::Fixed:
         break; // every value shows
     }
 }
@@ -198,71 +228,87 @@ Binding* FieldBinder::byControl(const QString& objectName)
 
 std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
 {
-    const BlockReader reader(block);
     std::vector<const Binding*> unshown;
-    for (Binding& b : bindings_) {
-        if (!b.fills() || !b.control)
-            continue;
-        const Field& f = *b.field;
-        bool shows = true;
-        switch (b.kind) {
-        case ControlKind::Spin: {
-            qint64 v = reader.integer(f);
-            if (f.shown == Shown::Hundreds)
-                v *= 100;
-            if (auto* option = qobject_cast<OptionSpin*>(b.control)) {
-                option->showStored(v);
-                shows = !option->keepsStored();
-            } else {
-                auto* spin = static_cast<QSpinBox*>(b.control);
-                const int value = int(std::clamp<qint64>(v, spin->minimum(), spin->maximum()));
-                spin->setValue(value);
-                shows = value == v;
-            }
-            break;
-        }
-        case ControlKind::Check:
-            static_cast<QAbstractButton*>(b.control)->setChecked(reader.isSet(f));
-            break;
-        case ControlKind::ComboIndex: {
-            auto* list = static_cast<QComboBox*>(b.control);
-            const qint64 i = reader.integer(f);
-            shows = i >= -1 && i < list->count();
-            list->setCurrentIndex(i >= 0 && i < list->count() ? int(i) : -1);
-            break;
-        }
-        case ControlKind::RadioGroup: {
-            auto* group = static_cast<ChoiceGroup*>(b.control);
-            group->setIndex(int(reader.integer(f)));
-            break;
-        }
-        case ControlKind::NumberText: {
-            auto* edit = static_cast<QLineEdit*>(b.control);
-            if (f.type == FieldType::F32) {
-                const double v = reader.real(f);
-                edit->setText(b.decimals >= 0 ? showFixed(v, b.decimals) : singleText(v));
-                shows = std::isfinite(float(v));
-            } else {
-                edit->setText(QString::number(reader.integer(f)));
-            }
-            break;
-        }
-        case ControlKind::Text:
-            static_cast<QLineEdit*>(b.control)->setText(reader.text(f));
-            break;
-        case ControlKind::Date: {
-            const std::optional<QDate> d = daysToDate(reader.integer(f));
-            const QDate date = d.value_or(QDate());
-            static_cast<QDateEdit*>(b.control)->setDate(date.isValid() ? date : blankDate());
-            shows = d.has_value();
-            break;
-        }
-        }
-        b.unshown = !shows;
-        if (!shows)
+    for (Binding& b : bindings_)
+        if (b.fills() && b.control && !fillControl(b, block))
             unshown.push_back(&b);
-    }
     return unshown;
+}
+
+bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
+{
+    if (!b.control)
+        return true;
+    const BlockReader reader(block);
+    const Field& f = *b.field;
+    bool shows = true;
+    switch (b.kind) {
+    case ControlKind::Spin: {
+        qint64 v = reader.integer(f);
+        if (f.shown == Shown::Hundreds)
+            v *= 100;
+        if (auto* option = qobject_cast<OptionSpin*>(b.control)) {
+            option->showStored(v);
+            shows = !option->keepsStored();
+        } else {
+            auto* spin = static_cast<QSpinBox*>(b.control);
+            const int value = int(std::clamp<qint64>(v, spin->minimum(), spin->maximum()));
+            spin->setValue(value);
+            shows = value == v;
+        }
+        break;
+    }
+    case ControlKind::Check:
+        static_cast<QAbstractButton*>(b.control)->setChecked(reader.isSet(f));
+        break;
+    case ControlKind::ComboIndex: {
+        auto* list = static_cast<QComboBox*>(b.control);
+        const qint64 i = reader.integer(f);
+        const int item = i < 0 ? b.belowZeroItem : i < list->count() ? int(i) : -1;
+        shows = item == i;
+        list->setCurrentIndex(item >= 0 && item < list->count() ? item : -1);
+        break;
+    }
+    case ControlKind::BitList: {
+        auto* list = static_cast<QComboBox*>(b.control);
+        const auto byte = std::uint8_t(reader.integer(f));
+        const int bit = firstSetBit(byte);
+        const int item = bit >= 0 && bit < list->count() ? bit : -1;
+        shows = bitMask(std::int8_t(item)) == byte;
+        list->setCurrentIndex(item);
+        break;
+    }
+    case ControlKind::RadioGroup: {
+        auto* group = static_cast<ChoiceGroup*>(b.control);
+        group->setIndex(int(reader.integer(f)));
+        break;
+    }
+    case ControlKind::NumberText: {
+        auto* edit = static_cast<QLineEdit*>(b.control);
+        if (f.type == FieldType::F32) {
+            const double v = reader.real(f);
+            edit->setText(b.decimals >= 0 ? showFixed(v, b.decimals) : singleText(v));
+            shows = std::isfinite(float(v));
+        } else {
+            edit->setText(QString::number(reader.integer(f)));
+        }
+        break;
+    }
+    case ControlKind::Text:
+        static_cast<QLineEdit*>(b.control)->setText(reader.text(f));
+        break;
+    case ControlKind::Date: {
+        const std::optional<QDate> d = daysToDate(reader.integer(f));
+        const QDate date = d.value_or(QDate());
+        static_cast<QDateEdit*>(b.control)->setDate(date.isValid() ? date : blankDate());
+        shows = d.has_value();
+        break;
+    }
+    case ControlKind::Fixed:
+        break;
+    }
+    b.unshown = !shows;
+    return shows;
 }
 
 BindRefusal FieldBinder::refusalOf(const Binding& binding, const QString& reason)
@@ -278,7 +324,7 @@ BoundValues FieldBinder::collect() const
 {
     BoundValues out;
     for (const Binding& b : bindings_) {
-        if (!b.stores() || !b.control)
+        if (!b.stores() || (!b.control && b.kind != ControlKind::Fixed))
             continue;
         const Field& f = *b.field;
         const bool keeps = b.keepsUnshown && b.unshown;
@@ -307,6 +353,15 @@ BoundValues FieldBinder::collect() const
             if (keeps)
                 continue;
             out.values.emplace_back(&b, qint64(static_cast<QComboBox*>(b.control)->currentIndex()));
+            break;
+        case ControlKind::BitList:
+            if (keeps)
+                continue;
+            out.values.emplace_back(
+                &b, qint64(bitMask(std::int8_t(static_cast<QComboBox*>(b.control)->currentIndex()))));
+            break;
+        case ControlKind::Fixed:
+            out.values.emplace_back(&b, b.fixed);
             break;
         case ControlKind::RadioGroup: {
             const int index = static_cast<ChoiceGroup*>(b.control)->index();

@@ -30,6 +30,9 @@ enum class ControlKind {
     NumberText, // QLineEdit: a number in the user's locale, read with a point or a comma
     Text,       // QLineEdit: code page 1251 text
     Date,       // QDateEdit: a day count, blankDate() for no date
+    BitList,    // QComboBox: item n for a byte whose lowest set bit is n, none for 0 and
+                // 0xFF; stored as only bit n set, 0 for none
+    Fixed,      // no control: every apply stores Binding::fixed (spare bits cleared)
 };
 
 enum class BindUse {
@@ -49,6 +52,13 @@ struct Binding {
     bool trims = false;
     // A value the control could not show keeps its bytes until the control is changed.
     bool keepsUnshown = true;
+    // NumberText, false: an edit left blank keeps the bytes of a value the fill showed
+    // blank even after the technician typed in it.
+    bool editEndsKeeping = true;
+    // ComboIndex: the item a code below 0 shows; -1: none.
+    int belowZeroItem = -1;
+    // Fixed: the value every apply stores.
+    FieldValue fixed{};
     // Values a number must keep beyond the field's own limits; unbounded: none.
     Range accepted{};
     // The message of a refusal of this control; empty: the field's own message.
@@ -90,6 +100,11 @@ public:
     // never writes is only filled. Throws std::logic_error when the control is missing
     // or is not of the kind.
     Binding& bind(const Field& field, ControlKind kind, BindUse use = BindUse::FillAndStore);
+    // bind() when the root holds the field's control; nullptr when it does not.
+    Binding* bindIfPresent(const Field& field, ControlKind kind, BindUse use = BindUse::FillAndStore);
+    // A field no control shows that every apply stores as `value`; nothing for a field
+    // the build never writes.
+    Binding& bindFixed(const Field& field, FieldValue value);
     // The kind a field's Shown and type call for, or nullopt for a field no control shows.
     static std::optional<ControlKind> kindFor(const Field& field);
     // Binds every field of the layout that has a control under the root, by kindFor().
@@ -103,6 +118,9 @@ public:
     // Shows the block in every filling control; the bindings whose value could not be
     // shown, in binding order.
     std::vector<const Binding*> fill(const QByteArray& block);
+    // Shows the block in one binding's control (filling or not); false when the value
+    // could not be shown.
+    bool fillControl(Binding& binding, const QByteArray& block);
     // The values of every storing control; the first that cannot be read or lies
     // outside what it accepts is the refusal, and stops the reading.
     BoundValues collect() const;
@@ -113,6 +131,7 @@ public:
     BindRefusal apply(QByteArray& block) const;
 
 private:
+    QWidget* controlOf(const Field& field) const;
     void track(Binding& binding);
     static BindRefusal refusalOf(const Binding& binding, const QString& reason);
 

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -261,6 +262,132 @@ TEST(FieldBinder, FillOnlyAndUnwrittenFieldsAreNeverStored)
     QByteArray back = read;
     ASSERT_TRUE(binder.apply(back).ok());
     EXPECT_EQ(back, read);
+}
+
+// Relay lists (one bit per item), function lists whose codes below 0 show the first
+// item, and spare bits no control shows: what a fill shows, what an apply stores.
+struct ListCase {
+    const char* what;
+    const char* bytes;    // relay byte, function code, spare byte
+    int relay;            // item shown
+    int function;
+    const char* unshown;  // controls, in binding order
+    const char* keeping;  // an apply keeping what the lists could not show
+    const char* storing;  // an apply storing what the lists show
+};
+
+TEST(FieldBinder, BitListsFunctionListsAndFixedValues)
+{
+    static constexpr Field kRelay = numberField("relay", "relay", 0, T::U8, {}, Shown::OutputMask);
+    static constexpr Field kFunction = numberField("function", "function", 1, T::S8, {-1, 127}, Shown::Index);
+    static constexpr Field kSpare = spareBits("spare", 2, 5, 3);
+    const ListCase cases[] = {
+        {"one bit each", "04 02 1F", 2, 2, "", "04 02 1F", "04 02 1F"},
+        {"nothing set, no function", "00 FF E1", -1, 0, "function", "00 FF 01", "00 00 01"},
+        {"two bits, a code of 0x80", "90 80 FF", 4, 0, "relay function", "90 80 1F", "10 00 1F"},
+        {"a bit past the list, a code past it", "40 07 00", -1, -1, "relay function", "40 07 00", "00 FF 00"},
+        {"every bit", "FF 00 A0", -1, 0, "relay", "FF 00 00", "00 00 00"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool keeps : {true, false}) {
+            QWidget root;
+            auto* relay = new QComboBox(&root);
+            relay->setObjectName(QStringLiteral("relay"));
+            relay->addItems({QStringLiteral("Out 1"), QStringLiteral("Out 2"), QStringLiteral("Out 3"),
+                             QStringLiteral("Out 4"), QStringLiteral("Out 5")});
+            auto* function = new QComboBox(&root);
+            function->setObjectName(QStringLiteral("function"));
+            function->addItems({QStringLiteral("none"), QStringLiteral("a"), QStringLiteral("b")});
+            FieldBinder binder(&root);
+            binder.bind(kRelay, ControlKind::BitList).keepsUnshown = keeps;
+            Binding& f = binder.bind(kFunction, ControlKind::ComboIndex);
+            f.belowZeroItem = 0;
+            f.keepsUnshown = keeps;
+            binder.bindFixed(kSpare, qint64(0));
+
+            const QByteArray read = hex(c.bytes);
+            QStringList unshown;
+            for (const Binding* b : binder.fill(read))
+                unshown << b->control->objectName();
+            EXPECT_EQ(relay->currentIndex(), c.relay);
+            EXPECT_EQ(function->currentIndex(), c.function);
+            EXPECT_EQ(unshown.join(QLatin1Char(' ')), QString::fromLatin1(c.unshown));
+            QByteArray back = read;
+            ASSERT_TRUE(binder.apply(back).ok());
+            EXPECT_EQ(back.toHex(' '), hex(keeps ? c.keeping : c.storing).toHex(' ')) << keeps;
+        }
+    }
+}
+
+TEST(FieldBinder, AnItemPickedInABitListStoresOnlyItsBit)
+{
+    static constexpr Field kRelay = numberField("relay", "relay", 0, T::U8, {}, Shown::OutputMask);
+    QWidget root;
+    auto* relay = new QComboBox(&root);
+    relay->setObjectName(QStringLiteral("relay"));
+    relay->addItems({QStringLiteral("Out 1"), QStringLiteral("Out 2"), QStringLiteral("Out 3")});
+    FieldBinder binder(&root);
+    binder.bind(kRelay, ControlKind::BitList);
+    const QByteArray read = hex("90");
+    binder.fill(read);
+    for (auto [item, byte] : {std::pair{2, "04"}, std::pair{0, "01"}, std::pair{-1, "00"}}) {
+        relay->setCurrentIndex(item);
+        QByteArray back = read;
+        ASSERT_TRUE(binder.apply(back).ok());
+        EXPECT_EQ(back.toHex(), QByteArray(byte)) << item;
+    }
+}
+
+TEST(FieldBinder, FixedValuesOfFieldsNeverWrittenAreNotStored)
+{
+    static constexpr Field kSpare = notWritten(spareBits("spare", 0, 0, 8));
+    FieldBinder binder(nullptr);
+    binder.bindFixed(kSpare, qint64(0));
+    QByteArray back = hex("5A");
+    ASSERT_TRUE(binder.apply(back).ok());
+    EXPECT_EQ(back.toHex(), "5a");
+}
+
+// An erased float shown blank: by default typing in the edit ends the keeping, so a
+// blank left after it is no number; without editEndsKeeping the blank keeps the bytes.
+TEST(FieldBinder, ABlankEditKeepsAnErasedFloatAfterTypingOnlyWhenAsked)
+{
+    for (bool endsKeeping : {true, false}) {
+        SCOPED_TRACE(endsKeeping);
+        Page page;
+        page.binder.find(kFloat)->editEndsKeeping = endsKeeping;
+        const QByteArray read = block(fillCases()[1].bytes);
+        page.binder.fill(read);
+        ASSERT_EQ(page.number->text(), QString());
+        QTest::keyClicks(page.number, QStringLiteral("5"));
+        QTest::keyClick(page.number, Qt::Key_Backspace);
+        QByteArray back = read;
+        const BindRefusal refusal = page.binder.apply(back);
+        if (endsKeeping) {
+            EXPECT_EQ(refusal.control, QStringLiteral("number"));
+            EXPECT_TRUE(refusal.message.contains(QStringLiteral("не число"))) << refusal.message.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(refusal.ok()) << refusal.message.toStdString();
+        EXPECT_EQ(back.mid(4, 4).toHex(), "ffffffff");
+    }
+}
+
+TEST(FieldBinder, BindsOnlyControlsThatArePresentAndFillsOneAlone)
+{
+    static constexpr Field kMissing = numberField("missing", "nowhere", 0, T::U8);
+    Page page;
+    FieldBinder binder(&page.root);
+    EXPECT_EQ(binder.bindIfPresent(kMissing, ControlKind::Spin), nullptr);
+    Binding* spin = binder.bindIfPresent(kSpin, ControlKind::Spin, BindUse::Store);
+    ASSERT_NE(spin, nullptr);
+    binder.bind(kCheck, ControlKind::Check);
+    EXPECT_EQ(binder.bindings().size(), 2u);
+    const QByteArray read = block(fillCases()[0].bytes);
+    EXPECT_TRUE(binder.fillControl(*spin, read)); // shown though the binding only stores
+    EXPECT_EQ(page.spin->value(), 2);
+    EXPECT_FALSE(page.check->isChecked());
 }
 
 TEST(FieldBinder, RefusesAControlOfAnotherKind)
