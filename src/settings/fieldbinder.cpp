@@ -5,12 +5,14 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTimeEdit>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "blocks/clockblock.h"
 #include "settings/blankdateedit.h"
 #include "platform/numbers.h"
 #include "settings/optioncontrols.h"
@@ -124,7 +126,11 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QLineEdit*>(w);
         break;
     case ControlKind::Date:
+    case ControlKind::ClockDate:
         right = qobject_cast<QDateEdit*>(w);
+        break;
+    case ControlKind::ClockTime:
+        right = qobject_cast<QTimeEdit*>(w);
         break;
     }
     if (!right)
@@ -135,8 +141,23 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
     b.kind = kind;
     b.use = field.written ? use : BindUse(int(use) & int(BindUse::Fill));
     b.control = w;
+    if ((kind == ControlKind::ClockTime || kind == ControlKind::ClockDate)
+        && (field.type != FieldType::ClockRecord || b.stores()))
+        throw std::logic_error(std::string("a clock control only shows a clock record: ") + field.name);
     bindings_.push_back(b);
     track(bindings_.back());
+    return bindings_.back();
+}
+
+Binding& FieldBinder::bindFixed(const Field& field, const FieldValue& value)
+{
+    if (!field.written)
+        throw std::logic_error(std::string("never written: ") + field.name);
+    Binding b;
+    b.field = &field;
+    b.use = BindUse::Store;
+    b.fixed = value;
+    bindings_.push_back(b);
     return bindings_.back();
 }
 
@@ -177,6 +198,9 @@ void FieldBinder::track(Binding& binding)
     case ControlKind::Check:
     case ControlKind::RadioGroup:
         break; // every value shows
+    case ControlKind::ClockTime:
+    case ControlKind::ClockDate:
+        break; // never stored
     }
 }
 
@@ -257,6 +281,18 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
             shows = d.has_value();
             break;
         }
+        case ControlKind::ClockTime:
+        case ControlKind::ClockDate: {
+            const ClockMoment m = clockMomentOf(reader.raw(f));
+            if (b.kind == ControlKind::ClockDate) {
+                static_cast<QDateEdit*>(b.control)->setDate(m.date.isValid() ? m.date : blankDate());
+                shows = m.date.isValid();
+            } else {
+                shows = m.date.isValid() && m.time.isValid();
+                static_cast<QTimeEdit*>(b.control)->setTime(shows ? m.time : QTime(0, 0));
+            }
+            break;
+        }
         }
         b.unshown = !shows;
         if (!shows)
@@ -278,6 +314,10 @@ BoundValues FieldBinder::collect() const
 {
     BoundValues out;
     for (const Binding& b : bindings_) {
+        if (b.stores() && b.fixed) {
+            out.values.emplace_back(&b, *b.fixed);
+            continue;
+        }
         if (!b.stores() || !b.control)
             continue;
         const Field& f = *b.field;
@@ -356,6 +396,9 @@ BoundValues FieldBinder::collect() const
             out.values.emplace_back(&b, d == blankDate() ? QDate() : d);
             break;
         }
+        case ControlKind::ClockTime:
+        case ControlKind::ClockDate:
+            break; // never stored: bind() refuses it
         }
     }
     return out;

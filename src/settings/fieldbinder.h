@@ -30,6 +30,10 @@ enum class ControlKind {
     NumberText, // QLineEdit: a number in the user's locale, read with a point or a comma
     Text,       // QLineEdit: code page 1251 text
     Date,       // QDateEdit: a day count, blankDate() for no date
+    // A ClockRecord field, only shown. A record without a valid date shows 00:00:00 and
+    // a blank date; a valid date with an impossible time shows the date and 00:00:00.
+    ClockTime,  // QTimeEdit: the record's time of day
+    ClockDate,  // QDateEdit: the record's date, blankDate() for none
 };
 
 enum class BindUse {
@@ -53,6 +57,8 @@ struct Binding {
     Range accepted{};
     // The message of a refusal of this control; empty: the field's own message.
     QString wrongText;
+    // A field no control shows that every apply stores as this value (see bindFixed()).
+    std::optional<FieldValue> fixed;
 
     QWidget* control = nullptr;
     bool unshown = false; // the last fill could not show the device's value
@@ -88,8 +94,12 @@ public:
 
     // Binds the field to its control (field.control under the root). A field the build
     // never writes is only filled. Throws std::logic_error when the control is missing
-    // or is not of the kind.
+    // or is not of the kind, and for a clock kind over a field that is no ClockRecord
+    // or would be stored.
     Binding& bind(const Field& field, ControlKind kind, BindUse use = BindUse::FillAndStore);
+    // A field without a control that every apply stores as `value`, in binding order
+    // (spare bits cleared). Throws std::logic_error for a field the build never writes.
+    Binding& bindFixed(const Field& field, const FieldValue& value);
     // The kind a field's Shown and type call for, or nullopt for a field no control shows.
     static std::optional<ControlKind> kindFor(const Field& field);
     // Binds every field of the layout that has a control under the root, by kindFor().
