@@ -10,7 +10,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string_view>
+
 #include "blocks/blockstore.h"
+#include "blocks/optionsblock.h"
 #include "platform/guard.h"
 #include "settings/optionspage.h"
 #include "shell/session.h"
@@ -61,10 +65,11 @@ const NormSettingsLayout* normSettingsLayout(Build build)
 }
 
 NormSettings::NormSettings(SettingsWindow& window, Session& session, QWidget* sheet, QTabWidget* tabs)
-    : QObject(sheet), window_(window), session_(session), layout_(*normSettingsLayout(window.build())),
+    : BlockPage(window, session, BlockId::Options, sheet), layout_(*normSettingsLayout(window.build())),
       sheet_(sheet), tabs_(tabs)
 {
     build(sheet);
+    bindFields();
     if (tabs_) {
         if (layout_.opensOnSheet)
             tabs_->setCurrentWidget(sheet_);
@@ -113,7 +118,51 @@ void NormSettings::build(QWidget* sheet)
     connect(write_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));
 }
 
-void NormSettings::readBlock() { readOptionsBlock(window_, session_, ReadKind::OptionsSheet); }
+// What the sheet fills and stores, by the build's binding of the sheet; the spare bits
+// of the ports (no control) are cleared by every apply.
+void NormSettings::bindFields()
+{
+    const OptionsSheetBinding sheetBinding = optionsSheetBinding(session_.profile, OptionsSheet::Settings);
+    const auto stored = [&](const Field* f) {
+        return std::find(sheetBinding.stored.begin(), sheetBinding.stored.end(), f) != sheetBinding.stored.end();
+    };
+    // The protocol numbers are radio groups; every other field has the control its
+    // kind calls for.
+    const auto kindOf = [](const Field& f) {
+        const std::string_view name = f.name;
+        return name == options::kComProtocol.name || name == options::kLinProtocol.name
+                   ? ControlKind::RadioGroup
+                   : FieldBinder::kindFor(f).value();
+    };
+    for (const Field* f : sheetBinding.shown)
+        if (f->control)
+            binder().bind(*f, kindOf(*f), stored(f) ? BindUse::FillAndStore : BindUse::Fill).trims =
+                sheetBinding.trimsNames;
+    for (const Field* f : sheetBinding.stored) {
+        if (!f->control)
+            binder().bindFixed(*f, qint64(0));
+        else if (!binder().find(*f))
+            binder().bind(*f, kindOf(*f), BindUse::Store).trims = sheetBinding.trimsNames;
+    }
+    if (sheetBinding.alwaysCleared)
+        binder().bindFixed(*sheetBinding.alwaysCleared, false);
+}
+
+void NormSettings::readBlock()
+{
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
+    // Applied changes and the device's block never mix: a read starts afresh.
+    window_.optionsApplied().clear();
+    ReadOptions options = readOptions(ReadKind::OptionsSheet);
+    if (rules.sheetReadWord)
+        options.wordBefore = QStringLiteral("ZuDuOptionsShow");
+    if (!BlockPage::readBlock(ReadKind::OptionsSheet, options))
+        return;
+    if (rules.sheetReadFillsGlobal)
+        showOptions(&window_, window_.build(), OptionsSheet::Global, session_.store->bytes(blockId()));
+    fillFromStore();
+    emit window_.optionsBlockRead();
+}
 
 void NormSettings::onDefaultsClicked()
 {
@@ -133,17 +182,9 @@ void NormSettings::onDefaultsClicked()
 
 void NormSettings::onApplyClicked()
 {
-    const Build b = window_.build();
-    const ControlValues controls = optionControlValues(&window_, b, OptionsSheet::Settings);
-    if (!controls.refusal.ok()) {
-        ui().showMessage(controls.refusal.message());
-        return;
-    }
-    const SetResult result = session_.store->edit(BlockId::Options, [&](BlockView& v, BlockEdit& e) {
-        packOptions(v, e, profileFor(b), OptionsSheet::Settings, controls.values);
-    });
-    if (!result.ok()) {
-        ui().showMessage(result.message());
+    const BindRefusal refusal = applyToStore();
+    if (!refusal.ok()) {
+        ui().showMessage(refusal.message);
         return;
     }
     if (layout_.applyWord)

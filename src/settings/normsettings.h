@@ -3,11 +3,13 @@
 // interval, pre-stop and filter edits, the LIN and RS-232/RS-485 port groups and the
 // byte-order box of the held OptionsBlock, with their defaults, apply and write. The
 // sheet reads block 5 when it is chosen and when the calibration page is shown with it
-// as the chosen sheet; a window that is only restored reads nothing.
-#include <QObject>
+// as the chosen sheet; a window that is only restored reads nothing. Its controls are
+// bound to the fields the build's sheet binding names; the write is the rule of the
+// block's write buttons, shared with the global settings page.
 #include <QString>
 
 #include "profile/profile.h"
+#include "settings/blockpage.h"
 
 class QPushButton;
 class QTabWidget;
@@ -21,7 +23,7 @@ class SettingsWindow;
 // nullptr for a build without the sheet.
 const NormSettingsLayout* normSettingsLayout(Build build);
 
-class NormSettings : public QObject {
+class NormSettings : public BlockPage {
     Q_OBJECT
 public:
     NormSettings(SettingsWindow& window, Session& session, QWidget* sheet, QTabWidget* tabs);
@@ -40,10 +42,9 @@ public:
 
 private:
     void build(QWidget* sheet);
+    void bindFields();
     bool isChosen() const;
 
-    SettingsWindow& window_;
-    Session& session_;
     const NormSettingsLayout& layout_;
     QWidget* sheet_;
     QTabWidget* tabs_;
