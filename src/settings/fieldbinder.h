@@ -6,7 +6,8 @@
 // spin's range, an erased float, a day count without a date); while the technician
 // leaves such a control as it was filled, its bytes go back as read. The store is all
 // or nothing: every control is read first, and the first text that is no number or
-// value outside its range refuses the whole apply with that control named.
+// value outside its range refuses the whole apply with that control named. A field no
+// control shows may be bound to a value every apply stores (spare bits cleared).
 #include <QByteArray>
 #include <QPointer>
 #include <QString>

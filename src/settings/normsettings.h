@@ -5,7 +5,8 @@
 // sheet reads block 5 when it is chosen and when the calibration page is shown with it
 // as the chosen sheet; a window that is only restored reads nothing. Its controls are
 // bound to the fields the build's sheet binding names; the write is the rule of the
-// block's write buttons, shared with the global settings page.
+// block's write buttons, shared with the global settings page. No button is greyed: a
+// write after a failed read is refused by that rule.
 #include <QString>
 
 #include "profile/profile.h"
