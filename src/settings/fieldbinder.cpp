@@ -5,12 +5,14 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTimeEdit>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "blocks/clockblock.h"
 #include "settings/blankdateedit.h"
 #include "platform/numbers.h"
 #include "settings/optioncontrols.h"
@@ -131,10 +133,14 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QLineEdit*>(w);
         break;
     case ControlKind::Date:
+    case ControlKind::ClockDate:
         right = qobject_cast<QDateEdit*>(w);
         break;
     case ControlKind::Fixed:
         throw std::logic_error(std::string("a fixed value has no control: ") + field.name);
+    case ControlKind::ClockTime:
+        right = qobject_cast<QTimeEdit*>(w);
+        break;
     }
     if (!right)
         throw std::logic_error(std::string("no control of its kind for ") + field.name + " ("
@@ -144,6 +150,9 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
     b.kind = kind;
     b.use = field.written ? use : BindUse(int(use) & int(BindUse::Fill));
     b.control = w;
+    if ((kind == ControlKind::ClockTime || kind == ControlKind::ClockDate)
+        && (field.type != FieldType::ClockRecord || b.stores()))
+        throw std::logic_error(std::string("a clock control only shows a clock record: ") + field.name);
     bindings_.push_back(b);
     track(bindings_.back());
     return bindings_.back();
@@ -207,6 +216,9 @@ void FieldBinder::track(Binding& binding)
     case ControlKind::RadioGroup:
     case ControlKind::Fixed:
         break; // every value shows
+    case ControlKind::ClockTime:
+    case ControlKind::ClockDate:
+        break; // never stored
     }
 }
 
@@ -302,6 +314,18 @@ bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
         const QDate date = d.value_or(QDate());
         static_cast<QDateEdit*>(b.control)->setDate(date.isValid() ? date : blankDate());
         shows = d.has_value();
+        break;
+    }
+    case ControlKind::ClockTime:
+    case ControlKind::ClockDate: {
+        const ClockMoment m = clockMomentOf(reader.raw(f));
+        if (b.kind == ControlKind::ClockDate) {
+            static_cast<QDateEdit*>(b.control)->setDate(m.date.isValid() ? m.date : blankDate());
+            shows = m.date.isValid();
+        } else {
+            shows = m.date.isValid() && m.time.isValid();
+            static_cast<QTimeEdit*>(b.control)->setTime(shows ? m.time : QTime(0, 0));
+        }
         break;
     }
     case ControlKind::Fixed:
@@ -411,6 +435,9 @@ BoundValues FieldBinder::collect() const
             out.values.emplace_back(&b, d == blankDate() ? QDate() : d);
             break;
         }
+        case ControlKind::ClockTime:
+        case ControlKind::ClockDate:
+            break; // never stored: bind() refuses it
         }
     }
     return out;

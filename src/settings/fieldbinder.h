@@ -6,7 +6,8 @@
 // spin's range, an erased float, a day count without a date); while the technician
 // leaves such a control as it was filled, its bytes go back as read. The store is all
 // or nothing: every control is read first, and the first text that is no number or
-// value outside its range refuses the whole apply with that control named.
+// value outside its range refuses the whole apply with that control named. A field no
+// control shows may be bound to a value every apply stores (spare bits cleared).
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,10 @@ enum class ControlKind {
     BitList,    // QComboBox: item n for a byte whose lowest set bit is n, none for 0 and
                 // 0xFF; stored as only bit n set, 0 for none
     Fixed,      // no control: every apply stores Binding::fixed (spare bits cleared)
+    // A ClockRecord field, only shown. A record without a valid date shows 00:00:00 and
+    // a blank date; a valid date with an impossible time shows the date and 00:00:00.
+    ClockTime,  // QTimeEdit: the record's time of day
+    ClockDate,  // QDateEdit: the record's date, blankDate() for none
 };
 
 enum class BindUse {
@@ -98,7 +103,8 @@ public:
 
     // Binds the field to its control (field.control under the root). A field the build
     // never writes is only filled. Throws std::logic_error when the control is missing
-    // or is not of the kind.
+    // or is not of the kind, and for a clock kind over a field that is no ClockRecord
+    // or would be stored.
     Binding& bind(const Field& field, ControlKind kind, BindUse use = BindUse::FillAndStore);
     // bind() when the root holds the field's control; nullptr when it does not.
     Binding* bindIfPresent(const Field& field, ControlKind kind, BindUse use = BindUse::FillAndStore);

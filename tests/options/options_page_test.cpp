@@ -266,6 +266,55 @@ TEST_F(OptionsPageTest, HiddenGroupsPassThroughAndTheShownOnesPackAsTheyShow)
     }
 }
 
+// The sheet "Настройки" alone: chosen (its own read), applied and written by its own
+// buttons, in both locales. What it gives the device back of a block as a device holds
+// it, and of one never set up (every byte erased to FF).
+TEST_F(OptionsPageTest, TheSettingsSheetAloneGivesTheDeviceItsBlockBack)
+{
+    const struct {
+        Build build;
+        const char* fixtureChanged; // "offset:bytes" after the round trip
+        const char* erasedChanged;
+    } cases[] = {
+        {Build::Zudu4, "114:03", "114:21 118:21"},
+        {Build::Zudu2w, "114:03", "114:21 118:21"},
+        {Build::Zudu5, "114:03", "114:21 118:21"},
+        {Build::Norda, "114:03", "114:21 118:21"},
+    };
+    auto overlay = [](QByteArray b, const char* chunks) {
+        for (const QByteArray& chunk : QByteArray(chunks).split(' ')) {
+            const QList<QByteArray> parts = chunk.split(':');
+            const QByteArray bytes = QByteArray::fromHex(parts[1]);
+            b.replace(parts[0].toInt(), bytes.size(), bytes);
+        }
+        return b;
+    };
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(profileFor(c.build).id.toStdString());
+            for (const bool erased : {false, true}) {
+                SCOPED_TRACE(erased ? "erased" : "fixture");
+                openPage(c.build);
+                ASSERT_NE(settings, nullptr);
+                ScriptedUi ui;
+                const QByteArray device = erased ? QByteArray(528, char(0xFF)) : fixture();
+                sim->setBlock(5, device);
+                sim->clearRecord();
+                chooseSettingsSheet();
+                EXPECT_EQ(blockReads(), 1);
+                settings->applyButton()->click();
+                settings->writeButton()->click();
+                EXPECT_EQ(writes(), 1);
+                const QByteArray expected = overlay(device, erased ? c.erasedChanged : c.fixtureChanged);
+                EXPECT_EQ(sim->block(5), expected) << differences(sim->block(5), expected);
+                EXPECT_EQ(ui.shown().size(), 0u);
+            }
+        }
+    }
+}
+
 // A device never set up: erased weights and capacities (all bits set) show blank and
 // keep their bytes through an apply.
 TEST_F(OptionsPageTest, ErasedWeightsShowBlankAndKeepTheirBytes)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -214,6 +215,70 @@ TEST_P(FieldBinderLocale, ARefusalStoresNothingAndNamesTheControl)
     }
 }
 
+// A clock record at byte 1 of its bytes, shown by a time and a date edit.
+constexpr Field kClockTime =
+    notWritten(Field{"clockTime", "time", 1, T::ClockRecord, -1, 0, {}, Shown::Stamp});
+constexpr Field kClockDate =
+    notWritten(Field{"clockDate", "day", 1, T::ClockRecord, -1, 0, {}, Shown::Stamp});
+
+struct ClockCase {
+    const char* what;
+    const char* bytes; // a byte no field owns, then second, minute, hour, day, month, year byte, weekday
+    QTime time;
+    QDate date; // blankDate() for none
+    std::vector<const char*> unshown;
+};
+
+// One page for every case, in order: a record that makes no date leaves nothing of the
+// one shown before.
+TEST_P(FieldBinderLocale, ShowsAClockRecordAndNeverStoresIt)
+{
+    const LocaleScope scope(GetParam());
+    QWidget root;
+    auto* time = new QTimeEdit(&root);
+    time->setObjectName(QStringLiteral("time"));
+    auto* day = new QDateEdit(&root);
+    day->setObjectName(QStringLiteral("day"));
+    day->setMinimumDate(blankDate());
+    FieldBinder binder(&root);
+    binder.bind(kClockTime, ControlKind::ClockTime);
+    binder.bind(kClockDate, ControlKind::ClockDate);
+    const ClockCase cases[] = {
+        {"a Monday", "A5 1E 0F 0A 0E 0C 1A 02", QTime(10, 15, 30), QDate(2026, 12, 14), {}},
+        {"a clock never set", "A5 00 00 00 00 00 00 00", QTime(0, 0), blankDate(), {"time", "day"}},
+        {"the last moment of year byte 100", "A5 3B 3B 17 1F 0C 64 06", QTime(23, 59, 59), QDate(2100, 12, 31), {}},
+        {"erased", "FF FF FF FF FF FF FF FF", QTime(0, 0), blankDate(), {"time", "day"}},
+        {"year byte 0", "A5 00 00 00 01 01 00 07", QTime(0, 0), QDate(2000, 1, 1), {}},
+        {"30 February", "A5 00 00 0C 1E 02 1A 01", QTime(0, 0), blankDate(), {"time", "day"}},
+        {"a good date, hour 24 and second 60", "A5 3C 00 18 01 01 1A 05", QTime(0, 0), QDate(2026, 1, 1),
+         {"time"}},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray read = hex(c.bytes);
+        std::vector<QString> unshown;
+        for (const Binding* b : binder.fill(read))
+            unshown.push_back(b->control->objectName());
+        EXPECT_EQ(time->time(), c.time);
+        EXPECT_EQ(day->date(), c.date);
+        std::vector<QString> expected;
+        for (const char* name : c.unshown)
+            expected.push_back(QString::fromLatin1(name));
+        EXPECT_EQ(unshown, expected);
+        time->setTime(QTime(1, 2, 3));
+        day->setDate(QDate(2030, 5, 6));
+        QByteArray back = read;
+        ASSERT_TRUE(binder.apply(back).ok());
+        EXPECT_EQ(back, read);
+    }
+    static constexpr Field kWrittenClock = Field{"clock", "time", 1, T::ClockRecord, -1, 0, {}, Shown::Stamp};
+    static constexpr Field kDayCount = Field{"clock", "day", 1, T::DayCount, -1, 0, {}, Shown::Date};
+    EXPECT_THROW(binder.bind(kWrittenClock, ControlKind::ClockTime), std::logic_error);
+    EXPECT_NO_THROW(binder.bind(kWrittenClock, ControlKind::ClockTime, BindUse::Fill));
+    EXPECT_THROW(binder.bind(kDayCount, ControlKind::ClockDate, BindUse::Fill), std::logic_error);
+    EXPECT_THROW(binder.bind(kClockDate, ControlKind::ClockTime), std::logic_error);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, FieldBinderLocale, ::testing::ValuesIn(pageLocales()),
                          [](const auto& info) { return localeName(info.param); });
 
@@ -388,6 +453,24 @@ TEST(FieldBinder, BindsOnlyControlsThatArePresentAndFillsOneAlone)
     EXPECT_TRUE(binder.fillControl(*spin, read)); // shown though the binding only stores
     EXPECT_EQ(page.spin->value(), 2);
     EXPECT_FALSE(page.check->isChecked());
+}
+
+// Bits no control shows, cleared by every apply in the binding's place; the fill never
+// touches them.
+TEST(FieldBinder, AFixedValueIsStoredByEveryApply)
+{
+    static constexpr Field kSpare = spareBits("spare", 1, 5, 3);
+    Page page;
+    page.binder.bindFixed(kSpare, qint64(0));
+    QByteArray read = block(fillCases()[0].bytes);
+    read[1] = char(0xE8); // bit 3 (the check box) and the spare bits 5..7
+    page.binder.fill(read);
+    EXPECT_TRUE(page.check->isChecked());
+    QByteArray back = read;
+    ASSERT_TRUE(page.binder.apply(back).ok());
+    QByteArray expected = read;
+    expected[1] = char(0x08);
+    EXPECT_EQ(back.toHex(' '), expected.toHex(' '));
 }
 
 TEST(FieldBinder, RefusesAControlOfAnotherKind)
