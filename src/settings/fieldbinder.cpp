@@ -1,8 +1,10 @@
 #include "settings/fieldbinder.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -21,12 +23,56 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
+// The field's own check of a number, on scratch bytes.
+SetResult checkField(const Field& field, double value)
+{
+    QByteArray scratch(field.offset + byteSize(field), '\0');
+    return BlockView(scratch).setReal(field, value);
+}
+
 bool fits(const Range& range, double value)
 {
     return !range.bounded || (value >= range.min && value <= range.max);
 }
 
 QString numberText(double value) { return showShortest(value); }
+
+// The buttons of a radio group: a ChoiceGroup's own, or the group box's QButtonGroup.
+QButtonGroup* buttonsOf(QWidget* w)
+{
+    return w ? w->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+int radioIndex(QWidget* w)
+{
+    if (auto* group = qobject_cast<ChoiceGroup*>(w))
+        return group->index();
+    QButtonGroup* buttons = buttonsOf(w);
+    return buttons ? buttons->checkedId() : -1;
+}
+
+void setRadioIndex(QWidget* w, int index)
+{
+    if (auto* group = qobject_cast<ChoiceGroup*>(w)) {
+        group->setIndex(index);
+        return;
+    }
+    QButtonGroup* buttons = buttonsOf(w);
+    if (!buttons)
+        return;
+    if (QAbstractButton* b = buttons->button(index)) {
+        b->setChecked(true);
+    } else if (QAbstractButton* checked = buttons->checkedButton()) {
+        buttons->setExclusive(false);
+        checked->setChecked(false);
+        buttons->setExclusive(true);
+    }
+}
+
+qint64 integerOf(const Binding& b, const BlockReader& reader)
+{
+    return b.readsNumber ? b.readsNumber(reader) : reader.integer(*b.field);
+}
 
 } // namespace
 
@@ -65,6 +111,16 @@ bool BoundValues::replace(const Field& field, const FieldValue& value)
             return true;
         }
     return false;
+}
+
+void BoundValues::put(const Binding& binding, const FieldValue& value)
+{
+    for (auto& [b, v] : values)
+        if (b == &binding) {
+            v = value;
+            return;
+        }
+    values.emplace_back(&binding, value);
 }
 
 const FieldValue* BoundValues::find(const Field& field) const
@@ -117,7 +173,7 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QComboBox*>(w);
         break;
     case ControlKind::RadioGroup:
-        right = qobject_cast<ChoiceGroup*>(w);
+        right = qobject_cast<ChoiceGroup*>(w) || buttonsOf(w);
         break;
     case ControlKind::NumberText:
     case ControlKind::Text:
@@ -125,6 +181,9 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         break;
     case ControlKind::Date:
         right = qobject_cast<QDateEdit*>(w);
+        break;
+    case ControlKind::DecimalSpin:
+        right = qobject_cast<QDoubleSpinBox*>(w);
         break;
     }
     if (!right)
@@ -137,6 +196,7 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
     b.control = w;
     bindings_.push_back(b);
     track(bindings_.back());
+    trackTouches(bindings_.back());
     return bindings_.back();
 }
 
@@ -176,8 +236,76 @@ void FieldBinder::track(Binding& binding)
         break;
     case ControlKind::Check:
     case ControlKind::RadioGroup:
-        break; // every value shows
+    case ControlKind::DecimalSpin:
+        break; // every value shows, or none is kept
     }
+}
+
+// The technician's own changes: typing, a click, a pick from a list, a spin's step.
+void FieldBinder::trackTouches(Binding& binding)
+{
+    Binding* b = &binding;
+    QWidget* w = binding.control;
+    const bool* filling = &filling_;
+    auto touch = [b, filling] {
+        if (!*filling)
+            b->touched = true;
+    };
+    switch (binding.kind) {
+    case ControlKind::Spin:
+        QObject::connect(static_cast<QSpinBox*>(w), &QSpinBox::valueChanged, w, touch);
+        break;
+    case ControlKind::DecimalSpin:
+        QObject::connect(static_cast<QDoubleSpinBox*>(w), &QDoubleSpinBox::valueChanged, w, touch);
+        break;
+    case ControlKind::Check:
+        QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, touch);
+        break;
+    case ControlKind::ComboIndex:
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, touch);
+        break;
+    case ControlKind::RadioGroup:
+        if (QButtonGroup* buttons = buttonsOf(w))
+            QObject::connect(buttons, &QButtonGroup::idClicked, w, touch);
+        break;
+    case ControlKind::NumberText:
+    case ControlKind::Text:
+        QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, touch);
+        break;
+    case ControlKind::Date:
+        QObject::connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, w, touch);
+        break;
+    }
+}
+
+QVariant FieldBinder::controlState(const Binding& b)
+{
+    QWidget* w = b.control;
+    if (!w)
+        return {};
+    switch (b.kind) {
+    case ControlKind::Spin:
+        return static_cast<QSpinBox*>(w)->value();
+    case ControlKind::DecimalSpin:
+        return static_cast<QDoubleSpinBox*>(w)->value();
+    case ControlKind::Check:
+        return static_cast<QAbstractButton*>(w)->isChecked();
+    case ControlKind::ComboIndex:
+        return static_cast<QComboBox*>(w)->currentIndex();
+    case ControlKind::RadioGroup:
+        return radioIndex(w);
+    case ControlKind::NumberText:
+    case ControlKind::Text:
+        return static_cast<QLineEdit*>(w)->text();
+    case ControlKind::Date:
+        return static_cast<QDateEdit*>(w)->date();
+    }
+    return {};
+}
+
+bool FieldBinder::changedSinceFill(const Binding& b)
+{
+    return b.touched || controlState(b) != b.filledState;
 }
 
 Binding* FieldBinder::find(const Field& field)
@@ -196,10 +324,20 @@ Binding* FieldBinder::byControl(const QString& objectName)
     return nullptr;
 }
 
+const Binding* FieldBinder::byControl(const QString& objectName) const
+{
+    for (const Binding& b : bindings_)
+        if (b.control && b.control->objectName() == objectName)
+            return &b;
+    return nullptr;
+}
+
 std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
 {
     const BlockReader reader(block);
     std::vector<const Binding*> unshown;
+    const bool wasFilling = filling_;
+    filling_ = true;
     for (Binding& b : bindings_) {
         if (!b.fills() || !b.control)
             continue;
@@ -207,7 +345,7 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
         bool shows = true;
         switch (b.kind) {
         case ControlKind::Spin: {
-            qint64 v = reader.integer(f);
+            qint64 v = integerOf(b, reader);
             if (f.shown == Shown::Hundreds)
                 v *= 100;
             if (auto* option = qobject_cast<OptionSpin*>(b.control)) {
@@ -226,21 +364,20 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
             break;
         case ControlKind::ComboIndex: {
             auto* list = static_cast<QComboBox*>(b.control);
-            const qint64 i = reader.integer(f);
+            const qint64 i = integerOf(b, reader);
             shows = i >= -1 && i < list->count();
             list->setCurrentIndex(i >= 0 && i < list->count() ? int(i) : -1);
             break;
         }
-        case ControlKind::RadioGroup: {
-            auto* group = static_cast<ChoiceGroup*>(b.control);
-            group->setIndex(int(reader.integer(f)));
+        case ControlKind::RadioGroup:
+            setRadioIndex(b.control, int(integerOf(b, reader)));
             break;
-        }
         case ControlKind::NumberText: {
             auto* edit = static_cast<QLineEdit*>(b.control);
             if (f.type == FieldType::F32) {
                 const double v = reader.real(f);
-                edit->setText(b.decimals >= 0 ? showFixed(v, b.decimals) : singleText(v));
+                edit->setText(b.decimals >= 0 ? showFixed(v, b.decimals, b.grouped ? Grouping::Shown : Grouping::Omit)
+                                              : singleText(v));
                 shows = std::isfinite(float(v));
             } else {
                 edit->setText(QString::number(reader.integer(f)));
@@ -257,11 +394,18 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
             shows = d.has_value();
             break;
         }
+        case ControlKind::DecimalSpin:
+            static_cast<QDoubleSpinBox*>(b.control)->setValue(reader.real(f) / b.storedPerShown);
+            break;
         }
         b.unshown = !shows;
+        b.touched = false;
+        b.filledState = controlState(b);
+        b.filledValue = b.readsNumber ? FieldValue(b.readsNumber(reader)) : reader.value(f);
         if (!shows)
             unshown.push_back(&b);
     }
+    filling_ = wasFilling;
     return unshown;
 }
 
@@ -281,6 +425,17 @@ BoundValues FieldBinder::collect() const
         if (!b.stores() || !b.control)
             continue;
         const Field& f = *b.field;
+        if (b.keepsUnchanged && !changedSinceFill(b)) {
+            // Kept as read; a kept number must still be one the field takes.
+            const double* kept = std::get_if<double>(&b.filledValue);
+            if (b.checksField && kept && std::isfinite(*kept)) {
+                if (const SetResult r = checkField(f, *kept); !r) {
+                    out.refusal = refusalOf(b, r.reason());
+                    return out;
+                }
+            }
+            continue;
+        }
         const bool keeps = b.keepsUnshown && b.unshown;
         auto rangeRefusal = [&](double v) {
             return refusalOf(b, QStringLiteral("%1 вне диапазона от %2 до %3")
@@ -309,7 +464,7 @@ BoundValues FieldBinder::collect() const
             out.values.emplace_back(&b, qint64(static_cast<QComboBox*>(b.control)->currentIndex()));
             break;
         case ControlKind::RadioGroup: {
-            const int index = static_cast<ChoiceGroup*>(b.control)->index();
+            const int index = radioIndex(b.control);
             if (index >= 0) // none checked: the byte stays as read
                 out.values.emplace_back(&b, qint64(index));
             break;
@@ -320,7 +475,8 @@ BoundValues FieldBinder::collect() const
             if (keeps && text.isEmpty())
                 continue;
             if (f.type == FieldType::F32) {
-                const std::optional<double> v = readDecimal(text, GroupsTyped::Refused);
+                const std::optional<double> v =
+                    readDecimal(text, b.grouped ? GroupsTyped::Accepted : GroupsTyped::Refused);
                 if (!v) {
                     out.refusal = refusalOf(b, QStringLiteral("«%1» не число").arg(text));
                     return out;
@@ -328,6 +484,12 @@ BoundValues FieldBinder::collect() const
                 if (!fits(b.accepted, *v)) {
                     out.refusal = rangeRefusal(*v);
                     return out;
+                }
+                if (b.checksField) {
+                    if (const SetResult r = checkField(f, *v); !r) {
+                        out.refusal = refusalOf(b, r.reason());
+                        return out;
+                    }
                 }
                 out.values.emplace_back(&b, *v);
             } else {
@@ -356,6 +518,9 @@ BoundValues FieldBinder::collect() const
             out.values.emplace_back(&b, d == blankDate() ? QDate() : d);
             break;
         }
+        case ControlKind::DecimalSpin:
+            out.values.emplace_back(&b, static_cast<QDoubleSpinBox*>(b.control)->value() * b.storedPerShown);
+            break;
         }
     }
     return out;
@@ -367,7 +532,9 @@ BindRefusal FieldBinder::store(BlockView& view, BlockEdit& edit, const BoundValu
         return values.refusal;
     BindRefusal first;
     for (const auto& [binding, value] : values.values) {
-        const SetResult r = view.setValue(*binding->field, value);
+        const qint64* number = std::get_if<qint64>(&value);
+        const SetResult r = binding->storesNumber && number ? binding->storesNumber(view, *number)
+                                                            : view.setValue(*binding->field, value);
         edit.check(r);
         if (!r.ok() && first.ok())
             first = refusalOf(*binding, r.reason());
