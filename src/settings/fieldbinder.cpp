@@ -303,6 +303,40 @@ QVariant FieldBinder::controlState(const Binding& b)
     return {};
 }
 
+void FieldBinder::setControlState(Binding& b, const QVariant& state)
+{
+    QWidget* w = b.control;
+    if (!w)
+        return;
+    switch (b.kind) {
+    case ControlKind::Spin:
+        static_cast<QSpinBox*>(w)->setValue(state.toInt());
+        break;
+    case ControlKind::DecimalSpin:
+        static_cast<QDoubleSpinBox*>(w)->setValue(state.toDouble());
+        break;
+    case ControlKind::Check:
+        static_cast<QAbstractButton*>(w)->setChecked(state.toBool());
+        break;
+    case ControlKind::ComboIndex:
+        static_cast<QComboBox*>(w)->setCurrentIndex(state.toInt());
+        break;
+    case ControlKind::RadioGroup:
+        setRadioIndex(w, state.toInt());
+        break;
+    case ControlKind::NumberText:
+    case ControlKind::Text: {
+        auto* edit = static_cast<QLineEdit*>(w);
+        if (edit->text() != state.toString())
+            edit->setText(state.toString());
+        break;
+    }
+    case ControlKind::Date:
+        static_cast<QDateEdit*>(w)->setDate(state.toDate());
+        break;
+    }
+}
+
 bool FieldBinder::changedSinceFill(const Binding& b)
 {
     return b.touched || controlState(b) != b.filledState;
@@ -376,8 +410,12 @@ std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
             auto* edit = static_cast<QLineEdit*>(b.control);
             if (f.type == FieldType::F32) {
                 const double v = reader.real(f);
-                edit->setText(b.decimals >= 0 ? showFixed(v, b.decimals, b.grouped ? Grouping::Shown : Grouping::Omit)
-                                              : singleText(v));
+                const QString text = b.decimals >= 0
+                                         ? showFixed(v, b.decimals, b.grouped ? Grouping::Shown : Grouping::Omit)
+                                         : singleText(v);
+                // A kept control already showing the text is left as it is (cursor, undo).
+                if (!b.keepsUnchanged || edit->text() != text)
+                    edit->setText(text);
                 shows = std::isfinite(float(v));
             } else {
                 edit->setText(QString::number(reader.integer(f)));

@@ -131,6 +131,9 @@ public:
     static bool changedSinceFill(const Binding& binding);
     // What the control shows: a text, a number, an item index or a tick.
     static QVariant controlState(const Binding& binding);
+    // Shows a page rule's value in the control (as controlState() gives it); a text
+    // is set only when it differs. The control is not counted touched by this.
+    static void setControlState(Binding& binding, const QVariant& state);
 
     // Shows the block in every filling control; the bindings whose value could not be
     // shown, in binding order.

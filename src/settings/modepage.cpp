@@ -552,29 +552,12 @@ void ModePage::applyRuleState(const ModePageState& state)
 {
     for (Binding& b : binder().bindings()) {
         const QString c = b.control->objectName();
-        if (b.kind == ControlKind::NumberText && state.texts.contains(c)) {
-            auto* e = static_cast<QLineEdit*>(b.control);
-            if (e->text() != state.texts.value(c))
-                e->setText(state.texts.value(c));
-        } else if (b.kind == ControlKind::Check && state.boxes.contains(c)) {
-            static_cast<QCheckBox*>(b.control)->setChecked(state.boxes.value(c));
-        } else if (state.numbers.contains(c)) {
-            const int v = state.numbers.value(c);
-            if (b.kind == ControlKind::Spin) {
-                static_cast<QSpinBox*>(b.control)->setValue(v);
-            } else if (b.kind == ControlKind::ComboIndex) {
-                static_cast<QComboBox*>(b.control)->setCurrentIndex(v);
-            } else if (b.kind == ControlKind::RadioGroup) {
-                auto* buttons = b.control->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
-                if (QAbstractButton* button = buttons->button(v)) {
-                    button->setChecked(true);
-                } else if (QAbstractButton* checked = buttons->checkedButton()) {
-                    buttons->setExclusive(false);
-                    checked->setChecked(false);
-                    buttons->setExclusive(true);
-                }
-            }
-        }
+        if (b.kind == ControlKind::NumberText && state.texts.contains(c))
+            FieldBinder::setControlState(b, state.texts.value(c));
+        else if (b.kind == ControlKind::Check && state.boxes.contains(c))
+            FieldBinder::setControlState(b, state.boxes.value(c));
+        else if (b.kind != ControlKind::NumberText && b.kind != ControlKind::Check && state.numbers.contains(c))
+            FieldBinder::setControlState(b, state.numbers.value(c));
         if (state.touched.contains(c))
             FieldBinder::touch(b);
     }

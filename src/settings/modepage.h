@@ -17,8 +17,6 @@
 #include "settings/modecaptions.h"
 #include "settings/modecheck.h"
 
-class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;

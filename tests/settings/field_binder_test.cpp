@@ -450,7 +450,11 @@ TEST(FieldBinder, APageRuleStoresIntoAKeptControl)
     BoundValues values = page.binder.collect();
     ASSERT_TRUE(values.ok());
     EXPECT_TRUE(values.values.empty()); // every control kept
-    const Binding& percent = *page.binder.find(kPercent);
+    Binding& percent = *page.binder.find(kPercent);
+    // Shown by the rule, the value is the control's own change since the fill.
+    FieldBinder::setControlState(percent, 95);
+    EXPECT_EQ(page.percent->value(), 95);
+    EXPECT_TRUE(FieldBinder::changedSinceFill(percent));
     values.put(percent, qint64(90));
     values.put(percent, qint64(95)); // replaced, not added twice
     EXPECT_EQ(values.values.size(), 1u);
