@@ -1,8 +1,10 @@
 #include "settings/fieldbinder.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -24,12 +26,56 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
+// The field's own check of a number, on scratch bytes.
+SetResult checkField(const Field& field, double value)
+{
+    QByteArray scratch(field.offset + byteSize(field), '\0');
+    return BlockView(scratch).setReal(field, value);
+}
+
 bool fits(const Range& range, double value)
 {
     return !range.bounded || (value >= range.min && value <= range.max);
 }
 
 QString numberText(double value) { return showShortest(value); }
+
+// The buttons of a radio group: a ChoiceGroup's own, or the group box's QButtonGroup.
+QButtonGroup* buttonsOf(QWidget* w)
+{
+    return w ? w->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+int radioIndex(QWidget* w)
+{
+    if (auto* group = qobject_cast<ChoiceGroup*>(w))
+        return group->index();
+    QButtonGroup* buttons = buttonsOf(w);
+    return buttons ? buttons->checkedId() : -1;
+}
+
+void setRadioIndex(QWidget* w, int index)
+{
+    if (auto* group = qobject_cast<ChoiceGroup*>(w)) {
+        group->setIndex(index);
+        return;
+    }
+    QButtonGroup* buttons = buttonsOf(w);
+    if (!buttons)
+        return;
+    if (QAbstractButton* b = buttons->button(index)) {
+        b->setChecked(true);
+    } else if (QAbstractButton* checked = buttons->checkedButton()) {
+        buttons->setExclusive(false);
+        checked->setChecked(false);
+        buttons->setExclusive(true);
+    }
+}
+
+qint64 integerOf(const Binding& b, const BlockReader& reader)
+{
+    return b.readsNumber ? b.readsNumber(reader) : reader.integer(*b.field);
+}
 
 } // namespace
 
@@ -68,6 +114,16 @@ bool BoundValues::replace(const Field& field, const FieldValue& value)
             return true;
         }
     return false;
+}
+
+void BoundValues::put(const Binding& binding, const FieldValue& value)
+{
+    for (auto& [b, v] : values)
+        if (b == &binding) {
+            v = value;
+            return;
+        }
+    values.emplace_back(&binding, value);
 }
 
 const FieldValue* BoundValues::find(const Field& field) const
@@ -126,7 +182,7 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QComboBox*>(w);
         break;
     case ControlKind::RadioGroup:
-        right = qobject_cast<ChoiceGroup*>(w);
+        right = qobject_cast<ChoiceGroup*>(w) || buttonsOf(w);
         break;
     case ControlKind::NumberText:
     case ControlKind::Text:
@@ -140,6 +196,9 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         throw std::logic_error(std::string("a fixed value has no control: ") + field.name);
     case ControlKind::ClockTime:
         right = qobject_cast<QTimeEdit*>(w);
+        break;
+    case ControlKind::DecimalSpin:
+        right = qobject_cast<QDoubleSpinBox*>(w);
         break;
     }
     if (!right)
@@ -155,6 +214,7 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         throw std::logic_error(std::string("a clock control only shows a clock record: ") + field.name);
     bindings_.push_back(b);
     track(bindings_.back());
+    trackTouches(bindings_.back());
     return bindings_.back();
 }
 
@@ -219,7 +279,128 @@ void FieldBinder::track(Binding& binding)
     case ControlKind::ClockTime:
     case ControlKind::ClockDate:
         break; // never stored
+    case ControlKind::DecimalSpin:
+        break; // every value shows, or none is kept
     }
+}
+
+// The technician's own changes: typing, a click, a pick from a list, a spin's step.
+void FieldBinder::trackTouches(Binding& binding)
+{
+    Binding* b = &binding;
+    QWidget* w = binding.control;
+    const bool* filling = &filling_;
+    auto touch = [b, filling] {
+        if (!*filling)
+            b->touched = true;
+    };
+    switch (binding.kind) {
+    case ControlKind::Spin:
+        QObject::connect(static_cast<QSpinBox*>(w), &QSpinBox::valueChanged, w, touch);
+        break;
+    case ControlKind::DecimalSpin:
+        QObject::connect(static_cast<QDoubleSpinBox*>(w), &QDoubleSpinBox::valueChanged, w, touch);
+        break;
+    case ControlKind::Check:
+        QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, touch);
+        break;
+    case ControlKind::ComboIndex:
+    case ControlKind::BitList:
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, touch);
+        break;
+    case ControlKind::RadioGroup:
+        if (QButtonGroup* buttons = buttonsOf(w))
+            QObject::connect(buttons, &QButtonGroup::idClicked, w, touch);
+        break;
+    case ControlKind::NumberText:
+    case ControlKind::Text:
+        QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, touch);
+        break;
+    case ControlKind::Date:
+        QObject::connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, w, touch);
+        break;
+    case ControlKind::Fixed:
+    case ControlKind::ClockTime:
+    case ControlKind::ClockDate:
+        break; // never typed into a block
+    }
+}
+
+QVariant FieldBinder::controlState(const Binding& b)
+{
+    QWidget* w = b.control;
+    if (!w)
+        return {};
+    switch (b.kind) {
+    case ControlKind::Spin:
+        return static_cast<QSpinBox*>(w)->value();
+    case ControlKind::DecimalSpin:
+        return static_cast<QDoubleSpinBox*>(w)->value();
+    case ControlKind::Check:
+        return static_cast<QAbstractButton*>(w)->isChecked();
+    case ControlKind::ComboIndex:
+    case ControlKind::BitList:
+        return static_cast<QComboBox*>(w)->currentIndex();
+    case ControlKind::RadioGroup:
+        return radioIndex(w);
+    case ControlKind::NumberText:
+    case ControlKind::Text:
+        return static_cast<QLineEdit*>(w)->text();
+    case ControlKind::Date:
+    case ControlKind::ClockDate:
+        return static_cast<QDateEdit*>(w)->date();
+    case ControlKind::ClockTime:
+        return static_cast<QTimeEdit*>(w)->time();
+    case ControlKind::Fixed:
+        break;
+    }
+    return {};
+}
+
+void FieldBinder::setControlState(Binding& b, const QVariant& state)
+{
+    QWidget* w = b.control;
+    if (!w)
+        return;
+    switch (b.kind) {
+    case ControlKind::Spin:
+        static_cast<QSpinBox*>(w)->setValue(state.toInt());
+        break;
+    case ControlKind::DecimalSpin:
+        static_cast<QDoubleSpinBox*>(w)->setValue(state.toDouble());
+        break;
+    case ControlKind::Check:
+        static_cast<QAbstractButton*>(w)->setChecked(state.toBool());
+        break;
+    case ControlKind::ComboIndex:
+    case ControlKind::BitList:
+        static_cast<QComboBox*>(w)->setCurrentIndex(state.toInt());
+        break;
+    case ControlKind::RadioGroup:
+        setRadioIndex(w, state.toInt());
+        break;
+    case ControlKind::NumberText:
+    case ControlKind::Text: {
+        auto* edit = static_cast<QLineEdit*>(w);
+        if (edit->text() != state.toString())
+            edit->setText(state.toString());
+        break;
+    }
+    case ControlKind::Date:
+    case ControlKind::ClockDate:
+        static_cast<QDateEdit*>(w)->setDate(state.toDate());
+        break;
+    case ControlKind::ClockTime:
+        static_cast<QTimeEdit*>(w)->setTime(state.toTime());
+        break;
+    case ControlKind::Fixed:
+        break;
+    }
+}
+
+bool FieldBinder::changedSinceFill(const Binding& b)
+{
+    return b.touched || controlState(b) != b.filledState;
 }
 
 Binding* FieldBinder::find(const Field& field)
@@ -238,6 +419,14 @@ Binding* FieldBinder::byControl(const QString& objectName)
     return nullptr;
 }
 
+const Binding* FieldBinder::byControl(const QString& objectName) const
+{
+    for (const Binding& b : bindings_)
+        if (b.control && b.control->objectName() == objectName)
+            return &b;
+    return nullptr;
+}
+
 std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
 {
     std::vector<const Binding*> unshown;
@@ -251,12 +440,14 @@ bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
 {
     if (!b.control)
         return true;
+    const bool wasFilling = filling_;
+    filling_ = true;
     const BlockReader reader(block);
     const Field& f = *b.field;
     bool shows = true;
     switch (b.kind) {
     case ControlKind::Spin: {
-        qint64 v = reader.integer(f);
+        qint64 v = integerOf(b, reader);
         if (f.shown == Shown::Hundreds)
             v *= 100;
         if (auto* option = qobject_cast<OptionSpin*>(b.control)) {
@@ -275,7 +466,7 @@ bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
         break;
     case ControlKind::ComboIndex: {
         auto* list = static_cast<QComboBox*>(b.control);
-        const qint64 i = reader.integer(f);
+        const qint64 i = integerOf(b, reader);
         const int item = i < 0 ? b.belowZeroItem : i < list->count() ? int(i) : -1;
         shows = item == i;
         list->setCurrentIndex(item >= 0 && item < list->count() ? item : -1);
@@ -290,16 +481,19 @@ bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
         list->setCurrentIndex(item);
         break;
     }
-    case ControlKind::RadioGroup: {
-        auto* group = static_cast<ChoiceGroup*>(b.control);
-        group->setIndex(int(reader.integer(f)));
+    case ControlKind::RadioGroup:
+        setRadioIndex(b.control, int(integerOf(b, reader)));
         break;
-    }
     case ControlKind::NumberText: {
         auto* edit = static_cast<QLineEdit*>(b.control);
         if (f.type == FieldType::F32) {
             const double v = reader.real(f);
-            edit->setText(b.decimals >= 0 ? showFixed(v, b.decimals) : singleText(v));
+            const QString text = b.decimals >= 0
+                                     ? showFixed(v, b.decimals, b.grouped ? Grouping::Shown : Grouping::Omit)
+                                     : singleText(v);
+            // A kept control already showing the text is left as it is (cursor, undo).
+            if (!b.keepsUnchanged || edit->text() != text)
+                edit->setText(text);
             shows = std::isfinite(float(v));
         } else {
             edit->setText(QString::number(reader.integer(f)));
@@ -328,10 +522,17 @@ bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
         }
         break;
     }
+    case ControlKind::DecimalSpin:
+        static_cast<QDoubleSpinBox*>(b.control)->setValue(reader.real(f) / b.storedPerShown);
+        break;
     case ControlKind::Fixed:
         break;
     }
     b.unshown = !shows;
+    b.touched = false;
+    b.filledState = controlState(b);
+    b.filledValue = b.readsNumber ? FieldValue(b.readsNumber(reader)) : reader.value(f);
+    filling_ = wasFilling;
     return shows;
 }
 
@@ -351,6 +552,17 @@ BoundValues FieldBinder::collect() const
         if (!b.stores() || (!b.control && b.kind != ControlKind::Fixed))
             continue;
         const Field& f = *b.field;
+        if (b.keepsUnchanged && !changedSinceFill(b)) {
+            // Kept as read; a kept number must still be one the field takes.
+            const double* kept = std::get_if<double>(&b.filledValue);
+            if (b.checksField && kept && std::isfinite(*kept)) {
+                if (const SetResult r = checkField(f, *kept); !r) {
+                    out.refusal = refusalOf(b, r.reason());
+                    return out;
+                }
+            }
+            continue;
+        }
         const bool keeps = b.keepsUnshown && b.unshown;
         auto rangeRefusal = [&](double v) {
             return refusalOf(b, QStringLiteral("%1 вне диапазона от %2 до %3")
@@ -388,7 +600,7 @@ BoundValues FieldBinder::collect() const
             out.values.emplace_back(&b, b.fixed);
             break;
         case ControlKind::RadioGroup: {
-            const int index = static_cast<ChoiceGroup*>(b.control)->index();
+            const int index = radioIndex(b.control);
             if (index >= 0) // none checked: the byte stays as read
                 out.values.emplace_back(&b, qint64(index));
             break;
@@ -399,7 +611,8 @@ BoundValues FieldBinder::collect() const
             if (keeps && text.isEmpty())
                 continue;
             if (f.type == FieldType::F32) {
-                const std::optional<double> v = readDecimal(text, GroupsTyped::Refused);
+                const std::optional<double> v =
+                    readDecimal(text, b.grouped ? GroupsTyped::Accepted : GroupsTyped::Refused);
                 if (!v) {
                     out.refusal = refusalOf(b, QStringLiteral("«%1» не число").arg(text));
                     return out;
@@ -407,6 +620,12 @@ BoundValues FieldBinder::collect() const
                 if (!fits(b.accepted, *v)) {
                     out.refusal = rangeRefusal(*v);
                     return out;
+                }
+                if (b.checksField) {
+                    if (const SetResult r = checkField(f, *v); !r) {
+                        out.refusal = refusalOf(b, r.reason());
+                        return out;
+                    }
                 }
                 out.values.emplace_back(&b, *v);
             } else {
@@ -438,6 +657,9 @@ BoundValues FieldBinder::collect() const
         case ControlKind::ClockTime:
         case ControlKind::ClockDate:
             break; // never stored: bind() refuses it
+        case ControlKind::DecimalSpin:
+            out.values.emplace_back(&b, static_cast<QDoubleSpinBox*>(b.control)->value() * b.storedPerShown);
+            break;
         }
     }
     return out;
@@ -449,7 +671,9 @@ BindRefusal FieldBinder::store(BlockView& view, BlockEdit& edit, const BoundValu
         return values.refusal;
     BindRefusal first;
     for (const auto& [binding, value] : values.values) {
-        const SetResult r = view.setValue(*binding->field, value);
+        const qint64* number = std::get_if<qint64>(&value);
+        const SetResult r = binding->storesNumber && number ? binding->storesNumber(view, *number)
+                                                            : view.setValue(*binding->field, value);
         edit.check(r);
         if (!r.ok() && first.ok())
             first = refusalOf(*binding, r.reason());

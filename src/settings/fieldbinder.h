@@ -10,10 +10,12 @@
 // control shows may be bound to a value every apply stores (spare bits cleared).
 #include <QByteArray>
 #include <QPointer>
+#include <QVariant>
 #include <QString>
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,7 +29,8 @@ enum class ControlKind {
     Spin,       // QSpinBox: the number (times 100 for Shown::Hundreds), clamped to its range
     Check,      // a checkable button: set or clear
     ComboIndex, // QComboBox: the item index, -1 for none
-    RadioGroup, // ChoiceGroup: the checked item's index; none checked stores nothing
+    RadioGroup, // ChoiceGroup, or a group box over a QButtonGroup: the checked item's
+                // index (the button's id); none checked stores nothing
     NumberText, // QLineEdit: a number in the user's locale, read with a point or a comma
     Text,       // QLineEdit: code page 1251 text
     Date,       // QDateEdit: a day count, blankDate() for no date
@@ -38,6 +41,7 @@ enum class ControlKind {
     // a blank date; a valid date with an impossible time shows the date and 00:00:00.
     ClockTime,  // QTimeEdit: the record's time of day
     ClockDate,  // QDateEdit: the record's date, blankDate() for none
+    DecimalSpin, // QDoubleSpinBox: the number divided by storedPerShown, clamped to its range
 };
 
 enum class BindUse {
@@ -68,9 +72,27 @@ struct Binding {
     Range accepted{};
     // The message of a refusal of this control; empty: the field's own message.
     QString wrongText;
+    // NumberText: group separators shown, and accepted when read back.
+    bool grouped = false;
+    // The bytes stay as read until the technician or a page rule changed the control
+    // (touched), or it no longer shows what the fill showed.
+    bool keepsUnchanged = false;
+    // NumberText: the field's own check runs as the controls are read, so the first
+    // value the field refuses, in binding order, is named; a value kept as read is
+    // checked too, unless it is an erased float.
+    bool checksField = false;
+    // DecimalSpin: the stored value is the shown one times this.
+    double storedPerShown = 1.0;
+    // A number of the page's making in place of the field's own bytes (an item spread
+    // over several bits): read from the block, and stored into it.
+    std::function<qint64(const BlockReader&)> readsNumber;
+    std::function<SetResult(BlockView&, qint64)> storesNumber;
 
     QWidget* control = nullptr;
     bool unshown = false; // the last fill could not show the device's value
+    bool touched = false; // changed by the technician or a page rule since the fill
+    QVariant filledState; // what the control showed after the fill
+    FieldValue filledValue{}; // the field's value the fill showed
     bool fills() const { return int(use) & int(BindUse::Fill); }
     bool stores() const { return int(use) & int(BindUse::Store); }
 };
@@ -91,6 +113,8 @@ struct BoundValues {
     bool ok() const { return refusal.ok(); }
     // Replaces the value of the field's binding; false when nothing of it is stored.
     bool replace(const Field& field, const FieldValue& value);
+    // Replaces the binding's value, or adds it where the control kept its bytes.
+    void put(const Binding& binding, const FieldValue& value);
     const FieldValue* find(const Field& field) const;
 };
 
@@ -120,6 +144,17 @@ public:
     std::deque<Binding>& bindings() { return bindings_; }
     Binding* find(const Field& field);
     Binding* byControl(const QString& objectName);
+    const Binding* byControl(const QString& objectName) const;
+
+    // A page rule changed the control: its value is stored by the next apply.
+    static void touch(Binding& binding) { binding.touched = true; }
+    // Whether the control was touched or shows other than what the fill showed.
+    static bool changedSinceFill(const Binding& binding);
+    // What the control shows: a text, a number, an item index or a tick.
+    static QVariant controlState(const Binding& binding);
+    // Shows a page rule's value in the control (as controlState() gives it); a text
+    // is set only when it differs. The control is not counted touched by this.
+    static void setControlState(Binding& binding, const QVariant& state);
 
     // Shows the block in every filling control; the bindings whose value could not be
     // shown, in binding order.
@@ -139,11 +174,13 @@ public:
 private:
     QWidget* controlOf(const Field& field) const;
     void track(Binding& binding);
+    void trackTouches(Binding& binding);
     static BindRefusal refusalOf(const Binding& binding, const QString& reason);
 
     QPointer<QWidget> root_;
     // Stable addresses: a page keeps pointers to its bindings.
     std::deque<Binding> bindings_;
+    bool filling_ = false;
 };
 
 // Day counts since 30.12.1899 and dates; a count outside 0..2958465 (31.12.9999) has no date.

@@ -4,15 +4,21 @@
 // range among them), what an edit stores, and the refusals that store nothing.
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 #include "settings/blankdateedit.h"
@@ -471,6 +477,202 @@ TEST(FieldBinder, AFixedValueIsStoredByEveryApply)
     QByteArray expected = read;
     expected[1] = char(0x08);
     EXPECT_EQ(back.toHex(' '), expected.toHex(' '));
+}
+
+// ---- Controls that keep their bytes until changed -------------------------------------
+
+constexpr Field kPercent = numberField("preStop", "kPercent", 0, T::S8, {0, 125}, Shown::Percent);
+constexpr Field kFlag = flagField("inUse", "kFlag", 1);
+constexpr Field kList = numberField("equipment", "kList", 2, T::S8, {-1, 3}, Shown::Index);
+constexpr Field kTonnes = numberField("crane", "kTonnes", 4, T::F32, {0, 9999.9}, Shown::Tonnes1);
+constexpr Field kWeight = numberField("weight", "kWeight", 8, T::F32, {0, 9999.99}, Shown::Tonnes2);
+// Bits 2 and 3 as one item: 1 with bit 2, else 2 with bit 3, else 0.
+constexpr Field kItem = Field{"info", "kItem", 12, T::Bits, 2, 2, {}, Shown::Index};
+constexpr Field kHoist = numberField("hoist", "kHoist", 16, T::F32);
+
+// One control of each kind a mode page binds, every one kept until changed.
+struct KeptPage {
+    QWidget root;
+    QSpinBox* percent = new QSpinBox(&root);
+    QCheckBox* flag = new QCheckBox(&root);
+    QComboBox* list = new QComboBox(&root);
+    QLineEdit* tonnes = new QLineEdit(&root);
+    QLineEdit* weight = new QLineEdit(&root);
+    QGroupBox* item = new QGroupBox(&root);
+    QButtonGroup* items = new QButtonGroup(item);
+    QDoubleSpinBox* hoist = new QDoubleSpinBox(&root);
+    FieldBinder binder{&root};
+
+    KeptPage()
+    {
+        percent->setObjectName(QStringLiteral("kPercent"));
+        percent->setRange(0, 125);
+        flag->setObjectName(QStringLiteral("kFlag"));
+        list->setObjectName(QStringLiteral("kList"));
+        list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+        tonnes->setObjectName(QStringLiteral("kTonnes"));
+        weight->setObjectName(QStringLiteral("kWeight"));
+        item->setObjectName(QStringLiteral("kItem"));
+        auto* row = new QHBoxLayout(item);
+        for (int i = 0; i < 3; ++i) {
+            auto* r = new QRadioButton(QString::number(i), item);
+            items->addButton(r, i);
+            row->addWidget(r);
+        }
+        hoist->setObjectName(QStringLiteral("kHoist"));
+        hoist->setDecimals(1);
+        hoist->setRange(0, 9999.9);
+        binder.bind(kTonnes, ControlKind::NumberText);
+        binder.bind(kWeight, ControlKind::NumberText);
+        binder.bind(kPercent, ControlKind::Spin);
+        binder.bind(kFlag, ControlKind::Check);
+        binder.bind(kList, ControlKind::ComboIndex);
+        Binding& info = binder.bind(kItem, ControlKind::RadioGroup);
+        info.readsNumber = [](const BlockReader& r) -> qint64 {
+            const qint64 bits = r.integer(kItem);
+            return bits & 1 ? 1 : bits & 2 ? 2 : 0;
+        };
+        info.storesNumber = [](BlockView& view, qint64 v) {
+            return view.setInteger(kItem, v == 1 ? 1 : v == 2 ? 2 : 0);
+        };
+        binder.bind(kHoist, ControlKind::DecimalSpin).storedPerShown = 100.0;
+        for (Binding& b : binder.bindings()) {
+            b.keepsUnchanged = true;
+            b.keepsUnshown = false;
+        }
+        for (const Field* f : {&kTonnes, &kWeight}) {
+            Binding& b = *binder.find(*f);
+            b.decimals = f->shown == Shown::Tonnes2 ? 2 : 1;
+            b.grouped = true;
+            b.checksField = true;
+        }
+    }
+    void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+};
+
+// Values no control shows as stored: 127 above the spin, a flag of 2, an item past the
+// list, 12.34 t shown with one decimal, both item bits, 12.5 stored times 100.
+QByteArray oddKept()
+{
+    return hex("7F 02 0B 00 A4704541 0000A03F 0C 00 00 00 00409C44") + hex("A5A5A5A5A5A5A5A5");
+}
+
+struct KeptCase {
+    const char* what;
+    std::function<void(KeptPage&)> edit;
+    int offset;
+    const char* bytes; // what the field holds after the apply
+};
+
+TEST_P(FieldBinderLocale, KeptControlsGiveBackTheirBytesUntilChanged)
+{
+    const LocaleScope scope(GetParam());
+    const std::vector<KeptCase> cases{
+        {"nothing changed", [](KeptPage&) {}, 0, "7F"},
+        {"a spin stepped and back", [](KeptPage& p) { p.percent->setValue(124); p.percent->setValue(125); }, 0, "7D"},
+        {"a box clicked twice", [](KeptPage& p) { p.flag->click(); p.flag->click(); }, 1, "01"},
+        {"a box set by a rule", [](KeptPage& p) { p.flag->setChecked(false); }, 1, "00"},
+        {"a list picked", [](KeptPage& p) { p.list->setCurrentIndex(2); emit p.list->activated(2); }, 2, "02"},
+        {"a list touched by a rule",
+         [](KeptPage& p) { FieldBinder::touch(*p.binder.find(kList)); }, 2, "FF"},
+        {"a capacity retyped as shown", [](KeptPage& p) { p.type(p.tonnes, p.tonnes->text()); }, 4, "CDCC4441"},
+        {"an item clicked", [](KeptPage& p) { p.items->button(2)->click(); }, 12, "08"},
+        {"a limit changed", [](KeptPage& p) { p.hoist->setValue(2.5); }, 16, "00007A43"},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeptPage page;
+        const QByteArray read = oddKept();
+        page.binder.fill(read);
+        EXPECT_EQ(page.percent->value(), 125);
+        EXPECT_EQ(page.list->currentIndex(), -1);
+        EXPECT_EQ(page.items->checkedId(), 1);
+        EXPECT_EQ(page.hoist->value(), 12.5);
+        c.edit(page);
+        QByteArray back = read;
+        const BindRefusal refusal = page.binder.apply(back);
+        ASSERT_TRUE(refusal.ok()) << refusal.message.toStdString();
+        QByteArray expected = read;
+        expected.replace(c.offset, hex(c.bytes).size(), hex(c.bytes));
+        EXPECT_EQ(back.toHex(' '), expected.toHex(' '));
+    }
+}
+
+TEST_P(FieldBinderLocale, GroupedTonnesShowAndReadBackTheirSeparators)
+{
+    const LocaleScope scope(GetParam());
+    const bool russian = GetParam().language() == QLocale::Russian;
+    KeptPage page;
+    QByteArray read = oddKept();
+    read.replace(4, 4, hex("00509A44")); // 1234.5 t
+    page.binder.fill(read);
+    EXPECT_EQ(page.tonnes->text(), russian ? QStringLiteral("1\u00A0234,5") : QStringLiteral("1234.5"));
+    EXPECT_EQ(page.weight->text(), russian ? QStringLiteral("1,25") : QStringLiteral("1.25"));
+    page.type(page.tonnes, QStringLiteral("2\u00A0000,5"));
+    QByteArray back = read;
+    ASSERT_TRUE(page.binder.apply(back).ok());
+    EXPECT_EQ(back.mid(4, 4).toHex(' '), "00 10 fa 44"); // 2000.5
+}
+
+TEST(FieldBinder, TheFieldsOwnCheckNamesTheFirstRefusalInBindingOrder)
+{
+    struct Case {
+        const char* what;
+        const char* tonnesBytes; // as read
+        const char* tonnesText;  // typed; nullptr: left as filled
+        const char* control;     // refused; nullptr: none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"out of range before no number", "00000000", "-3", "kTonnes", "Поле «kTonnes»: -3 вне диапазона от 0 до "},
+        {"a kept value out of range", "0000A0C0", nullptr, "kTonnes", "Поле «kTonnes»: -5 вне диапазона от 0 до "},
+        {"a kept erased float", "FFFFFFFF", nullptr, "kWeight", "Поле «kWeight»: «abc» не число."},
+        {"a typed value within range", "00000000", "9999,9", "kWeight", "Поле «kWeight»: «abc» не число."},
+        {"just above the range as a single", "00000000", "9999,95", "kTonnes", "Поле «kTonnes»: 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeptPage page;
+        QByteArray read = oddKept();
+        read.replace(4, 4, hex(c.tonnesBytes));
+        page.binder.fill(read);
+        if (c.tonnesText)
+            page.type(page.tonnes, QString::fromUtf8(c.tonnesText));
+        page.type(page.weight, QStringLiteral("abc"));
+        page.percent->setValue(9); // stored only if everything is
+        QByteArray back = read;
+        const BindRefusal refusal = page.binder.apply(back);
+        EXPECT_EQ(refusal.control, QString::fromLatin1(c.control));
+        EXPECT_TRUE(refusal.message.startsWith(QString::fromUtf8(c.message))) << refusal.message.toStdString();
+        EXPECT_EQ(back, read);
+    }
+}
+
+TEST(FieldBinder, APageRuleStoresIntoAKeptControl)
+{
+    KeptPage page;
+    const QByteArray read = oddKept();
+    page.binder.fill(read);
+    BoundValues values = page.binder.collect();
+    ASSERT_TRUE(values.ok());
+    EXPECT_TRUE(values.values.empty()); // every control kept
+    Binding& percent = *page.binder.find(kPercent);
+    // Shown by the rule, the value is the control's own change since the fill.
+    FieldBinder::setControlState(percent, 95);
+    EXPECT_EQ(page.percent->value(), 95);
+    EXPECT_TRUE(FieldBinder::changedSinceFill(percent));
+    values.put(percent, qint64(90));
+    values.put(percent, qint64(95)); // replaced, not added twice
+    EXPECT_EQ(values.values.size(), 1u);
+    BlockEdit edit(read);
+    ASSERT_TRUE(FieldBinder::store(edit.view(), edit, values).ok());
+    QByteArray expected = read;
+    expected[0] = char(95);
+    EXPECT_EQ(edit.result().toHex(' '), expected.toHex(' '));
 }
 
 TEST(FieldBinder, RefusesAControlOfAnotherKind)
