@@ -4,6 +4,20 @@
 
 namespace luva {
 
+ClockMoment clockMomentOf(const QByteArray& record)
+{
+    const BlockReader r(record);
+    ClockMoment m;
+    m.date = QDate(2000 + int(r.integer(clockrec::kYear)), int(r.integer(clockrec::kMonth)),
+                   int(r.integer(clockrec::kDay)));
+    const qint64 hour = r.integer(clockrec::kHour);
+    const qint64 minute = r.integer(clockrec::kMinute);
+    const qint64 second = r.integer(clockrec::kSecond);
+    if (hour <= 23 && minute <= 59 && second <= 59)
+        m.time = QTime(int(hour), int(minute), int(second));
+    return m;
+}
+
 std::optional<QByteArray> clockRecordAt(const QDateTime& moment)
 {
     const QDate d = moment.date();

@@ -203,9 +203,26 @@ ZoneGrid::ZoneGrid(Session& session, std::function<int()> modeIndex, QWidget* pa
     : QWidget(parent), session_(session), profile_(session.profile), modeIndex_(std::move(modeIndex))
 {
     build();
+    bindLimits();
     JibPageState initial;
     initial.limits = initialLimits(profile_);
     setState(initial);
+}
+
+void ZoneGrid::bindLimits()
+{
+    const BlockLayout& layout = jibZonesLayout(profile_);
+    for (JibLimit l : kAllJibLimits) {
+        const Field* f = layout.find(limitControl(l));
+        if (!f)
+            continue;
+        Binding& b = binder_.bind(*f, ControlKind::DecimalSpin);
+        // Stored only once the technician changed it since the fill.
+        b.keepsFilled = FilledKeeping::UntilTouched;
+        b.keepsUnshown = false;
+        // ePVM1 and ePVM2 are stored times 100.
+        b.storedPerShown = l == JibLimit::HoistLoad1 || l == JibLimit::HoistLoad2 ? 100.0 : 1.0;
+    }
 }
 
 QDoubleSpinBox* ZoneGrid::limitSpin(JibLimit limit)
@@ -218,18 +235,13 @@ QDoubleSpinBox* ZoneGrid::limitSpin(JibLimit limit)
     s->setLocale(QLocale());
     // Scrolling the page never edits a device parameter.
     wheelOnlyWhenFocused(s);
-    connect(s, &QDoubleSpinBox::valueChanged, this, [this, limit] {
-        if (!filling_)
-            touched_.insert(limit);
-    });
-    limits_[limit] = s;
     return s;
 }
 
 QDoubleSpinBox* ZoneGrid::limitEdit(JibLimit limit) const
 {
-    const auto it = limits_.find(limit);
-    return it == limits_.end() ? nullptr : it->second;
+    const Binding* b = binder_.byControl(QString::fromLatin1(limitControl(limit)));
+    return b ? static_cast<QDoubleSpinBox*>(b->control) : nullptr;
 }
 
 
@@ -303,25 +315,35 @@ void ZoneGrid::build()
     }
 }
 
-JibPageState ZoneGrid::pageState() const
+std::vector<ZoneRow> ZoneGrid::zoneRows() const
 {
-    JibPageState s;
+    std::vector<ZoneRow> rows;
     for (int r = 0; r < grid_->rowCount(); ++r) {
         ZoneRow row;
         for (int c = 0; c < 4 && c < grid_->columnCount(); ++c)
             if (const QTableWidgetItem* item = grid_->item(r, c))
                 row[std::size_t(c)] = item->text();
-        s.zones.push_back(row);
+        rows.push_back(row);
     }
-    for (const auto& [limit, spin] : limits_)
-        s.limits[limit] = spin->value();
-    s.touched = touched_;
+    return rows;
+}
+
+JibPageState ZoneGrid::pageState() const
+{
+    JibPageState s;
+    s.zones = zoneRows();
+    for (JibLimit l : kAllJibLimits)
+        if (const Binding* b = binder_.byControl(QString::fromLatin1(limitControl(l)))) {
+            s.limits[l] = static_cast<QDoubleSpinBox*>(b->control)->value();
+            if (b->touched)
+                s.touched.insert(l);
+        }
     return s;
 }
 
+// The zones, and the limits before the first read.
 void ZoneGrid::setState(const JibPageState& state)
 {
-    filling_ = true;
     for (int r = 0; r < int(state.zones.size()) && r < grid_->rowCount(); ++r)
         for (int c = 0; c < 4; ++c) {
             const QString& text = state.zones[std::size_t(r)][std::size_t(c)];
@@ -333,19 +355,28 @@ void ZoneGrid::setState(const JibPageState& state)
     for (const auto& [limit, value] : state.limits)
         if (QDoubleSpinBox* s = limitEdit(limit))
             s->setValue(value);
-    filling_ = false;
 }
 
 void ZoneGrid::fill(const QByteArray& block)
 {
     shown_ = showJibTail(block, profile_);
+    shown_.limits.clear(); // the limits are the binder's
     // The editor may have left the grid with another row count.
     grid_->setRowCount(kReachZones);
     setState(shown_);
-    touched_.clear();
+    binder_.fill(block);
 }
 
-QString ZoneGrid::apply(BlockEdit& edit) { return packJibTail(shown_, pageState(), profile_, edit); }
+QString ZoneGrid::apply(BlockEdit& edit)
+{
+    // The zones first, then the limits changed since the fill, in the same edit.
+    JibPageState page;
+    page.zones = zoneRows();
+    if (const QString refusal = packJibTail(shown_, page, profile_, edit); !refusal.isEmpty())
+        return refusal;
+    const BindRefusal refusal = FieldBinder::store(edit.view(), edit, binder_.collect());
+    return refusal.message;
+}
 
 void ZoneGrid::onEditorClicked()
 {

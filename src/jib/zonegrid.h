@@ -2,8 +2,8 @@
 // The jib builds' part of the mode page: the reach-zone grid sgVylet (not editable;
 // the load-chart editor behind bbMakeGruz changes it), the reach and speed limits, and
 // the apply's checks and packing of both into the packed copy of the mode block.
-// The checks and the packing are plain functions over the page's values; ZoneGrid
-// moves values between them and its controls.
+// The zones' check and packing are plain functions over the grid's texts; the limits'
+// spin edits are bound to their fields and move through the binder.
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "blocks/jibzones.h"
+#include "settings/fieldbinder.h"
 #include "settings/modepage.h"
 
 class QDoubleSpinBox;
@@ -73,12 +74,12 @@ public:
     QPushButton* editorButton() const { return editorButton_; }
     QDoubleSpinBox* limitEdit(JibLimit limit) const;
 
-protected:
-
 private:
     void build();
     QDoubleSpinBox* limitSpin(JibLimit limit);
+    void bindLimits();
     void setState(const JibPageState& state);
+    std::vector<ZoneRow> zoneRows() const;
     void onEditorClicked();
 
     Session& session_;
@@ -87,10 +88,8 @@ private:
     LoadChartEditor* editor_ = nullptr;
     QTableWidget* grid_ = nullptr;         // sgVylet
     QPushButton* editorButton_ = nullptr;  // bbMakeGruz
-    std::map<JibLimit, QDoubleSpinBox*> limits_;
-    JibPageState shown_;
-    std::set<JibLimit> touched_;
-    bool filling_ = false;
+    FieldBinder binder_{this};             // the limits' spin edits
+    JibPageState shown_;                   // the zones the fill showed
 };
 
 } // namespace luva

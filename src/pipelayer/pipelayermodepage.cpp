@@ -437,9 +437,9 @@ void PipelayerModePage::bindFields(QWidget* sheet)
     // blank (an erased float) must be entered.
     auto number = [](Binding& n, QString (*show)(double)) -> Binding& {
         n.showReal = show;
-        n.keepsAsFilled = true;
+        n.keepsFilled = FilledKeeping::WhileShownAsFilled;
         n.keepsUnshown = false;
-        n.groups = GroupsTyped::Accepted;
+        n.groups = Groups::Typed;
         n.unreadableText = kNotANumber;
         return n;
     };
@@ -457,18 +457,18 @@ void PipelayerModePage::bindFields(QWidget* sheet)
     for (const auto& set : kCoefficients)
         for (const Field& f : set) {
             Binding& c = b.bind(f, ControlKind::NumberText, BindUse::Store);
-            c.groups = GroupsTyped::Accepted;
+            c.groups = Groups::Typed;
             c.accepted = kSingleRange;
         }
     for (const Field& f : kThresholds)
-        b.bind(f, ControlKind::Spin).keepsAsFilled = true; // a value beyond the spin's range stays as read
+        b.bind(f, ControlKind::Spin).keepsFilled = FilledKeeping::WhileShownAsFilled; // a value beyond the spin's range stays as read
     for (const Field* f : {&kPreStopOn, &kAutoCorrection, &kSlackSound, &kWinchesTogether})
         b.bind(*f, ControlKind::Check);
     b.bind(kStrainAxleDown, ControlKind::RadioGroup);
     b.bind(kEquipment, ControlKind::ComboIndex, BindUse::Store); // always the hook
     b.bind(kRelayControl, ControlKind::ComboIndex);                // a mode the list lacks stays as read
     Binding& sensitivity = b.bind(kSensitivity, ControlKind::DecimalSpin);
-    sensitivity.keepsAsFilled = true;
+    sensitivity.keepsFilled = FilledKeeping::WhileShownAsFilled;
     sensitivity.keepsUnshown = false;
     sensitivity.unreadableText = kNotANumber;
     for (int k = 0; k < kChartPoints; ++k)
@@ -488,9 +488,9 @@ void PipelayerModePage::bindFields(QWidget* sheet)
         for (const Field& f : kCoefficients[std::size_t(t)]) {
             Binding& c = setBinders_[std::size_t(t)]->bind(f, ControlKind::NumberText);
             c.showReal = showEdit;
-            c.keepsAsFilled = true;
+            c.keepsFilled = FilledKeeping::WhileShownAsFilled;
             c.keepsUnshown = false;
-            c.groups = GroupsTyped::Accepted;
+            c.groups = Groups::Typed;
             c.accepted = kSingleRange;
             c.wrongText = kBadCoefficient;
         }

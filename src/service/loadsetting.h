@@ -3,7 +3,7 @@
 // sensors winch by winch while the crane works. The current mode comes from a status
 // tick of its own, the winches from that mode's block, the codes from the shared
 // calibration table; each accepted sensor writes the whole table. The plain rules
-// (the winch list, the recount of a full-scale code) are free functions below.
+// (the winch list, the recount of a full-scale code) are in service/loadsettingrules.h.
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "profile/profile.h"
+#include "service/loadsettingrules.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -28,26 +29,6 @@ namespace luva {
 
 class CalibrationTableReader;
 class Session;
-
-// One item of the winch list.
-struct WinchEntry {
-    int number = 0;        // the winch number shown
-    float nominal = 0.0f;  // tonnes
-    unsigned sensors = 0;  // bit s-1 for sensor s
-    bool operator==(const WinchEntry&) const = default;
-};
-
-// The winches of a mode block, in list order, by bits 5 and 6 of byte 51 and the
-// channels in use (bytes 54..57). Sensors beyond the build's table (sensorCount) are
-// left out of their winch.
-std::vector<WinchEntry> winchList(const QByteArray& modeBlock, const Profile& profile);
-// "Лебёдка 2 - 12,5т": the nominal load with at most one decimal in the user's locale.
-QString winchItemText(const WinchEntry& winch);
-
-// The recount's new difference of full-scale and zero code: floor(delta * nominal / real
-// + 0.5) in extended precision, halves going up. nullopt when real is 0 or a value is
-// not finite.
-std::optional<long long> recountedDelta(long long delta, double nominal, double real);
 
 class LoadSettingWindow : public QDialog {
     Q_OBJECT

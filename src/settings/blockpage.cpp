@@ -1,6 +1,7 @@
 #include "settings/blockpage.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "shell/session.h"
 #include "settings/settingswindow.h"
@@ -8,7 +9,12 @@
 namespace luva {
 
 BlockPage::BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session), id_(id), binder_(sheet)
+    : BlockPage(window, session, id, sheet, sheet)
+{
+}
+
+BlockPage::BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidget* sheet, QWidget* controls)
+    : QObject(sheet), window_(window), session_(session), id_(id), binder_(controls)
 {
     connect(session_.store.get(), &BlockStore::changed, this, [this](BlockId changed) {
         if (changed == id_)
@@ -18,7 +24,10 @@ BlockPage::BlockPage(SettingsWindow& window, Session& session, BlockId id, QWidg
 
 bool BlockPage::readBlock(ReadKind kind, const ReadOptions& options, ReadOutcome* outcome)
 {
-    const ReadOutcome read = session_.store->read(id_, options);
+    const ReadOutcome read = [&] {
+        const QScopedValueRollback<bool> own(ownCall_, true);
+        return session_.store->read(id_, options);
+    }();
     const bool good = window_.finishRead(kind, read);
     updateOffered();
     if (outcome)
@@ -45,6 +54,7 @@ BindRefusal BlockPage::applyToStore(const std::function<void(BoundValues&)>& adj
     if (adjust)
         adjust(values);
     BindRefusal refusal;
+    const QScopedValueRollback<bool> own(ownCall_, true);
     const SetResult edited = session_.store->edit(id_, [&](BlockView& view, BlockEdit& edit) {
         refusal = FieldBinder::store(view, edit, values);
         if (alsoStore)
@@ -55,9 +65,50 @@ BindRefusal BlockPage::applyToStore(const std::function<void(BoundValues&)>& adj
     return refusal;
 }
 
-WriteOutcome BlockPage::writeBlock(const WriteOptions& options)
+BindRefusal BlockPage::storeValues(const BoundValues& values, const std::function<QString(BlockEdit&)>& complete)
 {
-    const WriteOutcome outcome = session_.store->write(id_, options);
+    if (!values.ok())
+        return values.refusal;
+    BlockEdit edit(session_.store->bytes(id_));
+    BindRefusal refusal = FieldBinder::store(edit.view(), edit, values);
+    if (!refusal.ok())
+        return refusal;
+    if (complete) {
+        const QString text = complete(edit);
+        if (!text.isEmpty() || !edit.ok()) {
+            refusal.message = text.isEmpty() ? edit.firstRefusal().message() : text;
+            return refusal;
+        }
+    }
+    const QByteArray packed = edit.result();
+    const SetResult stored = [&] {
+        const QScopedValueRollback<bool> own(ownCall_, true);
+        return session_.store->edit(id_, [&](BlockView& view, BlockEdit&) { view.bytes() = packed; });
+    }();
+    if (!stored)
+        refusal.message = stored.message();
+    return refusal;
+}
+
+void BlockPage::setBlockId(BlockId id)
+{
+    if (id == id_)
+        return;
+    id_ = id;
+    updateOffered();
+}
+
+WriteOutcome BlockPage::writeBlock(const WriteOptions& options) { return writeBlock(options, {}); }
+
+WriteOutcome BlockPage::writeBlock(const WriteOptions& options,
+                                   const std::function<void(const WriteOutcome&)>& beforeReport)
+{
+    const WriteOutcome outcome = [&] {
+        const QScopedValueRollback<bool> own(ownCall_, true);
+        return session_.store->write(id_, options);
+    }();
+    if (beforeReport)
+        beforeReport(outcome);
     window_.reportWrite(outcome);
     updateOffered();
     return outcome;

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "blocks/clockblock.h"
-#include "link/clockrecord.h"
 #include "link/crc8.h"
 #include "link/devicelink.h"
 #include "link/exchanges.h"
@@ -79,9 +78,11 @@ void clockWrite(DeviceLink& link, const QByteArray& record, const QByteArray& te
 }
 
 ClockPage::ClockPage(SettingsWindow& window, Session& session, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session)
+    : QObject(sheet), window_(window), session_(session), binder_(sheet)
 {
     build(sheet);
+    binder_.bind(clockrec::kDeviceTime, ControlKind::ClockTime);
+    binder_.bind(clockrec::kDeviceDate, ControlKind::ClockDate);
     connect(window_.clockTimer(), &QTimer::timeout, this, guard([this] { refreshStep(); }));
 }
 
@@ -128,15 +129,10 @@ void ClockPage::onPageButtonClicked()
     window_.clockTimer()->start();
 }
 
-void ClockPage::showDevice(const QDateTime& value)
+void ClockPage::showRecord(const QByteArray& record)
 {
-    if (!value.isValid() || value.date() == QDate(1899, 12, 30)) {
-        deviceTime_->setTime(QTime(0, 0));
-        deviceDate_->setDate(blankDate());
-        return;
-    }
-    deviceTime_->setTime(value.time());
-    deviceDate_->setDate(value.date());
+    record_ = record;
+    binder_.fill(record_);
 }
 
 void ClockPage::readDeviceClock()
@@ -150,7 +146,7 @@ void ClockPage::readDeviceClock()
             throw;
         return; // the refresh goes on and tries again
     }
-    record_ = reply.record;
+    record_ = reply.record; // kept after a mismatch, not shown
     ReadOutcome outcome;
     outcome.computedCrc = reply.computed;
     outcome.receivedCrc = reply.crc;
@@ -163,8 +159,7 @@ void ClockPage::readDeviceClock()
     outcome.status = ReadStatus::Read;
     window_.setReadCaption(outcome, ReadKind::Clock);
     linkState_->clear();
-    const auto* r = reinterpret_cast<const std::uint8_t*>(record_.constData());
-    showDevice(clock::fromDateValue(clock::stampToDateValue(r)));
+    showRecord(record_);
 }
 
 void ClockPage::refreshStep()
@@ -197,9 +192,7 @@ void ClockPage::onSyncClicked()
     }
     if (announcesWrite())
         session_.announce(QStringLiteral("ZuDuTimeSet"));
-    deviceTime_->setTime(now.time());
-    deviceDate_->setDate(now.date());
-    record_ = *record;
+    showRecord(*record);
 
     // No refresh read between the header and the acknowledgement.
     QTimer* timer = window_.clockTimer();

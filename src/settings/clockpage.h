@@ -2,7 +2,7 @@
 // The device clock page (tsTime): the limiter's clock beside the computer's, refreshed
 // every second by Timer2 while the page is shown, and the button that sets the
 // limiter's clock from the computer's. The clock travels as the 7-byte ClockRecord,
-// outside the block store.
+// outside the block store; the page shows the record through its field bindings.
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "settings/blankdateedit.h"
+#include "settings/fieldbinder.h"
 #include "profile/profile.h"
 
 class QDateEdit;
@@ -61,6 +62,9 @@ public:
     // sBitBtn11.
     void onSyncClicked();
 
+    // The record read or written last, shown in the device's time and date edits.
+    void showRecord(const QByteArray& record);
+
     const QByteArray& record() const { return record_; }
     QTimeEdit* deviceTime() const { return deviceTime_; }
     QDateEdit* deviceDate() const { return deviceDate_; }
@@ -71,7 +75,6 @@ public:
 
 private:
     void build(QWidget* sheet);
-    void showDevice(const QDateTime& value);
     bool catchesReadErrors() const;
     bool announcesWrite() const;
 
@@ -79,6 +82,7 @@ private:
     Session& session_;
     QByteArray record_ = QByteArray(7, '\0');
     bool writing_ = false;
+    FieldBinder binder_;
 
     QTimeEdit* deviceTime_ = nullptr;   // RTCTime
     QDateEdit* deviceDate_ = nullptr;   // sRTCDate

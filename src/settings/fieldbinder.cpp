@@ -8,21 +8,31 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimeEdit>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "blocks/clockblock.h"
 #include "settings/blankdateedit.h"
 #include "platform/numbers.h"
 #include "settings/optioncontrols.h"
+#include "settings/settingsframe.h"
 
 namespace luva {
 
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
+
+// The field's own check of a number, on scratch bytes.
+SetResult checkField(const Field& field, double value)
+{
+    QByteArray scratch(field.offset + byteSize(field), '\0');
+    return BlockView(scratch).setReal(field, value);
+}
 
 bool fits(const Range& range, double value)
 {
@@ -31,34 +41,46 @@ bool fits(const Range& range, double value)
 
 QString numberText(double value) { return showShortest(value); }
 
-// The buttons of a RadioGroup that is no ChoiceGroup.
-QButtonGroup* buttonsOf(const QWidget* w)
+// The buttons of a radio group: a ChoiceGroup's own, or the group box's QButtonGroup.
+QButtonGroup* buttonsOf(QWidget* w)
 {
     return w ? w->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-int radioIndex(const QWidget* w)
+int radioIndex(QWidget* w)
 {
-    if (const auto* choice = qobject_cast<const ChoiceGroup*>(w))
-        return choice->index();
-    return buttonsOf(w)->checkedId();
+    if (auto* group = qobject_cast<ChoiceGroup*>(w))
+        return group->index();
+    QButtonGroup* buttons = buttonsOf(w);
+    return buttons ? buttons->checkedId() : -1;
 }
 
 void setRadioIndex(QWidget* w, int index)
 {
-    if (auto* choice = qobject_cast<ChoiceGroup*>(w)) {
-        choice->setIndex(index);
+    if (auto* group = qobject_cast<ChoiceGroup*>(w)) {
+        group->setIndex(index);
         return;
     }
     QButtonGroup* buttons = buttonsOf(w);
+    if (!buttons)
+        return;
     if (QAbstractButton* b = buttons->button(index)) {
         b->setChecked(true);
-        return;
+    } else if (QAbstractButton* checked = buttons->checkedButton()) {
+        buttons->setExclusive(false);
+        checked->setChecked(false);
+        buttons->setExclusive(true);
     }
-    buttons->setExclusive(false);
-    for (QAbstractButton* b : buttons->buttons())
-        b->setChecked(false);
-    buttons->setExclusive(true);
+}
+
+qint64 integerOf(const Binding& b, const BlockReader& reader)
+{
+    return b.readsNumber ? b.readsNumber(reader) : reader.integer(*b.field);
+}
+
+GroupsTyped typedGroups(const Binding& b)
+{
+    return b.groups == Groups::Refused ? GroupsTyped::Refused : GroupsTyped::Accepted;
 }
 
 // The text of a NumberText or TableCell.
@@ -76,13 +98,25 @@ QString realText(const Binding& b, double v)
 {
     if (b.showReal)
         return b.showReal(v);
-    return b.decimals >= 0 ? showFixed(v, b.decimals) : singleText(v);
+    return b.decimals >= 0 ? showFixed(v, b.decimals, b.groups == Groups::Shown ? Grouping::Shown : Grouping::Omit)
+                           : singleText(v);
+}
+
+// The number the fill showed, when it can be stored as it was.
+std::optional<double> filledNumber(const Binding& b)
+{
+    if (const double* real = std::get_if<double>(&b.filledValue))
+        return std::isfinite(float(*real)) ? std::optional<double>(*real) : std::nullopt;
+    if (const qint64* whole = std::get_if<qint64>(&b.filledValue))
+        return double(*whole);
+    return std::nullopt;
 }
 
 // A number's text still as the fill showed it, of a value that can be stored as it was.
 bool showsAsFilled(const Binding& b, const QString& text)
 {
-    return b.keepsAsFilled && text == b.filledText && std::isfinite(float(b.filledReal));
+    return b.keepsFilled == FilledKeeping::WhileShownAsFilled && QVariant(text) == b.filledState
+           && filledNumber(b);
 }
 
 bool holdsNoNumber(const QDoubleSpinBox* spin)
@@ -129,6 +163,16 @@ bool BoundValues::replace(const Field& field, const FieldValue& value)
     return false;
 }
 
+void BoundValues::put(const Binding& binding, const FieldValue& value)
+{
+    for (auto& [b, v] : values)
+        if (b == &binding) {
+            v = value;
+            return;
+        }
+    values.emplace_back(&binding, value);
+}
+
 const FieldValue* BoundValues::find(const Field& field) const
 {
     for (const auto& [binding, v] : values)
@@ -162,11 +206,16 @@ std::optional<ControlKind> FieldBinder::kindFor(const Field& field)
     }
 }
 
+QWidget* FieldBinder::controlOf(const Field& field) const
+{
+    return root_ && field.control ? root_->findChild<QWidget*>(QString::fromLatin1(field.control)) : nullptr;
+}
+
 Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
 {
     if (!field.control)
         throw std::logic_error(std::string("no control shows ") + field.name);
-    QWidget* w = root_ ? root_->findChild<QWidget*>(QString::fromLatin1(field.control)) : nullptr;
+    QWidget* w = controlOf(field);
     bool right = false;
     switch (kind) {
     case ControlKind::Spin:
@@ -176,6 +225,7 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QAbstractButton*>(w) && static_cast<QAbstractButton*>(w)->isCheckable();
         break;
     case ControlKind::ComboIndex:
+    case ControlKind::BitList:
         right = qobject_cast<QComboBox*>(w);
         break;
     case ControlKind::RadioGroup:
@@ -186,7 +236,13 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
         right = qobject_cast<QLineEdit*>(w);
         break;
     case ControlKind::Date:
+    case ControlKind::ClockDate:
         right = qobject_cast<QDateEdit*>(w);
+        break;
+    case ControlKind::Fixed:
+        throw std::logic_error(std::string("a fixed value has no control: ") + field.name);
+    case ControlKind::ClockTime:
+        right = qobject_cast<QTimeEdit*>(w);
         break;
     case ControlKind::DecimalSpin:
         right = qobject_cast<QDoubleSpinBox*>(w);
@@ -203,8 +259,28 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
     b.kind = kind;
     b.use = field.written ? use : BindUse(int(use) & int(BindUse::Fill));
     b.control = w;
+    if ((kind == ControlKind::ClockTime || kind == ControlKind::ClockDate)
+        && (field.type != FieldType::ClockRecord || b.stores()))
+        throw std::logic_error(std::string("a clock control only shows a clock record: ") + field.name);
     bindings_.push_back(b);
     track(bindings_.back());
+    trackTouches(bindings_.back());
+    return bindings_.back();
+}
+
+Binding* FieldBinder::bindIfPresent(const Field& field, ControlKind kind, BindUse use)
+{
+    return controlOf(field) ? &bind(field, kind, use) : nullptr;
+}
+
+Binding& FieldBinder::bindFixed(const Field& field, FieldValue value)
+{
+    Binding b;
+    b.field = &field;
+    b.kind = ControlKind::Fixed;
+    b.use = field.written ? BindUse::Store : BindUse(0);
+    b.fixed = std::move(value);
+    bindings_.push_back(b);
     return bindings_.back();
 }
 
@@ -212,7 +288,7 @@ void FieldBinder::bindLayout(const BlockLayout& layout)
 {
     for (const Field& f : layout.fields()) {
         const std::optional<ControlKind> kind = kindFor(f);
-        if (!kind || !root_ || !root_->findChild<QWidget*>(QString::fromLatin1(f.control)))
+        if (!kind || !controlOf(f))
             continue;
         bind(f, *kind);
     }
@@ -232,16 +308,27 @@ void FieldBinder::track(Binding& binding)
         }
         break;
     case ControlKind::ComboIndex:
+    case ControlKind::BitList:
         QObject::connect(static_cast<QComboBox*>(w), &QComboBox::currentIndexChanged, w,
                          [b] { b->unshown = false; });
         break;
     case ControlKind::NumberText:
     case ControlKind::Text:
-        QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, [b] { b->unshown = false; });
+        QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, [b] {
+            if (b->editEndsKeeping)
+                b->unshown = false;
+        });
         break;
     case ControlKind::Date:
         QObject::connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, w, [b] { b->unshown = false; });
         break;
+    case ControlKind::Check:
+    case ControlKind::RadioGroup:
+    case ControlKind::Fixed:
+        break; // every value shows
+    case ControlKind::ClockTime:
+    case ControlKind::ClockDate:
+        break; // never stored
     case ControlKind::DecimalSpin:
         QObject::connect(static_cast<QDoubleSpinBox*>(w), &QDoubleSpinBox::valueChanged, w,
                          [b] { b->unshown = false; });
@@ -252,10 +339,145 @@ void FieldBinder::track(Binding& binding)
                 b->unshown = false;
         });
         break;
-    case ControlKind::Check:
-    case ControlKind::RadioGroup:
-        break; // every value shows
     }
+}
+
+// The technician's own changes: typing, a click, a pick from a list, a spin's step.
+void FieldBinder::trackTouches(Binding& binding)
+{
+    Binding* b = &binding;
+    QWidget* w = binding.control;
+    const bool* filling = &filling_;
+    auto touch = [b, filling] {
+        if (!*filling)
+            b->touched = true;
+    };
+    switch (binding.kind) {
+    case ControlKind::Spin:
+        QObject::connect(static_cast<QSpinBox*>(w), &QSpinBox::valueChanged, w, touch);
+        break;
+    case ControlKind::DecimalSpin:
+        QObject::connect(static_cast<QDoubleSpinBox*>(w), &QDoubleSpinBox::valueChanged, w, touch);
+        break;
+    case ControlKind::Check:
+        QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, touch);
+        break;
+    case ControlKind::ComboIndex:
+    case ControlKind::BitList:
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, touch);
+        break;
+    case ControlKind::RadioGroup:
+        if (QButtonGroup* buttons = buttonsOf(w))
+            QObject::connect(buttons, &QButtonGroup::idClicked, w, touch);
+        break;
+    case ControlKind::NumberText:
+    case ControlKind::Text:
+        QObject::connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, w, touch);
+        break;
+    case ControlKind::Date:
+        QObject::connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, w, touch);
+        break;
+    case ControlKind::TableCell:
+        QObject::connect(static_cast<QTableWidget*>(w), &QTableWidget::itemChanged, w,
+                         [b, touch](QTableWidgetItem* item) {
+                             if (item->row() == b->row && item->column() == b->column)
+                                 touch();
+                         });
+        break;
+    case ControlKind::Fixed:
+    case ControlKind::ClockTime:
+    case ControlKind::ClockDate:
+        break; // never typed into a block
+    }
+}
+
+QVariant FieldBinder::controlState(const Binding& b)
+{
+    QWidget* w = b.control;
+    if (!w)
+        return {};
+    switch (b.kind) {
+    case ControlKind::Spin:
+        return static_cast<QSpinBox*>(w)->value();
+    case ControlKind::DecimalSpin:
+        return static_cast<QDoubleSpinBox*>(w)->value();
+    case ControlKind::Check:
+        return static_cast<QAbstractButton*>(w)->isChecked();
+    case ControlKind::ComboIndex:
+    case ControlKind::BitList:
+        return static_cast<QComboBox*>(w)->currentIndex();
+    case ControlKind::RadioGroup:
+        return radioIndex(w);
+    case ControlKind::NumberText:
+    case ControlKind::Text:
+        return static_cast<QLineEdit*>(w)->text();
+    case ControlKind::Date:
+    case ControlKind::ClockDate:
+        return static_cast<QDateEdit*>(w)->date();
+    case ControlKind::ClockTime:
+        return static_cast<QTimeEdit*>(w)->time();
+    case ControlKind::TableCell:
+        return numberControlText(b);
+    case ControlKind::Fixed:
+        break;
+    }
+    return {};
+}
+
+void FieldBinder::setControlState(Binding& b, const QVariant& state)
+{
+    QWidget* w = b.control;
+    if (!w)
+        return;
+    switch (b.kind) {
+    case ControlKind::Spin:
+        static_cast<QSpinBox*>(w)->setValue(state.toInt());
+        break;
+    case ControlKind::DecimalSpin:
+        static_cast<QDoubleSpinBox*>(w)->setValue(state.toDouble());
+        break;
+    case ControlKind::Check:
+        static_cast<QAbstractButton*>(w)->setChecked(state.toBool());
+        break;
+    case ControlKind::ComboIndex:
+    case ControlKind::BitList:
+        static_cast<QComboBox*>(w)->setCurrentIndex(state.toInt());
+        break;
+    case ControlKind::RadioGroup:
+        setRadioIndex(w, state.toInt());
+        break;
+    case ControlKind::NumberText:
+    case ControlKind::Text: {
+        auto* edit = static_cast<QLineEdit*>(w);
+        if (edit->text() != state.toString())
+            edit->setText(state.toString());
+        break;
+    }
+    case ControlKind::Date:
+    case ControlKind::ClockDate:
+        static_cast<QDateEdit*>(w)->setDate(state.toDate());
+        break;
+    case ControlKind::ClockTime:
+        static_cast<QTimeEdit*>(w)->setTime(state.toTime());
+        break;
+    case ControlKind::TableCell: {
+        auto* grid = static_cast<QTableWidget*>(w);
+        if (QTableWidgetItem* item = grid->item(b.row, b.column)) {
+            if (item->text() != state.toString())
+                item->setText(state.toString());
+        } else {
+            grid->setItem(b.row, b.column, new QTableWidgetItem(state.toString()));
+        }
+        break;
+    }
+    case ControlKind::Fixed:
+        break;
+    }
+}
+
+bool FieldBinder::changedSinceFill(const Binding& b)
+{
+    return b.touched || controlState(b) != b.filledState;
 }
 
 Binding* FieldBinder::find(const Field& field)
@@ -274,96 +496,138 @@ Binding* FieldBinder::byControl(const QString& objectName)
     return nullptr;
 }
 
+const Binding* FieldBinder::byControl(const QString& objectName) const
+{
+    for (const Binding& b : bindings_)
+        if (b.control && b.control->objectName() == objectName)
+            return &b;
+    return nullptr;
+}
+
 std::vector<const Binding*> FieldBinder::fill(const QByteArray& block)
 {
-    const BlockReader reader(block);
     std::vector<const Binding*> unshown;
-    for (Binding& b : bindings_) {
-        if (!b.fills() || !b.control)
-            continue;
-        const Field& f = *b.field;
-        bool shows = true;
-        switch (b.kind) {
-        case ControlKind::Spin: {
-            qint64 v = reader.integer(f);
-            if (f.shown == Shown::Hundreds)
-                v *= 100;
-            if (auto* option = qobject_cast<OptionSpin*>(b.control)) {
-                option->showStored(v);
-                shows = !option->keepsStored();
-            } else {
-                auto* spin = static_cast<QSpinBox*>(b.control);
-                const int value = int(std::clamp<qint64>(v, spin->minimum(), spin->maximum()));
-                spin->setValue(value);
-                shows = value == v;
-                b.filledControl = value;
-            }
-            break;
-        }
-        case ControlKind::Check:
-            static_cast<QAbstractButton*>(b.control)->setChecked(reader.isSet(f));
-            break;
-        case ControlKind::ComboIndex: {
-            auto* list = static_cast<QComboBox*>(b.control);
-            const qint64 i = reader.integer(f);
-            shows = i >= -1 && i < list->count();
-            list->setCurrentIndex(i >= 0 && i < list->count() ? int(i) : -1);
-            break;
-        }
-        case ControlKind::RadioGroup:
-            setRadioIndex(b.control, int(reader.integer(f)));
-            break;
-        case ControlKind::NumberText:
-        case ControlKind::TableCell: {
-            QString text;
-            if (f.type == FieldType::F32) {
-                b.filledReal = reader.real(f);
-                text = realText(b, b.filledReal);
-                shows = std::isfinite(float(b.filledReal));
-            } else {
-                b.filledReal = double(reader.integer(f));
-                text = QString::number(reader.integer(f));
-            }
-            b.filledText = text;
-            if (b.kind == ControlKind::NumberText) {
-                static_cast<QLineEdit*>(b.control)->setText(text);
-            } else {
-                auto* grid = static_cast<QTableWidget*>(b.control);
-                if (QTableWidgetItem* item = grid->item(b.row, b.column))
-                    item->setText(text);
-                else
-                    grid->setItem(b.row, b.column, new QTableWidgetItem(text));
-            }
-            break;
-        }
-        case ControlKind::DecimalSpin: {
-            auto* spin = static_cast<QDoubleSpinBox*>(b.control);
-            const double v = f.type == FieldType::F32 ? reader.real(f) : double(reader.integer(f));
-            const bool blankMinimum = !spin->specialValueText().isEmpty();
-            shows = std::isfinite(v) && fits(f.range, v) && v <= spin->maximum()
-                    && (blankMinimum ? v > spin->minimum() : v >= spin->minimum());
-            spin->setValue(shows ? v : spin->minimum());
-            b.filledReal = v;
-            b.filledControl = spin->value(); // as the spin rounded it
-            break;
-        }
-        case ControlKind::Text:
-            static_cast<QLineEdit*>(b.control)->setText(reader.text(f));
-            break;
-        case ControlKind::Date: {
-            const std::optional<QDate> d = daysToDate(reader.integer(f));
-            const QDate date = d.value_or(QDate());
-            static_cast<QDateEdit*>(b.control)->setDate(date.isValid() ? date : blankDate());
-            shows = d.has_value();
-            break;
-        }
-        }
-        b.unshown = !shows;
-        b.filledUnshown = !shows;
-        if (!shows)
+    for (Binding& b : bindings_)
+        if (b.fills() && b.control && !fillControl(b, block))
             unshown.push_back(&b);
-    }
     return unshown;
+}
+
+bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
+{
+    if (!b.control)
+        return true;
+    const bool wasFilling = filling_;
+    filling_ = true;
+    const BlockReader reader(block);
+    const Field& f = *b.field;
+    bool shows = true;
+    switch (b.kind) {
+    case ControlKind::Spin: {
+        qint64 v = integerOf(b, reader);
+        if (f.shown == Shown::Hundreds)
+            v *= 100;
+        if (auto* option = qobject_cast<OptionSpin*>(b.control)) {
+            option->showStored(v);
+            shows = !option->keepsStored();
+        } else {
+            auto* spin = static_cast<QSpinBox*>(b.control);
+            const int value = int(std::clamp<qint64>(v, spin->minimum(), spin->maximum()));
+            spin->setValue(value);
+            shows = value == v;
+        }
+        break;
+    }
+    case ControlKind::Check:
+        static_cast<QAbstractButton*>(b.control)->setChecked(reader.isSet(f));
+        break;
+    case ControlKind::ComboIndex: {
+        auto* list = static_cast<QComboBox*>(b.control);
+        const qint64 i = integerOf(b, reader);
+        const int item = i < 0 ? b.belowZeroItem : i < list->count() ? int(i) : -1;
+        shows = item == i;
+        list->setCurrentIndex(item >= 0 && item < list->count() ? item : -1);
+        break;
+    }
+    case ControlKind::BitList: {
+        auto* list = static_cast<QComboBox*>(b.control);
+        const auto byte = std::uint8_t(reader.integer(f));
+        const int bit = firstSetBit(byte);
+        const int item = bit >= 0 && bit < list->count() ? bit : -1;
+        shows = bitMask(std::int8_t(item)) == byte;
+        list->setCurrentIndex(item);
+        break;
+    }
+    case ControlKind::RadioGroup:
+        setRadioIndex(b.control, int(integerOf(b, reader)));
+        break;
+    case ControlKind::NumberText:
+    case ControlKind::TableCell: {
+        QString text;
+        if (f.type == FieldType::F32) {
+            const double v = reader.real(f);
+            text = realText(b, v);
+            shows = std::isfinite(float(v));
+        } else {
+            text = QString::number(reader.integer(f));
+        }
+        if (b.kind == ControlKind::NumberText) {
+            auto* edit = static_cast<QLineEdit*>(b.control);
+            // A control kept until touched already showing the text is left as it is
+            // (cursor, undo).
+            if (b.keepsFilled != FilledKeeping::UntilTouched || edit->text() != text)
+                edit->setText(text);
+        } else {
+            auto* grid = static_cast<QTableWidget*>(b.control);
+            if (QTableWidgetItem* item = grid->item(b.row, b.column))
+                item->setText(text);
+            else
+                grid->setItem(b.row, b.column, new QTableWidgetItem(text));
+        }
+        break;
+    }
+    case ControlKind::Text:
+        static_cast<QLineEdit*>(b.control)->setText(reader.text(f));
+        break;
+    case ControlKind::Date: {
+        const std::optional<QDate> d = daysToDate(reader.integer(f));
+        const QDate date = d.value_or(QDate());
+        static_cast<QDateEdit*>(b.control)->setDate(date.isValid() ? date : blankDate());
+        shows = d.has_value();
+        break;
+    }
+    case ControlKind::ClockTime:
+    case ControlKind::ClockDate: {
+        const ClockMoment m = clockMomentOf(reader.raw(f));
+        if (b.kind == ControlKind::ClockDate) {
+            static_cast<QDateEdit*>(b.control)->setDate(m.date.isValid() ? m.date : blankDate());
+            shows = m.date.isValid();
+        } else {
+            shows = m.date.isValid() && m.time.isValid();
+            static_cast<QTimeEdit*>(b.control)->setTime(shows ? m.time : QTime(0, 0));
+        }
+        break;
+    }
+    case ControlKind::DecimalSpin: {
+        auto* spin = static_cast<QDoubleSpinBox*>(b.control);
+        const double v = f.type == FieldType::F32 ? reader.real(f) : double(integerOf(b, reader));
+        const double shown = v / b.storedPerShown;
+        const bool blankMinimum = !spin->specialValueText().isEmpty();
+        shows = std::isfinite(v) && fits(f.range, v) && shown <= spin->maximum()
+                && (blankMinimum ? shown > spin->minimum() : shown >= spin->minimum());
+        spin->setValue(blankMinimum && !shows ? spin->minimum() : shown);
+        break;
+    }
+    case ControlKind::Fixed:
+        break;
+    }
+    b.unshown = !shows;
+    b.filledUnshown = !shows;
+    b.touched = false;
+    b.filledState = controlState(b);
+    b.filledValue = b.readsNumber ? FieldValue(b.readsNumber(reader)) : reader.value(f);
+    filling_ = wasFilling;
+    return shows;
 }
 
 BindRefusal FieldBinder::refusalOf(const Binding& binding, const QString& reason)
@@ -390,17 +654,28 @@ std::optional<double> FieldBinder::readNumber(const Binding& b)
         return std::nullopt;
     const QString text = numberControlText(b);
     if (showsAsFilled(b, text))
-        return b.filledReal;
-    return readDecimal(text, b.groups);
+        return filledNumber(b);
+    return readDecimal(text, typedGroups(b));
 }
 
 BoundValues FieldBinder::collect() const
 {
     BoundValues out;
     for (const Binding& b : bindings_) {
-        if (!b.stores() || !b.control)
+        if (!b.stores() || (!b.control && b.kind != ControlKind::Fixed))
             continue;
         const Field& f = *b.field;
+        if (b.keepsFilled == FilledKeeping::UntilTouched && !changedSinceFill(b)) {
+            // Kept as read; a kept number must still be one the field takes.
+            const double* kept = std::get_if<double>(&b.filledValue);
+            if (b.checksField && kept && std::isfinite(*kept)) {
+                if (const SetResult r = checkField(f, *kept); !r) {
+                    out.refusal = refusalOf(b, r.reason());
+                    return out;
+                }
+            }
+            continue;
+        }
         const bool keeps = b.keepsUnshown && b.unshown;
         auto rangeRefusal = [&](double v, const QString& text) {
             return refusalOf(b, QStringLiteral("%1 вне диапазона от %2 до %3")
@@ -411,9 +686,10 @@ BoundValues FieldBinder::collect() const
         case ControlKind::Spin: {
             auto* option = qobject_cast<OptionSpin*>(b.control);
             const qint64 v = static_cast<QSpinBox*>(b.control)->value();
-            const bool untouched = option            ? option->keepsStored()
-                                   : b.keepsAsFilled ? b.filledUnshown && double(v) == b.filledControl
-                                                     : b.unshown;
+            const bool untouched = option ? option->keepsStored()
+                                   : b.keepsFilled == FilledKeeping::WhileShownAsFilled
+                                       ? b.filledUnshown && QVariant(int(v)) == b.filledState
+                                       : b.unshown;
             if (b.keepsUnshown && untouched)
                 continue; // untouched since a read it could not show: the bytes stay
             const qint64 stored = f.shown == Shown::Hundreds ? v / 100 : v;
@@ -432,6 +708,15 @@ BoundValues FieldBinder::collect() const
                 continue;
             out.values.emplace_back(&b, qint64(static_cast<QComboBox*>(b.control)->currentIndex()));
             break;
+        case ControlKind::BitList:
+            if (keeps)
+                continue;
+            out.values.emplace_back(
+                &b, qint64(bitMask(std::int8_t(static_cast<QComboBox*>(b.control)->currentIndex()))));
+            break;
+        case ControlKind::Fixed:
+            out.values.emplace_back(&b, b.fixed);
+            break;
         case ControlKind::RadioGroup: {
             const int index = radioIndex(b.control);
             if (index >= 0) // none checked: the byte stays as read
@@ -445,14 +730,11 @@ BoundValues FieldBinder::collect() const
             if (keeps && text.isEmpty())
                 continue;
             if (showsAsFilled(b, text)) {
-                if (f.type == FieldType::F32)
-                    out.values.emplace_back(&b, b.filledReal);
-                else
-                    out.values.emplace_back(&b, qint64(b.filledReal));
+                out.values.emplace_back(&b, b.filledValue);
                 break;
             }
             if (f.type == FieldType::F32) {
-                const std::optional<double> v = readDecimal(text, b.groups);
+                const std::optional<double> v = readDecimal(text, typedGroups(b));
                 if (!v) {
                     out.refusal = refusalOf(b, QStringLiteral("«%1» не число").arg(text), b.unreadableText, text);
                     return out;
@@ -461,9 +743,15 @@ BoundValues FieldBinder::collect() const
                     out.refusal = rangeRefusal(*v, text);
                     return out;
                 }
+                if (b.checksField) {
+                    if (const SetResult r = checkField(f, *v); !r) {
+                        out.refusal = refusalOf(b, r.reason());
+                        return out;
+                    }
+                }
                 out.values.emplace_back(&b, *v);
             } else {
-                const std::optional<qint64> v = readWhole(text, b.groups);
+                const std::optional<qint64> v = readWhole(text, typedGroups(b));
                 if (!v) {
                     out.refusal =
                         refusalOf(b, QStringLiteral("«%1» не целое число").arg(text), b.unreadableText, text);
@@ -475,27 +763,6 @@ BoundValues FieldBinder::collect() const
                 }
                 out.values.emplace_back(&b, *v);
             }
-            break;
-        }
-        case ControlKind::DecimalSpin: {
-            const auto* spin = static_cast<const QDoubleSpinBox*>(b.control);
-            if (holdsNoNumber(spin)) {
-                if (keeps)
-                    continue; // a value it could not show, left blank: the bytes stay
-                out.refusal = refusalOf(b, QStringLiteral("«» не число"), b.unreadableText, QString());
-                return out;
-            }
-            const double v = spin->value();
-            const bool asFilled = b.keepsAsFilled && !b.filledUnshown && v == b.filledControl;
-            const double value = asFilled ? b.filledReal : v;
-            if (!asFilled && !fits(b.accepted, v)) {
-                out.refusal = rangeRefusal(v, spin->text());
-                return out;
-            }
-            if (f.type == FieldType::F32)
-                out.values.emplace_back(&b, value);
-            else
-                out.values.emplace_back(&b, qint64(std::llround(value)));
             break;
         }
         case ControlKind::Text: {
@@ -510,6 +777,34 @@ BoundValues FieldBinder::collect() const
             out.values.emplace_back(&b, d == blankDate() ? QDate() : d);
             break;
         }
+        case ControlKind::ClockTime:
+        case ControlKind::ClockDate:
+            break; // never stored: bind() refuses it
+        case ControlKind::DecimalSpin: {
+            const auto* spin = static_cast<const QDoubleSpinBox*>(b.control);
+            if (holdsNoNumber(spin)) {
+                if (keeps)
+                    continue; // a value it could not show, left blank: the bytes stay
+                out.refusal = refusalOf(b, QStringLiteral("«» не число"), b.unreadableText, QString());
+                return out;
+            }
+            const double shown = spin->value();
+            if (b.keepsFilled == FilledKeeping::WhileShownAsFilled && !b.filledUnshown
+                && QVariant(shown) == b.filledState) {
+                out.values.emplace_back(&b, b.filledValue); // as filled, whatever the spin's rounding
+                break;
+            }
+            const double v = shown * b.storedPerShown;
+            if (!fits(b.accepted, v)) {
+                out.refusal = rangeRefusal(v, spin->text());
+                return out;
+            }
+            if (f.type == FieldType::F32)
+                out.values.emplace_back(&b, v);
+            else
+                out.values.emplace_back(&b, qint64(std::llround(v)));
+            break;
+        }
         }
     }
     return out;
@@ -521,7 +816,9 @@ BindRefusal FieldBinder::store(BlockView& view, BlockEdit& edit, const BoundValu
         return values.refusal;
     BindRefusal first;
     for (const auto& [binding, value] : values.values) {
-        const SetResult r = view.setValue(*binding->field, value);
+        const qint64* number = std::get_if<qint64>(&value);
+        const SetResult r = binding->storesNumber && number ? binding->storesNumber(view, *number)
+                                                            : view.setValue(*binding->field, value);
         edit.check(r);
         if (!r.ok() && first.ok())
             first = refusalOf(*binding, r.reason());

@@ -107,9 +107,6 @@ const InputOutputLayout kTwoWinchLayout{
     QStringLiteral("Применить"),
 };
 
-// An index the list has, or -1.
-int itemOrNone(int index, const QComboBox* list) { return index >= 0 && index < list->count() ? index : -1; }
-
 } // namespace
 
 const InputOutputLayout* inputOutputLayout(AssignmentSheet sheet)
@@ -166,7 +163,7 @@ void AssignmentList::wheelEvent(QWheelEvent* event)
 // ---- InputOutputSheet --------------------------------------------------------------------
 
 InputOutputSheet::InputOutputSheet(SettingsWindow& window, Session& session, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session), layout_([&]() -> const InputOutputLayout& {
+    : BlockPage(window, session, BlockId::Options, sheet), layout_([&]() -> const InputOutputLayout& {
           const InputOutputLayout* l = inputOutputLayout(session.profile.pageRules.options.assignment);
           if (!l)
               throw std::logic_error("the build has no input and output sheet");
@@ -175,6 +172,7 @@ InputOutputSheet::InputOutputSheet(SettingsWindow& window, Session& session, QWi
 {
     setObjectName(QStringLiteral("inputOutputSheet"));
     build(sheet);
+    bindLists();
     // Nothing is shown as the device's until a good read has filled the lists.
     content_->setEnabled(false);
     connect(&window_, &SettingsWindow::optionsBlockRead, this, guard([this] { fillFromBlock(); }));
@@ -301,22 +299,27 @@ void InputOutputSheet::build(QWidget* sheet)
 
 // ---- Fill and apply ----------------------------------------------------------------------
 
-void InputOutputSheet::fillFromBlock()
+void InputOutputSheet::bindLists()
 {
-    const BlockStore& store = *session_.store;
-    const BlockLayout& fields = store.layout(BlockId::Options);
-    const BlockReader held(store.bytes(BlockId::Options));
+    const BlockLayout& fields = session_.store->layout(BlockId::Options);
+    binder().bind(fields.field(options::kExternalInputBlock.name), ControlKind::Check);
     for (int k = 1; k <= kInputCount; ++k) {
-        // 0x80 and up (0xFF: none chosen) show the first item; a code past the list, none
-        const qint64 code = held.integer(fields.field(options::kInputs[std::size_t(k - 1)].name));
-        input(k)->setCurrentIndex(code < 0 ? 0 : itemOrNone(int(code), input(k)));
+        Binding& b = binder().bind(fields.field(options::kInputs[std::size_t(k - 1)].name), ControlKind::ComboIndex);
+        b.belowZeroItem = 0; // 0x80 and up (0xFF: none chosen) show the first item
+        b.keepsUnshown = false;
+        inputBindings_[std::size_t(k - 1)] = &b;
     }
     for (int k = 1; k <= kOutputCount; ++k) {
-        const auto mask = std::uint8_t(held.integer(fields.field(options::kOutputs[std::size_t(k - 1)].name)));
-        output(k)->setCurrentIndex(itemOrNone(firstSetBit(mask), output(k)));
+        Binding& b = binder().bind(fields.field(options::kOutputs[std::size_t(k - 1)].name), ControlKind::BitList);
+        b.keepsUnshown = false;
+        outputBindings_[std::size_t(k - 1)] = &b;
     }
+}
+
+void InputOutputSheet::fillFromBlock()
+{
+    fillFromStore();
     // the inputs of the external block keep what the block says
-    externalBlock_->setChecked(held.isSet(fields.field(options::kExternalInputBlock.name)));
     showExternalRows(externalBlock_->isChecked());
     filled_ = true;
     content_->setEnabled(true);
@@ -333,19 +336,9 @@ void InputOutputSheet::onApplyClicked()
             if (j != i && input(i)->currentIndex() != 0 && input(i)->currentIndex() == input(j)->currentIndex())
                 input(j)->setCurrentIndex(0);
 
-    BlockStore& store = *session_.store;
-    const BlockLayout& fields = store.layout(BlockId::Options);
-    const SetResult result = store.edit(BlockId::Options, [&](BlockView& view, BlockEdit& edit) {
-        edit.check(view.setFlag(fields.field(options::kExternalInputBlock.name), externalBlock_->isChecked()));
-        for (int k = 1; k <= kInputCount; ++k)
-            edit.check(view.setInteger(fields.field(options::kInputs[std::size_t(k - 1)].name),
-                                       input(k)->currentIndex()));
-        for (int k = 1; k <= kOutputCount; ++k)
-            edit.check(view.setInteger(fields.field(options::kOutputs[std::size_t(k - 1)].name),
-                                       bitMask(std::int8_t(output(k)->currentIndex()))));
-    });
-    if (!result) {
-        ui().showError(result.message());
+    const BindRefusal refusal = applyToStore();
+    if (!refusal.ok()) {
+        ui().showError(refusal.message);
         return;
     }
     window_.optionsApplied().inputOutput = true;
@@ -354,7 +347,7 @@ void InputOutputSheet::onApplyClicked()
 void InputOutputSheet::followStore()
 {
     // a failed read or a mismatch leaves nothing the lists could show as the device's
-    if (!session_.store->canWrite(BlockId::Options)) {
+    if (!holdsGoodRead()) {
         filled_ = false;
         content_->setEnabled(false);
     }
@@ -384,20 +377,14 @@ void InputOutputSheet::onInputOpening(int k)
     // up, or past the list, leaves no item.
     if (input(k)->currentIndex() < 0)
         return;
-    const BlockStore& store = *session_.store;
-    const BlockReader held(store.bytes(BlockId::Options));
-    const qint64 code =
-        held.integer(store.layout(BlockId::Options).field(options::kInputs[std::size_t(k - 1)].name));
-    input(k)->setCurrentIndex(itemOrNone(int(code), input(k)));
+    Binding opening = *inputBindings_[std::size_t(k - 1)];
+    opening.belowZeroItem = -1;
+    binder().fillControl(opening, session_.store->bytes(BlockId::Options));
 }
 
 void InputOutputSheet::onOutputOpening(int k)
 {
-    const BlockStore& store = *session_.store;
-    const BlockReader held(store.bytes(BlockId::Options));
-    const auto mask = std::uint8_t(
-        held.integer(store.layout(BlockId::Options).field(options::kOutputs[std::size_t(k - 1)].name)));
-    output(k)->setCurrentIndex(itemOrNone(firstSetBit(mask), output(k)));
+    binder().fillControl(*outputBindings_[std::size_t(k - 1)], session_.store->bytes(BlockId::Options));
 }
 
 void InputOutputSheet::onInputDelete(int k, bool shift)

@@ -1,19 +1,18 @@
 #pragma once
 // The input and output assignment sheet (tsInputOut of the global settings page): a
 // function for each of the sixteen inputs, a relay output for each of the fifteen
-// output functions, and the external input block's box. It fills itself from the
-// session's held OptionsBlock after each good read of it and packs bytes 0 to 30 and
-// bit 2 of byte 35 back into that block on its apply; the block's write is the page's.
+// output functions, and the external input block's box, bound to bytes 0 to 30 and bit
+// 2 of byte 35 of the session's held OptionsBlock. It fills itself after each good read
+// of the block and stores its lists into it on its apply; the block's write is the page's.
 #include <QComboBox>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <array>
-#include <cstdint>
 #include <functional>
 
 #include "profile/profile.h"
+#include "settings/blockpage.h"
 
 class QCheckBox;
 class QPushButton;
@@ -58,7 +57,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 };
 
-class InputOutputSheet : public QObject {
+class InputOutputSheet : public BlockPage {
     Q_OBJECT
 public:
     InputOutputSheet(SettingsWindow& window, Session& session, QWidget* sheet);
@@ -80,6 +79,7 @@ private:
     QWidget* buildInputs(QWidget* parent);
     QWidget* buildOutputs(QWidget* parent);
     AssignmentList* makeList(const QString& objectName, const QStringList& items);
+    void bindLists();
 
     void onInputPicked(int k);
     void onOutputPicked(int k);
@@ -93,8 +93,6 @@ private:
     void showExternalRows(bool shown);
     void followStore();
 
-    SettingsWindow& window_;
-    Session& session_;
     const InputOutputLayout& layout_;
     QWidget* content_ = nullptr;
     std::array<AssignmentList*, kInputCount> inputs_{};   // In1..In16
@@ -102,6 +100,8 @@ private:
     std::array<QWidget*, 8> externalRows_{};              // BVS1..BVS8
     QCheckBox* externalBlock_ = nullptr;                  // chbBVS
     QPushButton* apply_ = nullptr;                        // sBitBtn13
+    std::array<Binding*, kInputCount> inputBindings_{};
+    std::array<Binding*, kOutputCount> outputBindings_{};
     bool filled_ = false; // the lists show a good read of the held block
 };
 

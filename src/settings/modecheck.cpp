@@ -163,8 +163,48 @@ QString eitherChannelText(int first)
 QString channelBox(int n) { return QStringLiteral("chbChannel%1").arg(n); }
 QString winchBox(int n) { return QStringLiteral("cnbLeb%1").arg(n); }
 
+// The channels' and winches' boxes.
+struct Ticks {
+    std::array<bool, 4> channel{};
+    std::array<bool, 2> winch{};
+};
+
+Ticks ticksOf(const ModePageState& page)
+{
+    Ticks t;
+    for (int k = 0; k < 4; ++k)
+        t.channel[std::size_t(k)] = page.box(channelBox(k + 1));
+    for (int k = 0; k < 2; ++k)
+        t.winch[std::size_t(k)] = page.box(winchBox(k + 1));
+    return t;
+}
+
+Ticks ticksOf(const ModeBlockView& view)
+{
+    Ticks t;
+    for (int k = 0; k < 4; ++k)
+        t.channel[std::size_t(k)] = view.channelInUse(k + 1);
+    for (int k = 0; k < 2; ++k)
+        t.winch[std::size_t(k)] = view.winchPaired(k + 1);
+    return t;
+}
+
+// The capacities and weights as stored, single precision.
+Capacities capacitiesOf(const ModeBlockView& view)
+{
+    Capacities v;
+    v.crane = view.craneCapacity();
+    for (int k = 0; k < 4; ++k) {
+        v.channel[std::size_t(k)] = view.channelCapacity(k + 1);
+        v.weight[std::size_t(k)] = view.deviceWeight(k + 1);
+    }
+    for (int k = 0; k < 2; ++k)
+        v.winch[std::size_t(k)] = view.winchCapacity(k + 1);
+    return v;
+}
+
 // Steps 4 to 12: the capacities against each other and the boxes.
-std::optional<QString> capacityRefusal(const Capacities& v, const ModePageState& page)
+std::optional<QString> capacityRefusal(const Capacities& v, const Ticks& ticks)
 {
     const auto& ch = v.channel;
     const auto& w = v.winch;
@@ -174,10 +214,10 @@ std::optional<QString> capacityRefusal(const Capacities& v, const ModePageState&
     if ((w[0] > 0 && (ch[0] > w[0] || ch[1] > w[0])) || (w[1] > 0 && (ch[2] > w[1] || ch[3] > w[1])))
         return modetext::kChannelAboveWinch;
     for (int k = 0; k < 4; ++k)
-        if (page.box(channelBox(k + 1)) && ch[std::size_t(k)] == 0)
+        if (ticks.channel[std::size_t(k)] && ch[std::size_t(k)] == 0)
             return modetext::kZeroInUse;
     for (int k = 0; k < 2; ++k)
-        if (page.box(winchBox(k + 1)) && w[std::size_t(k)] == 0)
+        if (ticks.winch[std::size_t(k)] && w[std::size_t(k)] == 0)
             return modetext::kZeroInUse;
     for (int p = 0; p < 2; ++p) {
         const float a = ch[std::size_t(2 * p)], b = ch[std::size_t(2 * p + 1)];
@@ -193,11 +233,11 @@ std::optional<QString> capacityRefusal(const Capacities& v, const ModePageState&
     }
     auto unticked = [&](int p) {
         const int first = 2 * p + 1;
-        return (ch[std::size_t(2 * p)] != 0 && !page.box(channelBox(first)))
-               || (ch[std::size_t(2 * p + 1)] != 0 && !page.box(channelBox(first + 1)));
+        return (ch[std::size_t(2 * p)] != 0 && !ticks.channel[std::size_t(first - 1)])
+               || (ch[std::size_t(2 * p + 1)] != 0 && !ticks.channel[std::size_t(first)]);
     };
     for (int p = 0; p < 2; ++p)
-        if (w[std::size_t(p)] != 0 && !page.box(winchBox(p + 1)) && unticked(p))
+        if (w[std::size_t(p)] != 0 && !ticks.winch[std::size_t(p)] && unticked(p))
             return eitherChannelText(2 * p + 1);
     for (int p = 0; p < 2; ++p)
         if (w[std::size_t(p)] == 0 && unticked(p))
@@ -224,7 +264,111 @@ void setCycleThresholds(ModePageState& page, const BlockLayout& layout, float we
     put(mode::kZeroDriftUp, p + 5);
 }
 
+
+// The weight rule's outcome: refusals, else the weight percent and whether the
+// recording-cycle thresholds follow it.
+struct WeightRule {
+    QStringList errors;
+    float weightPercent = 0;
+    bool setsThresholds = false;
+};
+
+WeightRule weightRule(const Capacities& v, int equipment, int netOrGross, float weightPercent, bool shiftHeld,
+                      const ModePageKind& kind)
+{
+    WeightRule rule;
+    rule.weightPercent = weightPercent;
+    const float w = v.weight[0];
+    const auto& ch = v.channel;
+    const bool onlySecondChannel =
+        v.winch[0] == 0 && v.winch[1] == 0 && ch[0] == 0 && ch[1] != 0;
+    // An erased weight, kept as read, takes part in no weight rule.
+    if (!std::isfinite(w)) {
+    } else if (equipment == kTraverse && (kind.jibTraverseRule || netOrGross == kGross)) {
+        const float reference = onlySecondChannel ? ch[1] : ch[0];
+        if (w > reference) {
+            rule.errors << modetext::kTraverseTooHeavy << modetext::kNotSaved;
+            return rule;
+        }
+        // No capacity to refer to: the percent of an earlier apply is not carried on.
+        if (kind.jibTraverseRule)
+            rule.weightPercent = reference != 0 ? w * 100.0f / reference : 0.0f;
+        else if (ch[0] != 0 && ch[1] != 0)
+            rule.weightPercent = w * 100.0f / (ch[0] + ch[1]);
+        else if (ch[0] != 0)
+            rule.weightPercent = w * 100.0f / ch[0];
+        else if (ch[1] != 0)
+            rule.weightPercent = w * 100.0f / ch[1];
+        else
+            rule.weightPercent = 0.0f;
+        rule.setsThresholds = netOrGross == kGross && !shiftHeld;
+    } else if (equipment == kSpreader) {
+        const float reference = v.winch[0];
+        if (w > reference) {
+            rule.errors << modetext::kSpreaderTooHeavy << modetext::kNotSaved;
+            return rule;
+        }
+        rule.weightPercent = reference == 0 ? 0.0f : w * 100.0f / reference;
+        rule.setsThresholds = netOrGross == kGross && !shiftHeld;
+    }
+    return rule;
+}
+
+// After the packing: both channels of a paired winch in use (where the build has it),
+// the weights in percent of the crane's capacity, the configured bit.
+void deriveBytes(ModeBlockView& view, BlockEdit& edit, const Capacities& v, const ModePageKind& kind)
+{
+    const BlockLayout& layout = kind.blockLayout();
+    const auto& ch = v.channel;
+    if (kind.winchForcesChannels) {
+        for (int winch = 1; winch <= 2; ++winch)
+            if (view.winchPaired(winch)) {
+                edit.check(view.setChannelInUse(2 * winch - 1, true));
+                edit.check(view.setChannelInUse(2 * winch, true));
+            }
+    }
+    if (v.crane != 0 && std::isfinite(v.crane)) {
+        for (int k = 0; k < 4; ++k) {
+            if (!std::isfinite(v.weight[std::size_t(k)]))
+                continue;
+            const Field& f = layout.field(mode::kDeviceWeightPercent[std::size_t(k)].name);
+            edit.check(view.setReal(f, double(v.weight[std::size_t(k)] / v.crane * 100.0f)));
+        }
+    }
+    edit.check(view.setConfigured(std::any_of(ch.begin(), ch.end(), [](float c) { return c > 0; })));
+}
+
 } // namespace
+
+ModeCheckResult checkModeBlock(const QByteArray& packed, const ModePageKind& kind, float weightPercent,
+                               bool shiftHeld)
+{
+    ModeCheckResult result;
+    result.weightPercent = weightPercent;
+    QByteArray copy = packed;
+    const ModeBlockView view(copy, kind.blockLayout());
+    const Capacities v = capacitiesOf(view);
+    if (const std::optional<QString> refusal = capacityRefusal(v, ticksOf(view))) {
+        result.errors << *refusal;
+        return result;
+    }
+    const WeightRule rule = weightRule(v, view.equipment(), int(view.integer(view.field("netOrGross"))),
+                                       weightPercent, shiftHeld, kind);
+    if (!rule.errors.isEmpty()) {
+        result.errors = rule.errors;
+        return result;
+    }
+    result.weightPercent = rule.weightPercent;
+    if (rule.setsThresholds)
+        setCycleThresholds(result.ruled, kind.blockLayout(), rule.weightPercent);
+    return result;
+}
+
+void completeModeBlock(BlockEdit& edit, const ModePageKind& kind)
+{
+    ModeBlockView view(edit.view().bytes(), kind.blockLayout());
+    deriveBytes(view, edit, capacitiesOf(view), kind);
+}
 
 ModeApplyResult applyModePage(const ModeApplyInput& in, const ModePageKind& kind)
 {
@@ -252,51 +396,22 @@ ModeApplyResult applyModePage(const ModeApplyInput& in, const ModePageKind& kind
         result.errors = errors.mid(0, 1);
         return result;
     }
-    if (const std::optional<QString> refusal = capacityRefusal(v, in.page)) {
+    if (const std::optional<QString> refusal = capacityRefusal(v, ticksOf(in.page))) {
         result.errors << *refusal;
         return result;
     }
 
     // The weight of the load-handling device against the capacity that carries it.
     ModePageState page = in.page;
-    float weightPercent = in.weightPercent;
-    const int equipment = page.number(QStringLiteral("chbEquipment"));
-    const int netOrGross = page.number(QStringLiteral("cbBrutto"));
-    const float w = v.weight[0];
-    const auto& ch = v.channel;
-    const bool onlySecondChannel =
-        v.winch[0] == 0 && v.winch[1] == 0 && ch[0] == 0 && ch[1] != 0;
-    // An erased weight, kept as read, takes part in no weight rule.
-    if (!std::isfinite(w)) {
-    } else if (equipment == kTraverse && (kind.jibTraverseRule || netOrGross == kGross)) {
-        const float reference = onlySecondChannel ? ch[1] : ch[0];
-        if (w > reference) {
-            result.errors << modetext::kTraverseTooHeavy << modetext::kNotSaved;
-            return result;
-        }
-        // No capacity to refer to: the percent of an earlier apply is not carried on.
-        if (kind.jibTraverseRule)
-            weightPercent = reference != 0 ? w * 100.0f / reference : 0.0f;
-        else if (ch[0] != 0 && ch[1] != 0)
-            weightPercent = w * 100.0f / (ch[0] + ch[1]);
-        else if (ch[0] != 0)
-            weightPercent = w * 100.0f / ch[0];
-        else if (ch[1] != 0)
-            weightPercent = w * 100.0f / ch[1];
-        else
-            weightPercent = 0.0f;
-        if (netOrGross == kGross && !in.shiftHeld)
-            setCycleThresholds(page, layout, weightPercent);
-    } else if (equipment == kSpreader) {
-        const float reference = v.winch[0];
-        if (w > reference) {
-            result.errors << modetext::kSpreaderTooHeavy << modetext::kNotSaved;
-            return result;
-        }
-        weightPercent = reference == 0 ? 0.0f : w * 100.0f / reference;
-        if (netOrGross == kGross && !in.shiftHeld)
-            setCycleThresholds(page, layout, weightPercent);
+    const WeightRule rule = weightRule(v, page.number(QStringLiteral("chbEquipment")),
+                                       page.number(QStringLiteral("cbBrutto")), in.weightPercent, in.shiftHeld, kind);
+    if (!rule.errors.isEmpty()) {
+        result.errors = rule.errors;
+        return result;
     }
+    const float weightPercent = rule.weightPercent;
+    if (rule.setsThresholds)
+        setCycleThresholds(page, layout, weightPercent);
 
     // Packing: every control that changed since the fill, then the derived bytes.
     BlockEdit edit(in.block);
@@ -318,22 +433,7 @@ ModeApplyResult applyModePage(const ModeApplyInput& in, const ModePageKind& kind
     }
     if (layout.has("currentByChannels") && changed(in.shown, page, kCurrentInfoGroup))
         edit.check(view.setCurrentInfoItem(page.number(kCurrentInfoGroup)));
-    if (kind.winchForcesChannels) {
-        for (int winch = 1; winch <= 2; ++winch)
-            if (view.winchPaired(winch)) {
-                edit.check(view.setChannelInUse(2 * winch - 1, true));
-                edit.check(view.setChannelInUse(2 * winch, true));
-            }
-    }
-    if (v.crane != 0 && std::isfinite(v.crane)) {
-        for (int k = 0; k < 4; ++k) {
-            if (!std::isfinite(v.weight[std::size_t(k)]))
-                continue;
-            const Field& f = layout.field(mode::kDeviceWeightPercent[std::size_t(k)].name);
-            edit.check(view.setReal(f, double(v.weight[std::size_t(k)] / v.crane * 100.0f)));
-        }
-    }
-    edit.check(view.setConfigured(std::any_of(ch.begin(), ch.end(), [](float c) { return c > 0; })));
+    deriveBytes(view, edit, v, kind);
     if (!edit.ok()) {
         result.errors << edit.firstRefusal().message();
         return result;

@@ -82,6 +82,23 @@ struct ModeApplyResult {
 // refusal changes neither the block nor the page.
 ModeApplyResult applyModePage(const ModeApplyInput& input, const ModePageKind& kind);
 
+// The check of an apply on the block as it would be stored (`packed`: the controls'
+// values set in a copy of the cached block): the capacities against each other and the
+// boxes, then the weight rules on the load-handling device and net or gross as stored.
+// `ruled` holds what the rules set (the recording-cycle thresholds), every one touched.
+struct ModeCheckResult {
+    QStringList errors;        // error boxes, in turn; empty: passed
+    ModePageState ruled;
+    float weightPercent = 0;   // the input's when refused
+    bool ok() const { return errors.isEmpty(); }
+};
+ModeCheckResult checkModeBlock(const QByteArray& packed, const ModePageKind& kind, float weightPercent,
+                               bool shiftHeld);
+// The bytes the apply derives from the packed values: both channels of a paired winch in
+// use (where the build has it), the weights in percent of the crane's capacity, the
+// configured bit. A refusal is recorded in the edit.
+void completeModeBlock(BlockEdit& edit, const ModePageKind& kind);
+
 // Picking item `item` in chbEquipment: the threshold defaults (and in luva-zudu-2w the
 // emptied capacities and boxes). Every control it sets counts as touched.
 ModePageState chooseEquipment(ModePageState page, int item, const ModePageKind& kind);

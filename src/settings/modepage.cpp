@@ -49,6 +49,9 @@ private:
 constexpr int kTypedCapacityLength = 6; // "9999,9"
 constexpr int kSpreaderItem = 6;
 
+// GTok: byte 52 bits 2 and 3 as one item (no field of its own in the layout).
+constexpr Field kCurrentInfo{"currentInfo", "GTok", 52, FieldType::Bits, 2, 2, {}, Shown::Index};
+
 const QStringList kTwoWinchEquipment{
     QStringLiteral("0 - Специальный"),
     QStringLiteral("1 - Крюк"),
@@ -60,12 +63,13 @@ const QStringList kTwoWinchEquipment{
 } // namespace
 
 ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session),
+    : BlockPage(window, session, modeBlockId(1), sheet),
       kind_(ModePageKind::of(session.profile.layouts.mode)),
       style_(captionStyleOf(session.profile.layouts.mode)),
       shiftHeld_([] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); })
 {
     build(sheet);
+    bindFields();
     hideForBuild();
     // The apply and write stay in view under the page area; the apply is offered only
     // while the page's fields are.
@@ -76,11 +80,11 @@ ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
     pageView_->installEventFilter(this);
     // Another window's read or change of the shown mode's block: the page follows it.
     connect(session_.store.get(), &BlockStore::changed, this, guard([this](BlockId id) {
-                if (ownExchange_ || tabs_->currentIndex() < 0 || id != selectedBlock())
+                if (inOwnStoreCall() || tabs_->currentIndex() < 0 || id != selectedBlock())
                     return;
                 const BlockState state = session_.store->state(id);
                 if (state == BlockState::Read || state == BlockState::Changed || state == BlockState::Written)
-                    showBlock(session_.store->bytes(id));
+                    showBlock();
                 else
                     content_->setEnabled(false);
             }));
@@ -95,9 +99,7 @@ ModePage::ModePage(SettingsWindow& window, Session& session, QWidget* sheet)
 
 QCheckBox* ModePage::box(QWidget* parent, const char* control, const QString& caption)
 {
-    auto* b = named(new QCheckBox(caption, parent), control);
-    boxes_.insert(name(control), b);
-    return b;
+    return named(new QCheckBox(caption, parent), control);
 }
 
 QSpinBox* ModePage::spin(const char* control)
@@ -107,11 +109,6 @@ QSpinBox* ModePage::spin(const char* control)
     s->setRange(int(l.min), int(l.max));
     s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("-125")) + 34);
     guardWheel(s);
-    connect(s, &QSpinBox::valueChanged, this, [this, c = name(control)] {
-        if (!filling_)
-            touch(c);
-    });
-    spins_.insert(name(control), s);
     return s;
 }
 
@@ -121,8 +118,6 @@ QLineEdit* ModePage::tonnesEdit(const char* control, bool typedLimit)
     if (typedLimit)
         e->setValidator(new TypedLength(kTypedCapacityLength, e));
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("9 999,99")) + 10);
-    connect(e, &QLineEdit::textEdited, this, [this, c = name(control)] { touch(c); });
-    edits_.insert(name(control), e);
     return e;
 }
 
@@ -140,9 +135,6 @@ QGroupBox* ModePage::radioGroup(QWidget* parent, const char* control, const QStr
     }
     layout->addStretch(1);
     group->setEnabled(false);
-    connect(buttons, &QButtonGroup::idClicked, this, [this, c = name(control)] { touch(c); });
-    radios_.insert(name(control), buttons);
-    radioBoxes_.insert(name(control), group);
     return group;
 }
 
@@ -156,7 +148,7 @@ bool ModePage::eventFilter(QObject* watched, QEvent* event)
 {
     if (pageView_ && watched == pageView_ && event->type() == QEvent::Resize)
         arrange(pageView_->width());
-    if (event->type() == QEvent::MouseButtonRelease && watched == boxes_.value(QStringLiteral("chbChannel4"))
+    if (event->type() == QEvent::MouseButtonRelease && watched == bound<QCheckBox>(QStringLiteral("chbChannel4"))
         && style_ != CaptionStyle::TwoWinch) {
         // Channel 4 announces itself when the mouse button is released over it.
         guarded([this] { session_.announce(QStringLiteral("Chanel4")); });
@@ -191,7 +183,6 @@ void ModePage::build(QWidget* sheet)
     equipment_ = named(new QComboBox(content_), "chbEquipment");
     equipment_->addItems(kind_.equipmentItems == 4 ? kTwoWinchEquipment : craneEquipmentItems());
     guardWheel(equipment_);
-    lists_.insert(QStringLiteral("chbEquipment"), equipment_);
     labels_.insert(QStringLiteral("chbEquipment"), equipmentLabel);
     equipmentRow->addWidget(equipmentLabel);
     equipmentRow->addWidget(equipment_);
@@ -233,26 +224,19 @@ void ModePage::build(QWidget* sheet)
     connect(applyButton_, &QPushButton::clicked, this, guard([this] { onApplyClicked(); }));
     connect(writeButton_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));
     connect(equipment_, &QComboBox::activated, this, guard([this](int item) { onEquipmentActivated(item); }));
-    for (const char* list : {"cbRelayCnt", "cbBrutto"})
-        connect(lists_.value(name(list)), &QComboBox::activated, this, [this, c = name(list)] { touch(c); });
-
+    auto checkBox = [sheet](const char* control) { return sheet->findChild<QCheckBox*>(name(control)); };
     const std::pair<const char*, CapacityBox> capacityBoxes[] = {
         {"chbChannel1", CapacityBox::Channel1}, {"chbChannel2", CapacityBox::Channel2},
         {"chbChannel3", CapacityBox::Channel3}, {"chbChannel4", CapacityBox::Channel4},
         {"cnbLeb1", CapacityBox::Winch1},       {"cnbLeb2", CapacityBox::Winch2},
     };
-    for (const auto& [control, which] : capacityBoxes)
-        connect(boxes_.value(name(control)), &QCheckBox::clicked, this,
-                guard([this, which = which] { onBoxClicked(which); }));
-    boxes_.value(QStringLiteral("chbChannel4"))->installEventFilter(this);
     // The user's clicks only: a fill sets the boxes without running these rules.
-    for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
-        const QString c = it.key();
-        connect(it.value(), &QCheckBox::clicked, this, [this, c] { touch(c); });
-    }
+    for (const auto& [control, which] : capacityBoxes)
+        connect(checkBox(control), &QCheckBox::clicked, this, guard([this, which = which] { onBoxClicked(which); }));
+    checkBox("chbChannel4")->installEventFilter(this);
     for (const char* moduleBox : {"DopIndic", "TokModul", "BVS"})
-        connect(boxes_.value(name(moduleBox)), &QCheckBox::clicked, this, guard([this] { updateGroups(); }));
-    connect(boxes_.value(QStringLiteral("chbFuncAllWork")), &QCheckBox::clicked, this,
+        connect(checkBox(moduleBox), &QCheckBox::clicked, this, guard([this] { updateGroups(); }));
+    connect(checkBox("chbFuncAllWork"), &QCheckBox::clicked, this,
             guard([this] { session_.announce(QStringLiteral("AllWork")); }));
 }
 
@@ -266,10 +250,8 @@ QWidget* ModePage::buildCapacityGroup(QWidget* parent)
     relay->addItems({QStringLiteral("Своим реле"), QStringLiteral("Всеми реле")});
     auto* brutto = named(new QComboBox(group), "cbBrutto");
     brutto->addItems({QStringLiteral("Миди"), QStringLiteral("Нетто")});
-    for (QComboBox* c : {relay, brutto}) {
+    for (QComboBox* c : {relay, brutto})
         guardWheel(c);
-        lists_.insert(c->objectName(), c);
-    }
     auto* craneLabel = new QLabel(QStringLiteral("Кран"), group);
     QLineEdit* crane = tonnesEdit("eSumGruz", true);
     grid->addWidget(relayLabel, 0, 0);
@@ -485,68 +467,114 @@ void ModePage::arrange(int viewWidth)
         placeGroups(columns);
 }
 
-// ---- Values between the controls and the plain page --------------------------------
+// ---- The bindings ------------------------------------------------------------------------
 
-void ModePage::touch(const QString& control) { touched_.insert(control); }
+void ModePage::bindFields()
+{
+    const BlockLayout& layout = kind_.blockLayout();
+    FieldBinder& fields = binder();
+    // Every control keeps its field's bytes until it is changed; the fill shows what it
+    // can (a list item beyond the list as none, a number clamped into its spin edit).
+    auto keep = [](Binding& b) -> Binding& {
+        b.keepsFilled = FilledKeeping::UntilTouched;
+        b.keepsUnshown = false;
+        return b;
+    };
+    // The capacities and weights first, in the order the check names their refusals.
+    std::vector<const Field*> tonnes;
+    for (const Field& f : mode::kChannelCapacity)
+        tonnes.push_back(&layout.field(f.name));
+    tonnes.push_back(&layout.field(mode::kCraneCapacity.name));
+    for (const Field& f : mode::kWinchCapacity)
+        tonnes.push_back(&layout.field(f.name));
+    for (const Field& f : mode::kDeviceWeight)
+        tonnes.push_back(&layout.field(f.name));
+    for (const Field* f : tonnes) {
+        Binding& b = keep(fields.bind(*f, ControlKind::NumberText));
+        b.decimals = f->shown == Shown::Tonnes2 ? 2 : 1;
+        b.groups = Groups::Shown;
+        b.checksField = true;
+    }
+    for (const Field& f : layout.fields()) {
+        if (!f.control || fields.find(f))
+            continue;
+        if (f.shown == Shown::Check)
+            keep(fields.bind(f, ControlKind::Check));
+        else if (f.shown == Shown::Percent)
+            keep(fields.bind(f, ControlKind::Spin));
+        else if (f.shown == Shown::Index)
+            keep(fields.bind(f, f.type == FieldType::Bit ? ControlKind::RadioGroup : ControlKind::ComboIndex));
+    }
+    if (layout.has("currentByChannels")) {
+        Binding& info = keep(fields.bind(kCurrentInfo, ControlKind::RadioGroup));
+        info.readsNumber = [&layout](const BlockReader& reader) -> qint64 {
+            QByteArray copy = reader.bytes();
+            return ModeBlockView(copy, layout).currentInfoItem();
+        };
+        info.storesNumber = [&layout](BlockView& view, qint64 item) {
+            return ModeBlockView(view.bytes(), layout).setCurrentInfoItem(int(item));
+        };
+    }
+}
+
+template <class W> W* ModePage::bound(const QString& control) const
+{
+    const Binding* b = binder().byControl(control);
+    return b ? static_cast<W*>(b->control) : nullptr;
+}
+
+// ---- Values between the controls and the plain page --------------------------------
 
 ModePageState ModePage::pageState() const
 {
     ModePageState s;
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
-        s.texts.insert(it.key(), it.value()->text());
-    for (auto it = spins_.cbegin(); it != spins_.cend(); ++it)
-        s.numbers.insert(it.key(), it.value()->value());
-    for (auto it = lists_.cbegin(); it != lists_.cend(); ++it)
-        s.numbers.insert(it.key(), it.value()->currentIndex());
-    for (auto it = radios_.cbegin(); it != radios_.cend(); ++it)
-        s.numbers.insert(it.key(), it.value()->checkedId());
-    for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it)
-        s.boxes.insert(it.key(), it.value()->isChecked());
-    s.touched = touched_;
+    for (const Binding& b : binder().bindings()) {
+        const QString c = b.control->objectName();
+        const QVariant shown = FieldBinder::controlState(b);
+        switch (b.kind) {
+        case ControlKind::NumberText:
+            s.texts.insert(c, shown.toString());
+            break;
+        case ControlKind::Check:
+            s.boxes.insert(c, shown.toBool());
+            break;
+        default:
+            s.numbers.insert(c, shown.toInt());
+            break;
+        }
+        if (b.touched)
+            s.touched.insert(c);
+    }
     return s;
 }
 
-void ModePage::setPageState(const ModePageState& state, bool fromRule)
+void ModePage::applyRuleState(const ModePageState& state)
 {
-    filling_ = true;
-    for (auto it = state.texts.cbegin(); it != state.texts.cend(); ++it)
-        if (QLineEdit* e = edits_.value(it.key()); e && e->text() != it.value())
-            e->setText(it.value());
-    for (auto it = state.numbers.cbegin(); it != state.numbers.cend(); ++it) {
-        if (QSpinBox* s = spins_.value(it.key()))
-            s->setValue(it.value());
-        else if (QComboBox* c = lists_.value(it.key()))
-            c->setCurrentIndex(it.value());
-        else if (QButtonGroup* g = radios_.value(it.key())) {
-            if (QAbstractButton* b = g->button(it.value())) {
-                b->setChecked(true);
-            } else if (QAbstractButton* checked = g->checkedButton()) {
-                g->setExclusive(false);
-                checked->setChecked(false);
-                g->setExclusive(true);
-            }
-        }
+    for (Binding& b : binder().bindings()) {
+        const QString c = b.control->objectName();
+        if (b.kind == ControlKind::NumberText && state.texts.contains(c))
+            FieldBinder::setControlState(b, state.texts.value(c));
+        else if (b.kind == ControlKind::Check && state.boxes.contains(c))
+            FieldBinder::setControlState(b, state.boxes.value(c));
+        else if (b.kind != ControlKind::NumberText && b.kind != ControlKind::Check && state.numbers.contains(c))
+            FieldBinder::setControlState(b, state.numbers.value(c));
+        if (state.touched.contains(c))
+            FieldBinder::touch(b);
     }
-    for (auto it = state.boxes.cbegin(); it != state.boxes.cend(); ++it)
-        if (QCheckBox* b = boxes_.value(it.key()))
-            b->setChecked(it.value());
-    filling_ = false;
-    if (fromRule)
-        touched_.unite(state.touched);
 }
 
 CapacityPicture ModePage::picture() const
 {
     CapacityPicture p;
     for (int k = 0; k < 4; ++k) {
-        p.channelTicked[std::size_t(k)] = boxes_.value(QStringLiteral("chbChannel%1").arg(k + 1))->isChecked();
-        QLineEdit* e = edits_.value(QStringLiteral("eGruz%1").arg(k + 1));
+        p.channelTicked[std::size_t(k)] = bound<QCheckBox>(QStringLiteral("chbChannel%1").arg(k + 1))->isChecked();
+        QLineEdit* e = bound<QLineEdit>(QStringLiteral("eGruz%1").arg(k + 1));
         p.channelText[std::size_t(k)] = e->text();
         p.channelEnabled[std::size_t(k)] = e->isEnabled();
     }
     for (int k = 0; k < 2; ++k) {
-        p.winchTicked[std::size_t(k)] = boxes_.value(QStringLiteral("cnbLeb%1").arg(k + 1))->isChecked();
-        QLineEdit* e = edits_.value(QStringLiteral("eGruzL%1").arg(k + 1));
+        p.winchTicked[std::size_t(k)] = bound<QCheckBox>(QStringLiteral("cnbLeb%1").arg(k + 1))->isChecked();
+        QLineEdit* e = bound<QLineEdit>(QStringLiteral("eGruzL%1").arg(k + 1));
         p.winchText[std::size_t(k)] = e->text();
         p.winchVisible[std::size_t(k)] = !e->isHidden();
     }
@@ -558,24 +586,24 @@ CapacityPicture ModePage::picture() const
 
 void ModePage::setPicture(const CapacityPicture& p)
 {
-    for (int k = 0; k < 4; ++k) {
-        QCheckBox* b = boxes_.value(QStringLiteral("chbChannel%1").arg(k + 1));
-        if (b->isChecked() != p.channelTicked[std::size_t(k)]) {
-            b->setChecked(p.channelTicked[std::size_t(k)]);
-            touch(b->objectName());
+    auto setBox = [this](const QString& control, bool ticked) {
+        Binding* b = binder().byControl(control);
+        auto* box = static_cast<QCheckBox*>(b->control);
+        if (box->isChecked() != ticked) {
+            box->setChecked(ticked);
+            FieldBinder::touch(*b);
         }
-        QLineEdit* e = edits_.value(QStringLiteral("eGruz%1").arg(k + 1));
+    };
+    for (int k = 0; k < 4; ++k) {
+        setBox(QStringLiteral("chbChannel%1").arg(k + 1), p.channelTicked[std::size_t(k)]);
+        QLineEdit* e = bound<QLineEdit>(QStringLiteral("eGruz%1").arg(k + 1));
         if (e->text() != p.channelText[std::size_t(k)])
             e->setText(p.channelText[std::size_t(k)]);
         e->setEnabled(p.channelEnabled[std::size_t(k)]);
     }
     for (int k = 0; k < 2; ++k) {
-        QCheckBox* b = boxes_.value(QStringLiteral("cnbLeb%1").arg(k + 1));
-        if (b->isChecked() != p.winchTicked[std::size_t(k)]) {
-            b->setChecked(p.winchTicked[std::size_t(k)]);
-            touch(b->objectName());
-        }
-        QLineEdit* e = edits_.value(QStringLiteral("eGruzL%1").arg(k + 1));
+        setBox(QStringLiteral("cnbLeb%1").arg(k + 1), p.winchTicked[std::size_t(k)]);
+        QLineEdit* e = bound<QLineEdit>(QStringLiteral("eGruzL%1").arg(k + 1));
         if (e->text() != p.winchText[std::size_t(k)])
             e->setText(p.winchText[std::size_t(k)]);
         if (p.winchVisible[std::size_t(k)] && e->isHidden())
@@ -588,9 +616,9 @@ void ModePage::setPicture(const CapacityPicture& p)
 
 void ModePage::updateGroups()
 {
-    radioBoxes_.value(QStringLiteral("GInd"))->setEnabled(boxes_.value(QStringLiteral("DopIndic"))->isChecked());
-    radioBoxes_.value(QStringLiteral("GTok"))->setEnabled(boxes_.value(QStringLiteral("TokModul"))->isChecked());
-    radioBoxes_.value(QStringLiteral("GBVS"))->setEnabled(boxes_.value(QStringLiteral("BVS"))->isChecked());
+    bound<QGroupBox>(QStringLiteral("GInd"))->setEnabled(bound<QCheckBox>(QStringLiteral("DopIndic"))->isChecked());
+    bound<QGroupBox>(QStringLiteral("GTok"))->setEnabled(bound<QCheckBox>(QStringLiteral("TokModul"))->isChecked());
+    bound<QGroupBox>(QStringLiteral("GBVS"))->setEnabled(bound<QCheckBox>(QStringLiteral("BVS"))->isChecked());
 }
 
 void ModePage::updateSpreaderBox() { spreader_->setVisible(equipment_->currentIndex() == kSpreaderItem); }
@@ -612,30 +640,24 @@ void ModePage::readSelectedMode()
     const int index = tabs_->currentIndex();
     if (index < 0)
         return;
+    setBlockId(modeBlockId(index + 1));
     ReadOptions options = readOptions(ReadKind::Mode);
     options.wordBefore = QStringLiteral("ZuDuRegim %1").arg(index);
-    const BlockId id = modeBlockId(index + 1);
-    const ReadOutcome outcome = [&] {
-        const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
-        return session_.store->read(id, options);
-    }();
-    if (!window_.finishRead(ReadKind::Mode, outcome)) {
+    if (!readBlock(ReadKind::Mode, options)) {
         // What the page shows is another read's: it is not offered for editing.
         content_->setEnabled(false);
         return;
     }
-    showBlock(session_.store->bytes(id));
+    showBlock();
 }
 
-void ModePage::showBlock(const QByteArray& block)
+void ModePage::showBlock()
 {
-    shown_ = showModeBlock(block, kind_);
-    touched_.clear();
-    setPageState(shown_, false);
+    fillFromStore();
     updateSpreaderBox();
     updateGroups();
     if (extension_)
-        extension_->fill(block);
+        extension_->fill(session_.store->bytes(blockId()));
     content_->setEnabled(true);
 }
 
@@ -657,32 +679,38 @@ void ModePage::onApplyClicked()
         window_.showErrorDlg(kModeNotLoaded);
         return;
     }
-    const ModeApplyResult result =
-        applyModePage({store.bytes(id), shown_, pageState(), weightPercent_, shiftHeld_()}, kind_);
-    for (const QString& error : result.errors)
+    // Every number read first, so that one bad field changes nothing.
+    BoundValues values = binder().collect();
+    if (!values.ok()) {
+        window_.showErrorDlg(values.refusal.message);
+        return;
+    }
+    // The check on the block as the controls would store it.
+    BlockEdit packed(store.bytes(id));
+    if (const BindRefusal refusal = FieldBinder::store(packed.view(), packed, values); !refusal.ok()) {
+        window_.showErrorDlg(refusal.message);
+        return;
+    }
+    const ModeCheckResult check = checkModeBlock(packed.result(), kind_, weightPercent_, shiftHeld_());
+    for (const QString& error : check.errors)
         window_.showErrorDlg(error);
-    if (!result.ok())
+    if (!check.ok())
         return;
-    QByteArray packed = result.block;
-    if (extension_) {
-        BlockEdit edit(result.block);
-        const QString refusal = extension_->apply(edit);
-        if (!refusal.isEmpty() || !edit.ok()) {
-            window_.showErrorDlg(refusal.isEmpty() ? edit.firstRefusal().message() : refusal);
-            return;
-        }
-        packed = edit.result();
-    }
-    const SetResult stored = [&] {
-        const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
-        return store.edit(id, [&](BlockView& view, BlockEdit&) { view.bytes() = packed; });
-    }();
-    if (!stored) {
-        window_.showErrorDlg(stored.message());
+    for (auto it = check.ruled.numbers.cbegin(); it != check.ruled.numbers.cend(); ++it)
+        if (const Binding* b = binder().byControl(it.key()))
+            values.put(*b, qint64(it.value()));
+    const BindRefusal stored = storeValues(values, [this](BlockEdit& edit) -> QString {
+        completeModeBlock(edit, kind_);
+        if (!edit.ok() || !extension_)
+            return {};
+        return extension_->apply(edit);
+    });
+    if (!stored.ok()) {
+        window_.showErrorDlg(stored.message);
         return;
     }
-    setPageState(result.page, true);
-    weightPercent_ = result.weightPercent;
+    applyRuleState(check.ruled);
+    weightPercent_ = check.weightPercent;
     ui().showMessage(modetext::kConfigured);
     writeButton_->setEnabled(true);
 }
@@ -695,14 +723,11 @@ void ModePage::onWriteClicked()
     options.word = QStringLiteral("ZuDuWriteRegim");
     options.wordBeforeConfirm = session_.profile.pageRules.mode.writeWordBeforeConfirm;
     writeButton_->setEnabled(false);
-    const WriteOutcome outcome = [&] {
-        const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
-        return session_.store->write(selectedBlock(), options);
-    }();
     // Only a write the device accepted leaves the button off until the next apply.
-    if (!outcome.ok())
-        writeButton_->setEnabled(true);
-    window_.reportWrite(outcome);
+    writeBlock(options, [this](const WriteOutcome& outcome) {
+        if (!outcome.ok())
+            writeButton_->setEnabled(true);
+    });
 }
 
 void ModePage::onBoxClicked(CapacityBox which)
@@ -718,7 +743,7 @@ void ModePage::onEquipmentActivated(int item)
 {
     const ModePageState before = pageState();
     const ModePageState after = chooseEquipment(before, item, kind_);
-    setPageState(after, true);
+    applyRuleState(after);
     updateSpreaderBox();
     updateGroups();
 }

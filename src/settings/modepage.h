@@ -1,23 +1,22 @@
 #pragma once
 // The operating-mode page (tsRegim): the mode tabs, the controls of bytes 0 to 90 of
-// the selected ModeBlock, the apply that checks and packs them into the session's
-// cached block, and the write of that block. Check, packing and captions are the
-// plain functions of modecheck.h and modecaptions.h; this class moves values between
-// them and the controls.
+// the selected ModeBlock bound to its fields, the apply that checks the bound values
+// and stores them into the session's cached block, and the write of that block. The
+// page serves the selected mode's block (BlockPage::setBlockId on every read); the
+// check, the rules and the captions are the plain functions of modecheck.h and
+// modecaptions.h.
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <functional>
 
 #include "blocks/blockstore.h"
+#include "settings/blockpage.h"
 #include "settings/modecaptions.h"
 #include "settings/modecheck.h"
 
-class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -48,7 +47,7 @@ public:
     virtual QString apply(BlockEdit& edit) = 0;
 };
 
-class ModePage : public QObject {
+class ModePage : public BlockPage {
     Q_OBJECT
 public:
     ModePage(SettingsWindow& window, Session& session, QWidget* sheet);
@@ -57,7 +56,7 @@ public:
     void onPageButtonClicked();
     // TabControl1Change: read the selected mode and show it.
     void readSelectedMode();
-    // bbRegSet: check, pack into the cached block, enable the write.
+    // bbRegSet: check, store into the cached block, enable the write.
     void onApplyClicked();
     // sBitBtn7: write the cached block to the selected mode's block.
     void onWriteClicked();
@@ -93,26 +92,27 @@ private:
     QLineEdit* tonnesEdit(const char* name, bool typedLimit);
     QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title,
                           const QStringList& items);
+    void bindFields();
     void guardWheel(QWidget* editor);
     void hideForBuild();
     // The groups in as many columns as the page area's width takes (one to three).
     void arrange(int viewWidth);
     void placeGroups(int columns);
 
-    void showBlock(const QByteArray& block);
-    void setPageState(const ModePageState& state, bool fromRule);
+    // A bound control by its object name.
+    template <class W> W* bound(const QString& control) const;
+    void showBlock();
+    // Sets the controls a page rule changed and counts them touched.
+    void applyRuleState(const ModePageState& state);
     void onBoxClicked(CapacityBox box);
     void onEquipmentActivated(int item);
     void updateGroups();
     void updateSpreaderBox();
-    void touch(const QString& control);
     CapacityPicture picture() const;
     void setPicture(const CapacityPicture& picture);
     BlockId selectedBlock() const;
 
-    SettingsWindow& window_;
     QPointer<QWidget> pageView_; // the window's page area, whose width the columns follow
-    Session& session_;
     ModePageKind kind_;
     CaptionStyle style_;
 
@@ -124,19 +124,9 @@ private:
     QComboBox* equipment_ = nullptr;  // chbEquipment
     QCheckBox* spreader_ = nullptr;   // chbSpreder
 
-    QHash<QString, QLineEdit*> edits_;
-    QHash<QString, QSpinBox*> spins_;
-    QHash<QString, QComboBox*> lists_;
-    QHash<QString, QCheckBox*> boxes_;
-    QHash<QString, QButtonGroup*> radios_;
-    QHash<QString, QGroupBox*> radioBoxes_;
     QHash<QString, QLabel*> labels_;      // the caption beside a control, by the control
     std::array<QLabel*, 6> captions_{};   // L1..L6
 
-    ModePageState shown_;   // what the last good read showed
-    QSet<QString> touched_;
-    bool filling_ = false;
-    bool ownExchange_ = false; // the store's changed() comes from this page's own call
     float weightPercent_ = 0.0f;
     std::function<bool()> shiftHeld_;
     ModePageExtension* extension_ = nullptr;

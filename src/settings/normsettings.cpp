@@ -15,7 +15,6 @@
 #include "settings/optionspage.h"
 #include "shell/session.h"
 #include "settings/settingswindow.h"
-#include "platform/ui.h"
 
 namespace luva {
 
@@ -61,7 +60,8 @@ const NormSettingsLayout* normSettingsLayout(Build build)
 }
 
 NormSettings::NormSettings(SettingsWindow& window, Session& session, QWidget* sheet, QTabWidget* tabs)
-    : QObject(sheet), window_(window), session_(session), layout_(*normSettingsLayout(window.build())),
+    : OptionsSheetPage(window, session, sheet, OptionsSheet::Settings),
+      layout_(*normSettingsLayout(window.build())),
       sheet_(sheet), tabs_(tabs)
 {
     build(sheet);
@@ -113,7 +113,7 @@ void NormSettings::build(QWidget* sheet)
     connect(write_, &QPushButton::clicked, this, guard([this] { onWriteClicked(); }));
 }
 
-void NormSettings::readBlock() { readOptionsBlock(window_, session_, ReadKind::OptionsSheet); }
+void NormSettings::readBlock() { readHeldBlock(ReadKind::OptionsSheet); }
 
 void NormSettings::onDefaultsClicked()
 {
@@ -133,25 +133,14 @@ void NormSettings::onDefaultsClicked()
 
 void NormSettings::onApplyClicked()
 {
-    const Build b = window_.build();
-    const ControlValues controls = optionControlValues(&window_, b, OptionsSheet::Settings);
-    if (!controls.refusal.ok()) {
-        ui().showMessage(controls.refusal.message());
+    if (!applySheet())
         return;
-    }
-    const SetResult result = session_.store->edit(BlockId::Options, [&](BlockView& v, BlockEdit& e) {
-        packOptions(v, e, profileFor(b), OptionsSheet::Settings, controls.values);
-    });
-    if (!result.ok()) {
-        ui().showMessage(result.message());
-        return;
-    }
     if (layout_.applyWord)
         session_.announce(QStringLiteral("ZuDuOptionsSet"));
     window_.optionsApplied().settingsSheet = true;
 }
 
-void NormSettings::onWriteClicked() { writeOptionsBlock(window_, session_, OptionsWriteButton::Sheet); }
+void NormSettings::onWriteClicked() { writeHeldBlock(OptionsWriteButton::Sheet); }
 
 void SettingsWindow::installNormSettings()
 {

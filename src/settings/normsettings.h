@@ -4,10 +4,10 @@
 // byte-order box of the held OptionsBlock, with their defaults, apply and write. The
 // sheet reads block 5 when it is chosen and when the calibration page is shown with it
 // as the chosen sheet; a window that is only restored reads nothing.
-#include <QObject>
 #include <QString>
 
 #include "profile/profile.h"
+#include "settings/optionspage.h"
 
 class QPushButton;
 class QTabWidget;
@@ -21,7 +21,7 @@ class SettingsWindow;
 // nullptr for a build without the sheet.
 const NormSettingsLayout* normSettingsLayout(Build build);
 
-class NormSettings : public QObject {
+class NormSettings : public OptionsSheetPage {
     Q_OBJECT
 public:
     NormSettings(SettingsWindow& window, Session& session, QWidget* sheet, QTabWidget* tabs);
@@ -42,8 +42,6 @@ private:
     void build(QWidget* sheet);
     bool isChosen() const;
 
-    SettingsWindow& window_;
-    Session& session_;
     const NormSettingsLayout& layout_;
     QWidget* sheet_;
     QTabWidget* tabs_;

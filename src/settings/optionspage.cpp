@@ -17,12 +17,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "blocks/blockstore.h"
 #include "platform/guard.h"
-#include "platform/numbers.h"
 #include "shell/session.h"
 #include "settings/settingswindow.h"
 #include "settings/fieldbinder.h"
@@ -48,14 +46,6 @@ public:
 private:
     int max_;
 };
-
-// Set on a float edit filled blank from a value that is no number.
-constexpr char kShownBlank[] = "luvaShownBlank";
-
-std::optional<double> parseFloat(const QString& text)
-{
-    return readDecimal(text, GroupsTyped::Refused);
-}
 
 QLineEdit* makeNumberEdit(QWidget* parent, const QString& objectName)
 {
@@ -112,84 +102,7 @@ void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build, bool
     into->addLayout(form);
 }
 
-// Fill and packing
-
-void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArray& block)
-{
-    const BlockReader reader(block);
-    for (const Field* f : optionsSheetBinding(profileFor(build), sheet).shown) {
-        if (!f->control)
-            continue;
-        QWidget* w = root->findChild<QWidget*>(QString::fromLatin1(f->control));
-        if (!w)
-            continue;
-        if (auto* group = qobject_cast<ChoiceGroup*>(w)) {
-            group->setIndex(int(reader.integer(*f)));
-        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-            box->setChecked(reader.isSet(*f));
-        } else if (auto* spin = qobject_cast<OptionSpin*>(w)) {
-            qint64 v = reader.integer(*f);
-            if (f->shown == Shown::Hundreds)
-                v *= 100;
-            spin->showStored(v);
-        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
-            const qint64 i = reader.integer(*f);
-            list->setCurrentIndex(i >= 0 && i < list->count() ? int(i) : -1);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            if (f->type == FieldType::F32) {
-                const double v = reader.real(*f);
-                edit->setText(singleText(v));
-                edit->setProperty(kShownBlank, !std::isfinite(v));
-            } else {
-                edit->setText(reader.text(*f));
-            }
-        }
-    }
-}
-
-ControlValues optionControlValues(QWidget* root, Build build, OptionsSheet sheet)
-{
-    ControlValues out;
-    for (const Field* f : optionsSheetBinding(profileFor(build), sheet).stored) {
-        if (!f->control)
-            continue;
-        const QString name = QString::fromLatin1(f->control);
-        QWidget* w = root->findChild<QWidget*>(name);
-        if (!w)
-            continue;
-        if (auto* group = qobject_cast<ChoiceGroup*>(w)) {
-            if (group->index() >= 0) // none checked: the byte stays as read
-                out.values.insert(name, qint64(group->index()));
-        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-            out.values.insert(name, box->isChecked());
-        } else if (auto* spin = qobject_cast<OptionSpin*>(w)) {
-            if (spin->keepsStored()) // untouched since a read it could not show: the byte stays
-                continue;
-            const qint64 v = spin->value();
-            out.values.insert(name, f->shown == Shown::Hundreds ? v / 100 : v);
-        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
-            out.values.insert(name, qint64(list->currentIndex()));
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            if (f->type != FieldType::F32) {
-                out.values.insert(name, edit->text());
-                continue;
-            }
-            // An erased float shown blank and left blank keeps its bytes.
-            if (edit->text().isEmpty() && edit->property(kShownBlank).toBool())
-                continue;
-            const std::optional<double> v = parseFloat(edit->text());
-            if (!v) {
-                if (out.refusal.ok())
-                    out.refusal = SetResult::refused(*f, QStringLiteral("«%1» не число").arg(edit->text()));
-                continue;
-            }
-            out.values.insert(name, *v);
-        }
-    }
-    return out;
-}
-
-// Reads and writes
+// Reads, fills, applies and writes of the held block
 
 const OptionsWriteRule& optionsWriteRule(const Profile& profile, OptionsWriteButton button)
 {
@@ -199,60 +112,132 @@ const OptionsWriteRule& optionsWriteRule(const Profile& profile, OptionsWriteBut
 
 namespace {
 
-ReadOutcome readHeldBlock(SettingsWindow& window, Session& session, ReadKind kind)
+// Protocol numbers show as radio groups, speeds as lists.
+std::optional<ControlKind> optionsControlKind(const Field& field)
 {
-    const Build build = window.build();
-    const OptionsPageRules& rules = session.profile.pageRules.options;
-    // Applied changes and the device's block never mix: a read starts afresh.
-    window.optionsApplied().clear();
-    ReadOptions options = readOptions(kind);
-    if (kind == ReadKind::OptionsSheet && rules.sheetReadWord)
-        options.wordBefore = QStringLiteral("ZuDuOptionsShow");
-    const ReadOutcome outcome = session.store->read(BlockId::Options, options);
-    if (!window.finishRead(kind, outcome))
-        return outcome;
-    const QByteArray& block = session.store->bytes(BlockId::Options);
-    const bool global = kind == ReadKind::Options || rules.sheetReadFillsGlobal;
-    const bool settings = kind == ReadKind::OptionsSheet || rules.pageReadFillsSettingsSheet;
-    if (global)
-        showOptions(&window, build, OptionsSheet::Global, block);
-    if (settings)
-        showOptions(&window, build, OptionsSheet::Settings, block);
-    emit window.optionsBlockRead();
-    return outcome;
+    if (field.control && field.shown == Shown::Index && field.type != FieldType::OneBitOf)
+        return ControlKind::RadioGroup;
+    return FieldBinder::kindFor(field);
+}
+
+bool contains(const std::vector<const Field*>& fields, const Field* field)
+{
+    return std::find(fields.begin(), fields.end(), field) != fields.end();
 }
 
 } // namespace
 
-bool readOptionsBlock(SettingsWindow& window, Session& session, ReadKind kind)
+OptionsSheetPage::OptionsSheetPage(SettingsWindow& window, Session& session, QWidget* sheet, OptionsSheet which)
+    : BlockPage(window, session, BlockId::Options, sheet, &window), which_(which),
+      fields_(optionsSheetBinding(session.profile, which))
 {
-    return readHeldBlock(window, session, kind).ok();
 }
 
-bool writeOptionsBlock(SettingsWindow& window, Session& session, OptionsWriteButton button)
+void OptionsSheetPage::bindSheet()
 {
-    const OptionsWriteRule& rule = optionsWriteRule(session.profile, button);
-    SettingsWindow::OptionsApplyFlags& flags = window.optionsApplied();
+    if (bound_)
+        return;
+    bound_ = true;
+    // In the order the apply stores them, then those only filled.
+    for (const Field* f : fields_.stored) {
+        if (!f->control) {
+            binder().bindFixed(*f, qint64(0)); // spare bits
+            continue;
+        }
+        const std::optional<ControlKind> kind = optionsControlKind(*f);
+        Binding* b = kind ? binder().bindIfPresent(*f, *kind, contains(fields_.shown, f) ? BindUse::FillAndStore
+                                                                                         : BindUse::Store)
+                          : nullptr;
+        if (!b)
+            continue;
+        if (b->kind == ControlKind::Text)
+            b->trims = fields_.trimsNames;
+        if (b->kind == ControlKind::ComboIndex)
+            b->keepsUnshown = false; // a list stores what it shows
+        if (b->kind == ControlKind::NumberText)
+            b->editEndsKeeping = false; // an erased float shown blank keeps its bytes while blank
+    }
+    for (const Field* f : fields_.shown) {
+        const std::optional<ControlKind> kind = optionsControlKind(*f);
+        if (kind && !contains(fields_.stored, f))
+            binder().bindIfPresent(*f, *kind, BindUse::Fill);
+    }
+    // Cleared by every apply, stored by this sheet or not.
+    const Field* cleared = fields_.alwaysCleared;
+    if (cleared && !(contains(fields_.stored, cleared) && binder().find(*cleared)))
+        binder().bindFixed(*cleared, false);
+}
+
+bool OptionsSheetPage::filledBy(ReadKind kind) const
+{
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
+    if (which_ == OptionsSheet::Global)
+        return kind == ReadKind::Options || rules.sheetReadFillsGlobal;
+    return kind == ReadKind::OptionsSheet || rules.pageReadFillsSettingsSheet;
+}
+
+void OptionsSheetPage::fillSheet()
+{
+    bindSheet();
+    fillFromStore();
+}
+
+ReadOutcome OptionsSheetPage::readHeldBlock(ReadKind kind)
+{
+    const OptionsPageRules& rules = session_.profile.pageRules.options;
+    // Applied changes and the device's block never mix: a read starts afresh.
+    window_.optionsApplied().clear();
+    ReadOptions options = readOptions(kind);
+    if (kind == ReadKind::OptionsSheet && rules.sheetReadWord)
+        options.wordBefore = QStringLiteral("ZuDuOptionsShow");
+    ReadOutcome outcome;
+    if (!readBlock(kind, options, &outcome))
+        return outcome;
+    const QList<OptionsSheetPage*> pages = window_.findChildren<OptionsSheetPage*>();
+    for (OptionsSheet sheet : {OptionsSheet::Global, OptionsSheet::Settings})
+        for (OptionsSheetPage* page : pages)
+            if (page->optionsSheet() == sheet && page->filledBy(kind))
+                page->fillSheet();
+    emit window_.optionsBlockRead();
+    return outcome;
+}
+
+bool OptionsSheetPage::applySheet()
+{
+    bindSheet();
+    const Field* cleared = fields_.alwaysCleared;
+    const BindRefusal refusal = applyToStore([cleared](BoundValues& values) {
+        if (cleared)
+            values.replace(*cleared, false);
+    });
+    if (!refusal.ok()) {
+        ui().showMessage(refusal.message);
+        return false;
+    }
+    return true;
+}
+
+bool OptionsSheetPage::writeHeldBlock(OptionsWriteButton button)
+{
+    const OptionsWriteRule& rule = optionsWriteRule(session_.profile, button);
+    SettingsWindow::OptionsApplyFlags& flags = window_.optionsApplied();
     if (rule.needsApply && !(rule.onlySettingsFlag ? flags.settingsSheet : flags.any())) {
         ui().showMessage(rule.refusal);
         return false;
     }
-    BlockStore& store = *session.store;
-    if (!store.canWrite(BlockId::Options)) {
-        // refused by the store before anything is sent
-        window.reportWrite(store.write(BlockId::Options));
+    if (!holdsGoodRead()) {
+        writeBlock({}); // refused by the store before anything is sent
         return false;
     }
-    if (session.confirmWrites && !window.confirmDeviceWrite())
+    if (session_.confirmWrites && !window_.confirmDeviceWrite())
         return false;
     // A mode must be applied again before it can be written.
-    if (auto* modeWrite = window.findChild<QPushButton*>(QStringLiteral("sBitBtn7")))
+    if (auto* modeWrite = window_.findChild<QPushButton*>(QStringLiteral("sBitBtn7")))
         modeWrite->setEnabled(false);
     WriteOptions options;
     options.word = rule.word;
     options.confirm = false;
-    const WriteOutcome outcome = store.write(BlockId::Options, options);
-    window.reportWrite(outcome);
+    const WriteOutcome outcome = writeBlock(options);
     if (outcome.ok() && rule.clearsFlags)
         flags.clear();
     return outcome.ok();
@@ -261,7 +246,7 @@ bool writeOptionsBlock(SettingsWindow& window, Session& session, OptionsWriteBut
 // The page
 
 OptionsPage::OptionsPage(SettingsWindow& window, Session& session, QWidget* sheet)
-    : QObject(sheet), window_(window), session_(session)
+    : OptionsSheetPage(window, session, sheet, OptionsSheet::Global)
 {
     build(sheet);
 }
@@ -456,7 +441,7 @@ void OptionsPage::onModbusRtuClicked(bool ticked)
 
 void OptionsPage::onPageButtonClicked()
 {
-    const ReadOutcome outcome = readHeldBlock(window_, session_, ReadKind::Options);
+    const ReadOutcome outcome = readHeldBlock(ReadKind::Options);
     if (outcome.status == ReadStatus::CrcMismatch)
         return; // the journal page is shown and the poll stays stopped
     window_.showSheet(QString::fromLatin1(kSheetOptions));
@@ -464,19 +449,8 @@ void OptionsPage::onPageButtonClicked()
 
 void OptionsPage::onApplyClicked()
 {
-    const Build b = session_.profile.build;
-    const ControlValues controls = optionControlValues(&window_, b, OptionsSheet::Global);
-    if (!controls.refusal.ok()) {
-        ui().showMessage(controls.refusal.message());
+    if (!applySheet())
         return;
-    }
-    const SetResult result = session_.store->edit(BlockId::Options, [&](BlockView& v, BlockEdit& e) {
-        packOptions(v, e, profileFor(b), OptionsSheet::Global, controls.values);
-    });
-    if (!result.ok()) {
-        ui().showMessage(result.message());
-        return;
-    }
     if (session_.profile.pageRules.options.globalApplyFlag)
         window_.optionsApplied().globalSheet = true;
     else
@@ -496,7 +470,7 @@ void OptionsPage::recolourCalibrationButton()
     button->setPalette(p);
 }
 
-void OptionsPage::onWriteClicked() { writeOptionsBlock(window_, session_, OptionsWriteButton::Page); }
+void OptionsPage::onWriteClicked() { writeHeldBlock(OptionsWriteButton::Page); }
 
 void SettingsWindow::installOptionsPage()
 {

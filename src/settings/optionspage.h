@@ -2,25 +2,20 @@
 // The global settings page (tsOptions): the sheet "Глобальные настройки" with the
 // mechanism group and the serial output panels, the empty input and output sheet the
 // assignment sheet fills, and the write of the held OptionsBlock (block 5). Also what
-// the sheet "Настройки" beside the calibration table shares with it: the controls
-// found by object name under the window, their fill and packing through the build's
-// sheet binding, the read of block 5 and the write rules of every write button.
-#include <QComboBox>
-#include <QGroupBox>
-#include <QObject>
-#include <QSpinBox>
+// the sheet "Настройки" beside the calibration table shares with it: the bindings of a
+// sheet's fields by the build's groups, the read of block 5 and the write rules of
+// every write button.
 #include <QString>
 #include <QStringList>
 
-#include "settings/optioncontrols.h"
 #include "blocks/optionsblock.h"
 #include "profile/profile.h"
+#include "settings/blockpage.h"
+#include "settings/optioncontrols.h"
 #include "settings/settingsframe.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QFormLayout;
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -42,16 +37,6 @@ extern const QStringList kPortSpeeds;
 void addDeviceSettingsRows(QWidget* parent, QVBoxLayout* into, Build build, bool withPollInterval = true);
 void addPollIntervalRow(QWidget* parent, QVBoxLayout* into);
 
-// The sheet's fields into the controls found under root (hidden ones included).
-void showOptions(QWidget* root, Build build, OptionsSheet sheet, const QByteArray& block);
-// The controls under root as the sheet's apply stores them. A float that is no number
-// is refused, its field named.
-struct ControlValues {
-    OptionsValues values;
-    SetResult refusal;
-};
-ControlValues optionControlValues(QWidget* root, Build build, OptionsSheet sheet);
-
 // The write buttons of the held block.
 enum class OptionsWriteButton {
     Page,  // sBitBtn15 under the page control
@@ -60,14 +45,41 @@ enum class OptionsWriteButton {
 // The rule of a write button (profile.pageRules.options).
 const OptionsWriteRule& optionsWriteRule(const Profile& profile, OptionsWriteButton button);
 
-// A read of block 5 by its rule: the apply flags cleared, the caption, the journal page
-// after a mismatch, the message; after a good read the sheets the read fills and
-// SettingsWindow::optionsBlockRead(). True when the read was good.
-bool readOptionsBlock(SettingsWindow& window, Session& session, ReadKind kind);
-// The write of the held block by a write button, with its rule. True when written.
-bool writeOptionsBlock(SettingsWindow& window, Session& session, OptionsWriteButton button);
+// One of the two sheets that edit the held OptionsBlock. Its controls are bound under
+// the window by the groups the profile has the sheet fill and store: a sheet may store
+// a control that sits on the other one. Stored spare bits are cleared.
+class OptionsSheetPage : public BlockPage {
+    Q_OBJECT
+public:
+    OptionsSheetPage(SettingsWindow& window, Session& session, QWidget* sheet, OptionsSheet which);
 
-class OptionsPage : public QObject {
+    OptionsSheet optionsSheet() const { return which_; }
+    // A read of this kind fills the sheet (the build's rule).
+    bool filledBy(ReadKind kind) const;
+    // The held block into the sheet's controls.
+    void fillSheet();
+
+protected:
+    // A read of block 5 by its rule: the apply flags cleared, the window's steps after
+    // it; after a good read every sheet the read fills, then
+    // SettingsWindow::optionsBlockRead(). The store's outcome.
+    ReadOutcome readHeldBlock(ReadKind kind);
+    // The sheet's controls into the held block, all or nothing; a refusal is shown.
+    // True when stored.
+    bool applySheet();
+    // The write of the held block by a write button, with its rule. True when written.
+    bool writeHeldBlock(OptionsWriteButton button);
+
+private:
+    // Bound on first use: the other sheet's controls exist once the window is built.
+    void bindSheet();
+
+    const OptionsSheet which_;
+    const OptionsSheetBinding fields_;
+    bool bound_ = false;
+};
+
+class OptionsPage : public OptionsSheetPage {
     Q_OBJECT
 public:
     OptionsPage(SettingsWindow& window, Session& session, QWidget* sheet);
@@ -92,8 +104,6 @@ private:
     void onModbusRtuClicked(bool ticked);
     void recolourCalibrationButton();
 
-    SettingsWindow& window_;
-    Session& session_;
     QTabWidget* tabs_ = nullptr;      // sPageControl2
     QWidget* inputOutput_ = nullptr;  // tsInputOut
     QPushButton* apply_ = nullptr;    // sBitBtn12

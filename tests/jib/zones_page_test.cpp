@@ -172,6 +172,48 @@ TEST_F(ZonesPageTest, EveryModeShowsItsZonesAndComesBackUnchanged)
     }
 }
 
+// One limit or one zone cell changed: exactly its field's bytes change; every jib
+// build, both locales.
+TEST_F(ZonesPageTest, OneChangedLimitOrCellChangesExactlyItsFieldsBytes)
+{
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        for (Build build : {Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+            open(build);
+            const QByteArray device = sim->block(1);
+            QByteArray copy = device;
+            const JibZonesView view(copy, profileFor(build));
+            for (JibLimit limit : kAllJibLimits) {
+                if (!view.hasLimit(limit))
+                    continue;
+                SCOPED_TRACE(localeName(locale) + " " + profileFor(build).id.toStdString() + " "
+                             + limitControl(limit));
+                showMode(1);
+                QDoubleSpinBox* spin = zones->limitEdit(limit);
+                ASSERT_NE(spin, nullptr);
+                spin->setValue(spin->value() + 1.5);
+                apply();
+                QByteArray expected = device;
+                QByteArray bytes = expected;
+                ASSERT_TRUE(JibZonesView(bytes, profileFor(build)).setLimit(limit, spin->value()).ok());
+                const Field& f = view.limitField(limit);
+                expected.replace(f.offset, 4, bytes.mid(f.offset, 4));
+                EXPECT_NE(expected, device);
+                EXPECT_EQ(cached(1).toHex(' '), expected.toHex(' '));
+            }
+            SCOPED_TRACE(localeName(locale) + " " + profileFor(build).id.toStdString() + " zone 12");
+            showMode(1);
+            setCell(11, 1, QStringLiteral("26"));
+            apply();
+            QByteArray expected = device;
+            const Field& reach = view.zoneField(12, "reach");
+            expected[reach.offset] = char(0x04); // 260 tenths of a metre
+            expected[reach.offset + 1] = char(0x01);
+            EXPECT_EQ(cached(1).toHex(' '), expected.toHex(' '));
+        }
+    }
+}
+
 TEST_F(ZonesPageTest, EditedZonesAndLimitsAreWrittenWithTheMode)
 {
     open(Build::Zudu5);

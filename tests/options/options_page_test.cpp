@@ -148,6 +148,84 @@ TEST_F(OptionsPageTest, ReadApplyWriteWithoutEditsGivesTheDeviceItsOwnBlock)
     }
 }
 
+// Every build and both locales: the simulated limiter's block read, one control of a
+// reachable sheet changed, that sheet applied and the block written: the device's 528
+// bytes come back with only that control's field changed.
+TEST_F(OptionsPageTest, OneChangedControlChangesOnlyItsFieldsBytes)
+{
+    enum class Sheet { Global, Settings, InputOutput };
+    const struct {
+        Build build;
+        Sheet sheet;
+        const char* control;
+        const char* value; // a number, an item, a text; a point stands for the decimal mark
+        int offset;
+        const char* bytes; // the field's bytes after the write
+        std::uint8_t mask; // the bits of the first byte the field owns
+    } cases[] = {
+        {Build::Zudu4, Sheet::Global, "BoundRate", "3", 33, "11", 0x3E},
+        {Build::Zudu4, Sheet::Global, "cbModBus", "1", 35, "08", 0x08},
+        {Build::Zudu4, Sheet::Settings, "COMAddr", "200", 113, "c8", 0xFF},
+        {Build::Zudu4, Sheet::InputOutput, "out3", "5", 18, "20", 0xFF},
+        {Build::Zudu2w, Sheet::Global, "vesMeh2", "2.5", 40, "00002040", 0xFF},
+        {Build::Zudu2w, Sheet::Global, "NameMeh1", "Кран", 73, "caf0e0ed00000000", 0xFF},
+        {Build::Zudu2w, Sheet::Settings, "LINAddr", "77", 117, "4d", 0xFF},
+        {Build::Zudu2w, Sheet::InputOutput, "out1", "3", 16, "08", 0xFF},
+        {Build::Zudu5, Sheet::Settings, "LINInterval", "3000", 115, "1e", 0xFF},
+        {Build::Zudu1a, Sheet::Global, "sePredvarTime", "250", 72, "fa", 0xFF},
+        {Build::Zudu1b, Sheet::Global, "RTU_Addr", "254", 108, "fe", 0xFF},
+        {Build::Norda, Sheet::Settings, "SecondFiltr", "100", 110, "64", 0xFF},
+    };
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.control);
+            SCOPED_TRACE(profileFor(c.build).id.toStdString());
+            openPage(c.build);
+            ScriptedUi ui;
+            const QByteArray device = sim->block(5);
+            QByteArray expected = device;
+            const QByteArray bytes = QByteArray::fromHex(c.bytes);
+            expected.replace(c.offset, bytes.size(), bytes);
+            expected[c.offset] = char((device[c.offset] & ~c.mask) | (bytes[0] & c.mask));
+            ASSERT_NE(expected, device);
+            readByPageButton();
+            if (c.sheet == Sheet::Settings)
+                chooseSettingsSheet();
+
+            QWidget* w = control<QWidget>(c.control);
+            ASSERT_NE(w, nullptr);
+            const QString value = QString::fromUtf8(c.value);
+            if (auto* spin = qobject_cast<QSpinBox*>(w))
+                spin->setValue(value.toInt());
+            else if (auto* list = qobject_cast<QComboBox*>(w))
+                list->setCurrentIndex(value.toInt());
+            else if (auto* box = qobject_cast<QCheckBox*>(w))
+                box->setChecked(value == QLatin1String("1"));
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                edit->setText(QString(value).replace(QLatin1Char('.'), locale.decimalPoint()));
+
+            switch (c.sheet) {
+            case Sheet::Global:
+                page->applyButton()->click();
+                break;
+            case Sheet::Settings:
+                settings->applyButton()->click();
+                break;
+            case Sheet::InputOutput:
+                control<QPushButton>("sBitBtn13")->click();
+                break;
+            }
+            sim->clearRecord();
+            page->writeButton()->click();
+            EXPECT_EQ(writes(), 1);
+            EXPECT_EQ(sim->block(5), expected) << differences(sim->block(5), expected);
+            EXPECT_EQ(ui.shown().size(), 0u);
+        }
+    }
+}
+
 // A block with bits no control owns, a name with bytes after its zero, an unterminated
 // name and a pre-stop of 200 s: what the sheets of a build change with no edit.
 TEST_F(OptionsPageTest, HiddenGroupsPassThroughAndTheShownOnesPackAsTheyShow)
@@ -188,6 +266,55 @@ TEST_F(OptionsPageTest, HiddenGroupsPassThroughAndTheShownOnesPackAsTheyShow)
     }
 }
 
+// The sheet "Настройки" alone: chosen (its own read), applied and written by its own
+// buttons, in both locales. What it gives the device back of a block as a device holds
+// it, and of one never set up (every byte erased to FF).
+TEST_F(OptionsPageTest, TheSettingsSheetAloneGivesTheDeviceItsBlockBack)
+{
+    const struct {
+        Build build;
+        const char* fixtureChanged; // "offset:bytes" after the round trip
+        const char* erasedChanged;
+    } cases[] = {
+        {Build::Zudu4, "114:03", "114:21 118:21"},
+        {Build::Zudu2w, "114:03", "114:21 118:21"},
+        {Build::Zudu5, "114:03", "114:21 118:21"},
+        {Build::Norda, "114:03", "114:21 118:21"},
+    };
+    auto overlay = [](QByteArray b, const char* chunks) {
+        for (const QByteArray& chunk : QByteArray(chunks).split(' ')) {
+            const QList<QByteArray> parts = chunk.split(':');
+            const QByteArray bytes = QByteArray::fromHex(parts[1]);
+            b.replace(parts[0].toInt(), bytes.size(), bytes);
+        }
+        return b;
+    };
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(profileFor(c.build).id.toStdString());
+            for (const bool erased : {false, true}) {
+                SCOPED_TRACE(erased ? "erased" : "fixture");
+                openPage(c.build);
+                ASSERT_NE(settings, nullptr);
+                ScriptedUi ui;
+                const QByteArray device = erased ? QByteArray(528, char(0xFF)) : fixture();
+                sim->setBlock(5, device);
+                sim->clearRecord();
+                chooseSettingsSheet();
+                EXPECT_EQ(blockReads(), 1);
+                settings->applyButton()->click();
+                settings->writeButton()->click();
+                EXPECT_EQ(writes(), 1);
+                const QByteArray expected = overlay(device, erased ? c.erasedChanged : c.fixtureChanged);
+                EXPECT_EQ(sim->block(5), expected) << differences(sim->block(5), expected);
+                EXPECT_EQ(ui.shown().size(), 0u);
+            }
+        }
+    }
+}
+
 // A device never set up: erased weights and capacities (all bits set) show blank and
 // keep their bytes through an apply.
 TEST_F(OptionsPageTest, ErasedWeightsShowBlankAndKeepTheirBytes)
@@ -205,6 +332,91 @@ TEST_F(OptionsPageTest, ErasedWeightsShowBlankAndKeepTheirBytes)
             EXPECT_EQ(control<QLineEdit>(name)->text(), QString()) << name;
         page->applyButton()->click();
         EXPECT_EQ(held().mid(36, 32), device.mid(36, 32));
+        EXPECT_EQ(ui.shown().size(), 0u);
+    }
+}
+
+// A device never set up holds 0xFF in every byte of block 5. Every reachable apply of
+// every build pressed without an edit: what the write gives back ("offset:bytes" that
+// change), in both locales.
+TEST_F(OptionsPageTest, AnErasedBlockComesBackWithOnlyWhatTheAppliesForce)
+{
+    const struct {
+        Build build;
+        bool assignment; // bytes 0..30 stored as the first item and no relay: zeros
+        const char* changed;
+    } cases[] = {
+        // A speed with every bit set stores its last item, the spare bits cleared.
+        {Build::Zudu4, true, "33:21 107:21 114:21 118:21"},
+        // Mechanism 4 stored off, the spare bits of the bindings cleared.
+        {Build::Zudu2w, true, "34:f7 68:1f1f1f1f 114:21 118:21"},
+        {Build::Zudu5, false, "114:21 118:21"},
+        {Build::Zudu1a, false, "33:21 107:21"},
+        {Build::Zudu1b, false, "33:21 107:21"},
+        {Build::Norda, false, "114:21 118:21"},
+    };
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(profileFor(c.build).id.toStdString());
+            openPage(c.build);
+            ScriptedUi ui;
+            const QByteArray erased(528, char(0xFF));
+            sim->setBlock(5, erased);
+            readByPageButton();
+            if (settings)
+                chooseSettingsSheet();
+            if (globalSheetReachable())
+                page->applyButton()->click();
+            if (settings)
+                settings->applyButton()->click();
+            if (auto* inputOutput = window->findChild<QPushButton*>(QStringLiteral("sBitBtn13")))
+                inputOutput->click();
+            sim->clearRecord();
+            page->writeButton()->click();
+            EXPECT_EQ(writes(), 1);
+            QByteArray expected = erased;
+            if (c.assignment)
+                expected.replace(0, 31, QByteArray(31, '\0'));
+            for (const QByteArray& chunk : QByteArray(c.changed).split(' ')) {
+                const QList<QByteArray> parts = chunk.split(':');
+                const QByteArray bytes = QByteArray::fromHex(parts[1]);
+                expected.replace(parts[0].toInt(), bytes.size(), bytes);
+            }
+            EXPECT_TRUE(sim->block(5) == expected) << differences(sim->block(5), expected);
+            EXPECT_EQ(ui.shown().size(), 0u);
+        }
+    }
+}
+
+// The two-winch crane stores its weights: an erased one shown blank keeps its bytes
+// while its edit is blank, typed in or not; a number typed in is stored.
+TEST_F(OptionsPageTest, AnErasedWeightKeepsItsBytesWhileItsEditIsBlank)
+{
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        openPage(Build::Zudu2w);
+        ScriptedUi ui;
+        QByteArray device = sim->block(5);
+        device.replace(36, 32, QByteArray(32, char(0xFF)));
+        sim->setBlock(5, device);
+        readByPageButton();
+        page->sheets()->setCurrentIndex(0);
+        auto* weight = control<QLineEdit>("vesMeh1");
+        EXPECT_EQ(weight->text(), QString());
+        QTest::keyClicks(weight, QStringLiteral("5"));
+        QTest::keyClick(weight, Qt::Key_Backspace);
+        page->applyButton()->click();
+        EXPECT_EQ(held().mid(36, 32), device.mid(36, 32));
+        EXPECT_EQ(ui.shown().size(), 0u);
+
+        QTest::keyClicks(control<QLineEdit>("gruzMeh1"), QStringLiteral("2") + locale.decimalPoint() + QStringLiteral("5"));
+        page->applyButton()->click();
+        EXPECT_EQ(held().mid(52, 4).toHex(' '), "00 00 20 40");
+        EXPECT_EQ(held().mid(36, 16), device.mid(36, 16));
+        EXPECT_EQ(held().mid(56, 12), device.mid(56, 12));
         EXPECT_EQ(ui.shown().size(), 0u);
     }
 }

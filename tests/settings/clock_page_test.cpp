@@ -217,6 +217,33 @@ TEST_F(ClockPageTest, AWriteThatFailsIsReportedAndARefusedYearSendsNothing)
     }
 }
 
+// A device whose clock was never set (zeros), an erased one and an impossible date show
+// a blank date and 00:00:00, whatever was shown before; a good date with an impossible
+// time shows the date.
+TEST_F(ClockPageTest, ARecordWithoutADateShowsBlank)
+{
+    openPage(Build::Zudu4);
+    const struct {
+        const char* record;
+        QTime time;
+        QDate date;
+    } cases[] = {
+        {"1E 0F 0A 0E 0C 1A 02", QTime(10, 15, 30), QDate(2026, 12, 14)},
+        {"00 00 00 00 00 00 00", QTime(0, 0), blankDate()},
+        {"09 05 07 13 0C 1A 07", QTime(7, 5, 9), QDate(2026, 12, 19)},
+        {"FF FF FF FF FF FF FF", QTime(0, 0), blankDate()},
+        {"00 00 0C 1F 04 1A 06", QTime(0, 0), blankDate()}, // 31 April
+        {"00 3C 0C 0E 0C 1A 02", QTime(0, 0), QDate(2026, 12, 14)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        page->showRecord(hex(c.record));
+        EXPECT_EQ(page->deviceTime()->time(), c.time);
+        EXPECT_EQ(page->deviceDate()->date(), c.date);
+        EXPECT_EQ(page->record(), hex(c.record));
+    }
+}
+
 TEST_F(ClockPageTest, AWriteAnsweredNoSendsNothing)
 {
     openPage(Build::Zudu4);

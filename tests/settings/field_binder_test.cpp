@@ -10,12 +10,16 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 #include "settings/blankdateedit.h"
@@ -218,6 +222,70 @@ TEST_P(FieldBinderLocale, ARefusalStoresNothingAndNamesTheControl)
     }
 }
 
+// A clock record at byte 1 of its bytes, shown by a time and a date edit.
+constexpr Field kClockTime =
+    notWritten(Field{"clockTime", "time", 1, T::ClockRecord, -1, 0, {}, Shown::Stamp});
+constexpr Field kClockDate =
+    notWritten(Field{"clockDate", "day", 1, T::ClockRecord, -1, 0, {}, Shown::Stamp});
+
+struct ClockCase {
+    const char* what;
+    const char* bytes; // a byte no field owns, then second, minute, hour, day, month, year byte, weekday
+    QTime time;
+    QDate date; // blankDate() for none
+    std::vector<const char*> unshown;
+};
+
+// One page for every case, in order: a record that makes no date leaves nothing of the
+// one shown before.
+TEST_P(FieldBinderLocale, ShowsAClockRecordAndNeverStoresIt)
+{
+    const LocaleScope scope(GetParam());
+    QWidget root;
+    auto* time = new QTimeEdit(&root);
+    time->setObjectName(QStringLiteral("time"));
+    auto* day = new QDateEdit(&root);
+    day->setObjectName(QStringLiteral("day"));
+    day->setMinimumDate(blankDate());
+    FieldBinder binder(&root);
+    binder.bind(kClockTime, ControlKind::ClockTime);
+    binder.bind(kClockDate, ControlKind::ClockDate);
+    const ClockCase cases[] = {
+        {"a Monday", "A5 1E 0F 0A 0E 0C 1A 02", QTime(10, 15, 30), QDate(2026, 12, 14), {}},
+        {"a clock never set", "A5 00 00 00 00 00 00 00", QTime(0, 0), blankDate(), {"time", "day"}},
+        {"the last moment of year byte 100", "A5 3B 3B 17 1F 0C 64 06", QTime(23, 59, 59), QDate(2100, 12, 31), {}},
+        {"erased", "FF FF FF FF FF FF FF FF", QTime(0, 0), blankDate(), {"time", "day"}},
+        {"year byte 0", "A5 00 00 00 01 01 00 07", QTime(0, 0), QDate(2000, 1, 1), {}},
+        {"30 February", "A5 00 00 0C 1E 02 1A 01", QTime(0, 0), blankDate(), {"time", "day"}},
+        {"a good date, hour 24 and second 60", "A5 3C 00 18 01 01 1A 05", QTime(0, 0), QDate(2026, 1, 1),
+         {"time"}},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray read = hex(c.bytes);
+        std::vector<QString> unshown;
+        for (const Binding* b : binder.fill(read))
+            unshown.push_back(b->control->objectName());
+        EXPECT_EQ(time->time(), c.time);
+        EXPECT_EQ(day->date(), c.date);
+        std::vector<QString> expected;
+        for (const char* name : c.unshown)
+            expected.push_back(QString::fromLatin1(name));
+        EXPECT_EQ(unshown, expected);
+        time->setTime(QTime(1, 2, 3));
+        day->setDate(QDate(2030, 5, 6));
+        QByteArray back = read;
+        ASSERT_TRUE(binder.apply(back).ok());
+        EXPECT_EQ(back, read);
+    }
+    static constexpr Field kWrittenClock = Field{"clock", "time", 1, T::ClockRecord, -1, 0, {}, Shown::Stamp};
+    static constexpr Field kDayCount = Field{"clock", "day", 1, T::DayCount, -1, 0, {}, Shown::Date};
+    EXPECT_THROW(binder.bind(kWrittenClock, ControlKind::ClockTime), std::logic_error);
+    EXPECT_NO_THROW(binder.bind(kWrittenClock, ControlKind::ClockTime, BindUse::Fill));
+    EXPECT_THROW(binder.bind(kDayCount, ControlKind::ClockDate, BindUse::Fill), std::logic_error);
+    EXPECT_THROW(binder.bind(kClockDate, ControlKind::ClockTime), std::logic_error);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, FieldBinderLocale, ::testing::ValuesIn(pageLocales()),
                          [](const auto& info) { return localeName(info.param); });
 
@@ -268,6 +336,346 @@ TEST(FieldBinder, FillOnlyAndUnwrittenFieldsAreNeverStored)
     EXPECT_EQ(back, read);
 }
 
+// Relay lists (one bit per item), function lists whose codes below 0 show the first
+// item, and spare bits no control shows: what a fill shows, what an apply stores.
+struct ListCase {
+    const char* what;
+    const char* bytes;    // relay byte, function code, spare byte
+    int relay;            // item shown
+    int function;
+    const char* unshown;  // controls, in binding order
+    const char* keeping;  // an apply keeping what the lists could not show
+    const char* storing;  // an apply storing what the lists show
+};
+
+TEST(FieldBinder, BitListsFunctionListsAndFixedValues)
+{
+    static constexpr Field kRelay = numberField("relay", "relay", 0, T::U8, {}, Shown::OutputMask);
+    static constexpr Field kFunction = numberField("function", "function", 1, T::S8, {-1, 127}, Shown::Index);
+    static constexpr Field kSpare = spareBits("spare", 2, 5, 3);
+    const ListCase cases[] = {
+        {"one bit each", "04 02 1F", 2, 2, "", "04 02 1F", "04 02 1F"},
+        {"nothing set, no function", "00 FF E1", -1, 0, "function", "00 FF 01", "00 00 01"},
+        {"two bits, a code of 0x80", "90 80 FF", 4, 0, "relay function", "90 80 1F", "10 00 1F"},
+        {"a bit past the list, a code past it", "40 07 00", -1, -1, "relay function", "40 07 00", "00 FF 00"},
+        {"every bit", "FF 00 A0", -1, 0, "relay", "FF 00 00", "00 00 00"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool keeps : {true, false}) {
+            QWidget root;
+            auto* relay = new QComboBox(&root);
+            relay->setObjectName(QStringLiteral("relay"));
+            relay->addItems({QStringLiteral("Out 1"), QStringLiteral("Out 2"), QStringLiteral("Out 3"),
+                             QStringLiteral("Out 4"), QStringLiteral("Out 5")});
+            auto* function = new QComboBox(&root);
+            function->setObjectName(QStringLiteral("function"));
+            function->addItems({QStringLiteral("none"), QStringLiteral("a"), QStringLiteral("b")});
+            FieldBinder binder(&root);
+            binder.bind(kRelay, ControlKind::BitList).keepsUnshown = keeps;
+            Binding& f = binder.bind(kFunction, ControlKind::ComboIndex);
+            f.belowZeroItem = 0;
+            f.keepsUnshown = keeps;
+            binder.bindFixed(kSpare, qint64(0));
+
+            const QByteArray read = hex(c.bytes);
+            QStringList unshown;
+            for (const Binding* b : binder.fill(read))
+                unshown << b->control->objectName();
+            EXPECT_EQ(relay->currentIndex(), c.relay);
+            EXPECT_EQ(function->currentIndex(), c.function);
+            EXPECT_EQ(unshown.join(QLatin1Char(' ')), QString::fromLatin1(c.unshown));
+            QByteArray back = read;
+            ASSERT_TRUE(binder.apply(back).ok());
+            EXPECT_EQ(back.toHex(' '), hex(keeps ? c.keeping : c.storing).toHex(' ')) << keeps;
+        }
+    }
+}
+
+TEST(FieldBinder, AnItemPickedInABitListStoresOnlyItsBit)
+{
+    static constexpr Field kRelay = numberField("relay", "relay", 0, T::U8, {}, Shown::OutputMask);
+    QWidget root;
+    auto* relay = new QComboBox(&root);
+    relay->setObjectName(QStringLiteral("relay"));
+    relay->addItems({QStringLiteral("Out 1"), QStringLiteral("Out 2"), QStringLiteral("Out 3")});
+    FieldBinder binder(&root);
+    binder.bind(kRelay, ControlKind::BitList);
+    const QByteArray read = hex("90");
+    binder.fill(read);
+    for (auto [item, byte] : {std::pair{2, "04"}, std::pair{0, "01"}, std::pair{-1, "00"}}) {
+        relay->setCurrentIndex(item);
+        QByteArray back = read;
+        ASSERT_TRUE(binder.apply(back).ok());
+        EXPECT_EQ(back.toHex(), QByteArray(byte)) << item;
+    }
+}
+
+TEST(FieldBinder, FixedValuesOfFieldsNeverWrittenAreNotStored)
+{
+    static constexpr Field kSpare = notWritten(spareBits("spare", 0, 0, 8));
+    FieldBinder binder(nullptr);
+    binder.bindFixed(kSpare, qint64(0));
+    QByteArray back = hex("5A");
+    ASSERT_TRUE(binder.apply(back).ok());
+    EXPECT_EQ(back.toHex(), "5a");
+}
+
+// An erased float shown blank: by default typing in the edit ends the keeping, so a
+// blank left after it is no number; without editEndsKeeping the blank keeps the bytes.
+TEST(FieldBinder, ABlankEditKeepsAnErasedFloatAfterTypingOnlyWhenAsked)
+{
+    for (bool endsKeeping : {true, false}) {
+        SCOPED_TRACE(endsKeeping);
+        Page page;
+        page.binder.find(kFloat)->editEndsKeeping = endsKeeping;
+        const QByteArray read = block(fillCases()[1].bytes);
+        page.binder.fill(read);
+        ASSERT_EQ(page.number->text(), QString());
+        QTest::keyClicks(page.number, QStringLiteral("5"));
+        QTest::keyClick(page.number, Qt::Key_Backspace);
+        QByteArray back = read;
+        const BindRefusal refusal = page.binder.apply(back);
+        if (endsKeeping) {
+            EXPECT_EQ(refusal.control, QStringLiteral("number"));
+            EXPECT_TRUE(refusal.message.contains(QStringLiteral("не число"))) << refusal.message.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(refusal.ok()) << refusal.message.toStdString();
+        EXPECT_EQ(back.mid(4, 4).toHex(), "ffffffff");
+    }
+}
+
+TEST(FieldBinder, BindsOnlyControlsThatArePresentAndFillsOneAlone)
+{
+    static constexpr Field kMissing = numberField("missing", "nowhere", 0, T::U8);
+    Page page;
+    FieldBinder binder(&page.root);
+    EXPECT_EQ(binder.bindIfPresent(kMissing, ControlKind::Spin), nullptr);
+    Binding* spin = binder.bindIfPresent(kSpin, ControlKind::Spin, BindUse::Store);
+    ASSERT_NE(spin, nullptr);
+    binder.bind(kCheck, ControlKind::Check);
+    EXPECT_EQ(binder.bindings().size(), 2u);
+    const QByteArray read = block(fillCases()[0].bytes);
+    EXPECT_TRUE(binder.fillControl(*spin, read)); // shown though the binding only stores
+    EXPECT_EQ(page.spin->value(), 2);
+    EXPECT_FALSE(page.check->isChecked());
+}
+
+// Bits no control shows, cleared by every apply in the binding's place; the fill never
+// touches them.
+TEST(FieldBinder, AFixedValueIsStoredByEveryApply)
+{
+    static constexpr Field kSpare = spareBits("spare", 1, 5, 3);
+    Page page;
+    page.binder.bindFixed(kSpare, qint64(0));
+    QByteArray read = block(fillCases()[0].bytes);
+    read[1] = char(0xE8); // bit 3 (the check box) and the spare bits 5..7
+    page.binder.fill(read);
+    EXPECT_TRUE(page.check->isChecked());
+    QByteArray back = read;
+    ASSERT_TRUE(page.binder.apply(back).ok());
+    QByteArray expected = read;
+    expected[1] = char(0x08);
+    EXPECT_EQ(back.toHex(' '), expected.toHex(' '));
+}
+
+// ---- Controls that keep their bytes until changed -------------------------------------
+
+constexpr Field kPercent = numberField("preStop", "kPercent", 0, T::S8, {0, 125}, Shown::Percent);
+constexpr Field kFlag = flagField("inUse", "kFlag", 1);
+constexpr Field kList = numberField("equipment", "kList", 2, T::S8, {-1, 3}, Shown::Index);
+constexpr Field kTonnes = numberField("crane", "kTonnes", 4, T::F32, {0, 9999.9}, Shown::Tonnes1);
+constexpr Field kWeight = numberField("weight", "kWeight", 8, T::F32, {0, 9999.99}, Shown::Tonnes2);
+// Bits 2 and 3 as one item: 1 with bit 2, else 2 with bit 3, else 0.
+constexpr Field kItem = Field{"info", "kItem", 12, T::Bits, 2, 2, {}, Shown::Index};
+constexpr Field kHoist = numberField("hoist", "kHoist", 16, T::F32);
+
+// One control of each kind a mode page binds, every one kept until changed.
+struct KeptPage {
+    QWidget root;
+    QSpinBox* percent = new QSpinBox(&root);
+    QCheckBox* flag = new QCheckBox(&root);
+    QComboBox* list = new QComboBox(&root);
+    QLineEdit* tonnes = new QLineEdit(&root);
+    QLineEdit* weight = new QLineEdit(&root);
+    QGroupBox* item = new QGroupBox(&root);
+    QButtonGroup* items = new QButtonGroup(item);
+    QDoubleSpinBox* hoist = new QDoubleSpinBox(&root);
+    FieldBinder binder{&root};
+
+    KeptPage()
+    {
+        percent->setObjectName(QStringLiteral("kPercent"));
+        percent->setRange(0, 125);
+        flag->setObjectName(QStringLiteral("kFlag"));
+        list->setObjectName(QStringLiteral("kList"));
+        list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+        tonnes->setObjectName(QStringLiteral("kTonnes"));
+        weight->setObjectName(QStringLiteral("kWeight"));
+        item->setObjectName(QStringLiteral("kItem"));
+        auto* row = new QHBoxLayout(item);
+        for (int i = 0; i < 3; ++i) {
+            auto* r = new QRadioButton(QString::number(i), item);
+            items->addButton(r, i);
+            row->addWidget(r);
+        }
+        hoist->setObjectName(QStringLiteral("kHoist"));
+        hoist->setDecimals(1);
+        hoist->setRange(0, 9999.9);
+        binder.bind(kTonnes, ControlKind::NumberText);
+        binder.bind(kWeight, ControlKind::NumberText);
+        binder.bind(kPercent, ControlKind::Spin);
+        binder.bind(kFlag, ControlKind::Check);
+        binder.bind(kList, ControlKind::ComboIndex);
+        Binding& info = binder.bind(kItem, ControlKind::RadioGroup);
+        info.readsNumber = [](const BlockReader& r) -> qint64 {
+            const qint64 bits = r.integer(kItem);
+            return bits & 1 ? 1 : bits & 2 ? 2 : 0;
+        };
+        info.storesNumber = [](BlockView& view, qint64 v) {
+            return view.setInteger(kItem, v == 1 ? 1 : v == 2 ? 2 : 0);
+        };
+        binder.bind(kHoist, ControlKind::DecimalSpin).storedPerShown = 100.0;
+        for (Binding& b : binder.bindings()) {
+            b.keepsFilled = FilledKeeping::UntilTouched;
+            b.keepsUnshown = false;
+        }
+        for (const Field* f : {&kTonnes, &kWeight}) {
+            Binding& b = *binder.find(*f);
+            b.decimals = f->shown == Shown::Tonnes2 ? 2 : 1;
+            b.groups = Groups::Shown;
+            b.checksField = true;
+        }
+    }
+    void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+};
+
+// Values no control shows as stored: 127 above the spin, a flag of 2, an item past the
+// list, 12.34 t shown with one decimal, both item bits, 12.5 stored times 100.
+QByteArray oddKept()
+{
+    return hex("7F 02 0B 00 A4704541 0000A03F 0C 00 00 00 00409C44") + hex("A5A5A5A5A5A5A5A5");
+}
+
+struct KeptCase {
+    const char* what;
+    std::function<void(KeptPage&)> edit;
+    int offset;
+    const char* bytes; // what the field holds after the apply
+};
+
+TEST_P(FieldBinderLocale, KeptControlsGiveBackTheirBytesUntilChanged)
+{
+    const LocaleScope scope(GetParam());
+    const std::vector<KeptCase> cases{
+        {"nothing changed", [](KeptPage&) {}, 0, "7F"},
+        {"a spin stepped and back", [](KeptPage& p) { p.percent->setValue(124); p.percent->setValue(125); }, 0, "7D"},
+        {"a box clicked twice", [](KeptPage& p) { p.flag->click(); p.flag->click(); }, 1, "01"},
+        {"a box set by a rule", [](KeptPage& p) { p.flag->setChecked(false); }, 1, "00"},
+        {"a list picked", [](KeptPage& p) { p.list->setCurrentIndex(2); emit p.list->activated(2); }, 2, "02"},
+        {"a list touched by a rule",
+         [](KeptPage& p) { FieldBinder::touch(*p.binder.find(kList)); }, 2, "FF"},
+        {"a capacity retyped as shown", [](KeptPage& p) { p.type(p.tonnes, p.tonnes->text()); }, 4, "CDCC4441"},
+        {"an item clicked", [](KeptPage& p) { p.items->button(2)->click(); }, 12, "08"},
+        {"a limit changed", [](KeptPage& p) { p.hoist->setValue(2.5); }, 16, "00007A43"},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeptPage page;
+        const QByteArray read = oddKept();
+        page.binder.fill(read);
+        EXPECT_EQ(page.percent->value(), 125);
+        EXPECT_EQ(page.list->currentIndex(), -1);
+        EXPECT_EQ(page.items->checkedId(), 1);
+        EXPECT_EQ(page.hoist->value(), 12.5);
+        c.edit(page);
+        QByteArray back = read;
+        const BindRefusal refusal = page.binder.apply(back);
+        ASSERT_TRUE(refusal.ok()) << refusal.message.toStdString();
+        QByteArray expected = read;
+        expected.replace(c.offset, hex(c.bytes).size(), hex(c.bytes));
+        EXPECT_EQ(back.toHex(' '), expected.toHex(' '));
+    }
+}
+
+TEST_P(FieldBinderLocale, GroupedTonnesShowAndReadBackTheirSeparators)
+{
+    const LocaleScope scope(GetParam());
+    const bool russian = GetParam().language() == QLocale::Russian;
+    KeptPage page;
+    QByteArray read = oddKept();
+    read.replace(4, 4, hex("00509A44")); // 1234.5 t
+    page.binder.fill(read);
+    EXPECT_EQ(page.tonnes->text(), russian ? QStringLiteral("1\u00A0234,5") : QStringLiteral("1234.5"));
+    EXPECT_EQ(page.weight->text(), russian ? QStringLiteral("1,25") : QStringLiteral("1.25"));
+    page.type(page.tonnes, QStringLiteral("2\u00A0000,5"));
+    QByteArray back = read;
+    ASSERT_TRUE(page.binder.apply(back).ok());
+    EXPECT_EQ(back.mid(4, 4).toHex(' '), "00 10 fa 44"); // 2000.5
+}
+
+TEST(FieldBinder, TheFieldsOwnCheckNamesTheFirstRefusalInBindingOrder)
+{
+    struct Case {
+        const char* what;
+        const char* tonnesBytes; // as read
+        const char* tonnesText;  // typed; nullptr: left as filled
+        const char* control;     // refused; nullptr: none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"out of range before no number", "00000000", "-3", "kTonnes", "Поле «kTonnes»: -3 вне диапазона от 0 до "},
+        {"a kept value out of range", "0000A0C0", nullptr, "kTonnes", "Поле «kTonnes»: -5 вне диапазона от 0 до "},
+        {"a kept erased float", "FFFFFFFF", nullptr, "kWeight", "Поле «kWeight»: «abc» не число."},
+        {"a typed value within range", "00000000", "9999,9", "kWeight", "Поле «kWeight»: «abc» не число."},
+        {"just above the range as a single", "00000000", "9999,95", "kTonnes", "Поле «kTonnes»: 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeptPage page;
+        QByteArray read = oddKept();
+        read.replace(4, 4, hex(c.tonnesBytes));
+        page.binder.fill(read);
+        if (c.tonnesText)
+            page.type(page.tonnes, QString::fromUtf8(c.tonnesText));
+        page.type(page.weight, QStringLiteral("abc"));
+        page.percent->setValue(9); // stored only if everything is
+        QByteArray back = read;
+        const BindRefusal refusal = page.binder.apply(back);
+        EXPECT_EQ(refusal.control, QString::fromLatin1(c.control));
+        EXPECT_TRUE(refusal.message.startsWith(QString::fromUtf8(c.message))) << refusal.message.toStdString();
+        EXPECT_EQ(back, read);
+    }
+}
+
+TEST(FieldBinder, APageRuleStoresIntoAKeptControl)
+{
+    KeptPage page;
+    const QByteArray read = oddKept();
+    page.binder.fill(read);
+    BoundValues values = page.binder.collect();
+    ASSERT_TRUE(values.ok());
+    EXPECT_TRUE(values.values.empty()); // every control kept
+    Binding& percent = *page.binder.find(kPercent);
+    // Shown by the rule, the value is the control's own change since the fill.
+    FieldBinder::setControlState(percent, 95);
+    EXPECT_EQ(page.percent->value(), 95);
+    EXPECT_TRUE(FieldBinder::changedSinceFill(percent));
+    values.put(percent, qint64(90));
+    values.put(percent, qint64(95)); // replaced, not added twice
+    EXPECT_EQ(values.values.size(), 1u);
+    BlockEdit edit(read);
+    ASSERT_TRUE(FieldBinder::store(edit.view(), edit, values).ok());
+    QByteArray expected = read;
+    expected[0] = char(95);
+    EXPECT_EQ(edit.result().toHex(' '), expected.toHex(' '));
+}
+
 TEST(FieldBinder, RefusesAControlOfAnotherKind)
 {
     Page page;
@@ -283,7 +691,7 @@ constexpr Field kCellA = numberField("reachA", "grid", 0, T::F32, {0, 1000});
 constexpr Field kCellB = numberField("reachB", "grid", 4, T::F32);
 constexpr Field kDecimal = numberField("sensitivity", "decimal", 8, T::F32, {0, 9999});
 constexpr Field kDirection = Field{"down", "direction", 12, T::Bit, 0, 0, {}, Shown::Index};
-constexpr Field kPercent = numberField("percent", "percent", 13, T::S8, {0, 125});
+constexpr Field kValuePercent = numberField("percent", "percent", 13, T::S8, {0, 125});
 constexpr Field kOffset = numberField("offset", "offset", 14, T::F32);
 
 QString twoDecimals(double v) { return std::isfinite(v) ? QString::number(v, 'f', 2) : QString(); }
@@ -319,22 +727,22 @@ struct ValuePage {
         cellA->row = 0;
         cellA->column = 1;
         cellA->showReal = twoDecimals;
-        cellA->keepsAsFilled = true;
+        cellA->keepsFilled = FilledKeeping::WhileShownAsFilled;
         cellA->unreadableText = QStringLiteral("Поле «%1»: «%2» не число.");
         Binding& cellB = binder.bind(kCellB, ControlKind::TableCell);
         cellB.row = 1;
         cellB.column = 1;
         Binding& d = binder.bind(kDecimal, ControlKind::DecimalSpin);
-        d.keepsAsFilled = true;
+        d.keepsFilled = FilledKeeping::WhileShownAsFilled;
         d.keepsUnshown = false;
         d.unreadableText = QStringLiteral("«%1» пусто");
         binder.bind(kDirection, ControlKind::RadioGroup);
-        spin = &binder.bind(kPercent, ControlKind::Spin);
-        spin->keepsAsFilled = true;
+        spin = &binder.bind(kValuePercent, ControlKind::Spin);
+        spin->keepsFilled = FilledKeeping::WhileShownAsFilled;
         Binding& o = binder.bind(kOffset, ControlKind::NumberText);
         o.showReal = twoDecimals;
-        o.keepsAsFilled = true;
-        o.groups = GroupsTyped::Accepted;
+        o.keepsFilled = FilledKeeping::WhileShownAsFilled;
+        o.groups = Groups::Typed;
         o.accepted = Range(-100, 100);
         o.outsideText = QStringLiteral("%1: %2 слишком велико");
     }

@@ -3,6 +3,7 @@
 // write, the fill's edge cases, the user's rules and the words they announce.
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
 
 
 #include "bytes.h"
@@ -222,6 +227,114 @@ TEST_F(ModePageTest, ErasedFloatsShowBlankAndKeepTheirBytesThroughAnApply)
         EXPECT_EQ(cached(1).mid(2, 4), hex("00 00 48 42"));
         EXPECT_EQ(cached(1).mid(58, 16), erased.mid(58, 16));
         EXPECT_EQ(cached(1).mid(75, 16), erased.mid(75, 16));
+    }
+}
+
+// One control changed: exactly its field's bytes change, and with a weight the percent
+// the apply derives from it; every build, both locales.
+TEST_F(ModePageTest, OneChangedControlChangesExactlyItsFieldsBytes)
+{
+    struct Change {
+        const char* name;
+        std::function<void()> edit;
+        int offset;
+        int size;
+    };
+    const Change changes[] = {
+        {"PrevStop",
+         [&] {
+             auto* s = control<QSpinBox>("PrevStop");
+             s->setValue(s->value() == 90 ? 91 : 90);
+         },
+         30, 1},
+        {"DopPorog",
+         [&] {
+             auto* s = control<QSpinBox>("DopPorog");
+             s->setValue(s->value() == -7 ? -8 : -7);
+         },
+         49, 1},
+        {"cbRelayCnt",
+         [&] {
+             auto* c = control<QComboBox>("cbRelayCnt");
+             const int item = c->currentIndex() == 1 ? 0 : 1;
+             c->setCurrentIndex(item);
+             emit c->activated(item);
+         },
+         1, 1},
+        {"chbLowSpeed_Inv", [&] { control<QCheckBox>("chbLowSpeed_Inv")->click(); }, 53, 1},
+        {"GTok",
+         [&] {
+             auto* group = control<QGroupBox>("GTok")->findChild<QButtonGroup*>();
+             const int item = group->checkedId() == 2 ? 1 : 2;
+             group->button(item)->setChecked(true);
+             emit group->idClicked(item);
+         },
+         52, 1},
+        {"Edit4",
+         [&] {
+             auto* e = control<QLineEdit>("Edit4");
+             e->setText(QStringLiteral("1,25"));
+             emit e->textEdited(e->text());
+         },
+         70, 4},
+    };
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        for (Build build : {Build::Zudu4, Build::Zudu2w, Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+            openPage(build);
+            const QByteArray device = sim->block(1);
+            for (const Change& c : changes) {
+                SCOPED_TRACE(localeName(locale) + " " + profileFor(build).id.toStdString() + " " + c.name);
+                showMode(1);
+                ASSERT_EQ(cached(1), device);
+                c.edit();
+                apply();
+                QByteArray expected = device;
+                expected.replace(c.offset, c.size, cached(1).mid(c.offset, c.size));
+                EXPECT_NE(cached(1).mid(c.offset, c.size), device.mid(c.offset, c.size));
+                if (c.offset == 70) {
+                    EXPECT_EQ(cached(1).mid(70, 4), hex("0000A03F")); // 1.25 t
+                    // The weight's percent of the crane's capacity follows it.
+                    float crane;
+                    std::memcpy(&crane, device.constData() + 2, 4);
+                    if (crane != 0 && std::isfinite(crane)) {
+                        const float percent = 1.25f / crane * 100.0f;
+                        expected.replace(87, 4, QByteArray(reinterpret_cast<const char*>(&percent), 4));
+                    }
+                }
+                EXPECT_TRUE(cached(1) == expected) << firstDifference(cached(1), expected);
+            }
+        }
+    }
+}
+
+// A device never set up, in every build: the erased capacity, weights, their percents
+// and (in the jib builds) reach limits come back as they were.
+TEST_F(ModePageTest, ErasedFloatsComeBackUnchangedInEveryBuild)
+{
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        for (Build build : {Build::Zudu4, Build::Zudu2w, Build::Zudu5, Build::Zudu1a, Build::Zudu1b}) {
+            SCOPED_TRACE(localeName(locale) + " " + profileFor(build).id.toStdString());
+            openPage(build);
+            QByteArray erased = sim->block(1);
+            erased.replace(2, 4, QByteArray(4, char(0xFF)));
+            erased.replace(58, 16, QByteArray(16, char(0xFF)));
+            erased.replace(75, 16, QByteArray(16, char(0xFF)));
+            if (build == Build::Zudu5)
+                erased.replace(163, 24, QByteArray(24, char(0xFF)));
+            if (build == Build::Zudu1b)
+                erased.replace(151, 16, QByteArray(16, char(0xFF)));
+            sim->setBlock(1, erased);
+            showMode(1);
+            for (const char* name : {"eSumGruz", "Edit1", "Edit2", "Edit3", "Edit4"})
+                EXPECT_EQ(control<QLineEdit>(name)->text(), QString()) << name;
+            page->refreshCaptions();
+            apply();
+            EXPECT_TRUE(cached(1) == erased) << firstDifference(cached(1), erased);
+            page->writeButton()->click();
+            EXPECT_TRUE(sim->block(1) == erased) << firstDifference(sim->block(1), erased);
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "link/frame.h"
-#include "service/loadsetting.h"
+#include "service/loadsettingrules.h"
 #include "profile/profile.h"
 #include "qtprint.h"
 
