@@ -218,7 +218,7 @@ void ZoneGrid::bindLimits()
             continue;
         Binding& b = binder_.bind(*f, ControlKind::DecimalSpin);
         // Stored only once the technician changed it since the fill.
-        b.keepsUnchanged = true;
+        b.keepsFilled = FilledKeeping::UntilTouched;
         b.keepsUnshown = false;
         // ePVM1 and ePVM2 are stored times 100.
         b.storedPerShown = l == JibLimit::HoistLoad1 || l == JibLimit::HoistLoad2 ? 100.0 : 1.0;

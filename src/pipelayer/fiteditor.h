@@ -51,8 +51,8 @@ public:
     QString maText() const;
     QString mbText() const;
     QString mcText() const;
-    LoadChartView* chart() const { return chart_; }
-    QTableWidget* grid() const { return grid_; }
+    // What the chart draws: the points and the curve.
+    const LoadCurve& curve() const { return chart_->curve(); }
 
     // bbCalc, bbClear
     void onCalcClicked();

@@ -15,63 +15,17 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <optional>
 
-#include "blocks/blockstore.h"
-#include "poll/devicestatus.h"
+#include "platform/decimalspinbox.h"
 #include "platform/guard.h"
-#include "blocks/normtable.h"
-#include "blocks/pipelayerblock.h"
-#include "pipelayer/reachcode.h"
-#include "service/servicecycle.h"
-#include "shell/session.h"
 #include "platform/ui.h"
 #include "platform/wheelguard.h"
-#include "platform/decimalspinbox.h"
-#include "platform/numbers.h"
+#include "pipelayer/reachcode.h"
 
 namespace luva {
 
-PipelayerPanels pipelayerPanels(int sensorIdx)
-{
-    switch (sensorIdx) {
-    case 0:
-        return {true, false, true, false};
-    case 3:
-        return {false, true, false, false};
-    default:
-        return {false, false, true, false};
-    }
-}
-
-QString pipelayerLiveText(std::uint16_t errorWord, std::uint8_t errorCode, int sensorIdx,
-                          std::uint16_t adc)
-{
-    const QString mode = errorWord != 0 ? QStringLiteral("E-") + QString::number(errorCode)
-                                        : QStringLiteral("1");
-    return mode + QStringLiteral("  Д") + QString::number(sensorIdx + 1) + QLatin1Char(':')
-        + QString::number(adc);
-}
-
-ShownFloat shownFloat(float value, double lowest, double highest)
-{
-    const double v = value;
-    if (!std::isfinite(v) || v < lowest || v > highest)
-        return {false, 0.0};
-    return {true, v};
-}
-
 namespace {
-
-const QString kCrcCaption = QStringLiteral("Ошибка CRC!");
-const QString kRecountRefused = QStringLiteral(
-    "Значение в поле \"Реально нагружено\" отсутствует или равно нулю! Пересчёт не будет произведён.");
-const QString kGeometryNotRead =
-    QStringLiteral("Длина стрелы и смещение оси не прочитаны из прибора без ошибок. Код не отправлен.");
-
-constexpr double kCapacityTop = 9999.9;
-constexpr double kSensitivityTop = 999999.0;
 
 template <class Box> Box* guardWheel(Box* box)
 {
@@ -88,14 +42,6 @@ QDoubleSpinBox* decimalField(QWidget* parent, const char* name, int decimals, do
     box->setRange(lowest, highest);
     box->setSingleStep(step);
     return box;
-}
-
-// The value as the field's text reads; nothing when empty or no number.
-std::optional<double> fieldValue(const QDoubleSpinBox* box)
-{
-    if (!box)
-        return std::nullopt;
-    return readDecimal(box->cleanText(), GroupsTyped::Accepted);
 }
 
 // A push button whose caption wraps over several lines.
@@ -129,237 +75,91 @@ private:
     static constexpr int kWidth = 300;
 };
 
+// The pipelayer's controls of the window, found by their object names.
+class PipelayerControls : public PipelayerCalibrationDisplay {
+public:
+    void attach(CalibrationWindow& w) { window_ = &w; }
+
+    void showPanels(const PipelayerPanels& panels) override
+    {
+        if (auto* p = find("pD1"))
+            p->setVisible(panels.sensitivity);
+        if (auto* p = find("pD4"))
+            p->setVisible(panels.reach);
+        if (auto* b = find("bNol"))
+            b->setEnabled(panels.zeroCapture);
+        if (auto* b = find("bNominal"))
+            b->setEnabled(panels.fullScaleCapture);
+    }
+    void showSensitivity(std::optional<double> value) override { showValue("eFakt", value); }
+    void showCapacity(std::optional<double> value) override { showValue("eNeed", value); }
+    void showTableCodes(int zero, int fullScale) override
+    {
+        find<QLineEdit>("eNol")->setText(QString::number(zero));
+        find<QLineEdit>("eNominal")->setText(QString::number(fullScale));
+        find<QLineEdit>("eDelta")->setText(QString::number(fullScale - zero));
+        find<QLabel>("lRegim")->setText(QStringLiteral("1"));
+    }
+    std::optional<QString> reachText() const override
+    {
+        if (const auto* box = find<QDoubleSpinBox>("UVilet"))
+            return box->cleanText();
+        return std::nullopt;
+    }
+    void showReachCode(int code) override
+    {
+        if (auto* shown = find<QSpinBox>("eCalcVal"))
+            shown->setValue(code);
+    }
+    void reachCodeSent() override
+    {
+        if (auto* button = find("sBitBtn3"))
+            button->setEnabled(false);
+    }
+    void showError(const QString& text) override { ui().showError(text); }
+
+private:
+    template <class T = QWidget> T* find(const char* name) const
+    {
+        return window_ ? window_->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    void showValue(const char* name, std::optional<double> value)
+    {
+        auto* box = find<QDoubleSpinBox>(name);
+        if (!box)
+            return;
+        if (value)
+            box->setValue(*value);
+        else
+            box->clear();
+    }
+
+    CalibrationWindow* window_ = nullptr;
+};
+
+// The widget-free steps, shown in the window's controls.
 class PipelayerCalibration : public CalibrationVariant {
 public:
-    void enter(CalibrationWindow& w) override;
-    void cycle(CalibrationWindow& w) override;
-    void recount(CalibrationWindow& w) override;
+    PipelayerCalibration() : steps_(controls_) {}
+
+    void enter(CalibrationWindow& w) override { steps_.enter(w.cycle()); }
+    void cycle(CalibrationWindow& w) override { steps_.tick(w.cycle()); }
+    void recount(CalibrationWindow& w) override { steps_.recount(w.cycle()); }
     void buildCorrectionGroup(CalibrationWindow& w, QGroupBox* group) override;
     std::uint16_t statusErrorWord(const QByteArray& replyArea) const override
     {
-        return PipelayerStatusRecord(replyArea).errorWord();
+        return steps_.statusErrorWord(replyArea);
     }
     bool recountClickDisables() const override { return false; }
 
 private:
-    // The sensitivity of eFakt into block 1 and the block's write; true when the
-    // device took it.
-    bool writeSensitivity(CalibrationWindow& w);
-    void showPanels(CalibrationWindow& w);
-    void showCodes(CalibrationWindow& w);
-    void onReachSetClicked(CalibrationWindow& w);
-    void setReachCode(CalibrationWindow& w);
+    PipelayerControls controls_;
+    PipelayerCycleSteps steps_;
 };
-
-void showFloat(QDoubleSpinBox* box, float value)
-{
-    if (!box)
-        return;
-    const ShownFloat shown = shownFloat(value, box->minimum(), box->maximum());
-    if (shown.shown)
-        box->setValue(shown.value);
-    else
-        box->clear();
-}
-
-void PipelayerCalibration::enter(CalibrationWindow& w)
-{
-    CalibrationState& st = w.state();
-    Session& s = w.session();
-    w.cycle().zeroReplyArea();
-    w.cycle().serviceControl(0, st.enterRelays, false);
-    w.cycle().wait(kPipelayerEntryWaitMs);
-    if (!w.cycle().readStatus()) // sets the caption
-        return;
-    w.setWindowTitle(QString());
-    const std::uint8_t outputs = PipelayerStatusRecord(w.cycle().replyArea()).OutputBits();
-    st.enterRelays = outputs;
-    if (!w.cycle().readBlock(blockNumber(BlockId::Mode1))) {
-        w.setWindowTitle(QStringLiteral("Ошибка CRC! "));
-        return;
-    }
-    w.setWindowTitle(QString());
-    const PipelayerBlockReader mode(s.store->bytes(BlockId::Mode1));
-    showFloat(w.control<QDoubleSpinBox>("eFakt"), mode.sensitivity());
-    showFloat(w.control<QDoubleSpinBox>("eNeed"), mode.craneCapacity());
-    st.sensorPresent = kPipelayerSensors;
-    st.sensorIdx = 0;
-    st.activeMode = 0;
-    st.relays = outputs;
-    for (int k = 1; k <= 8; ++k)
-        if (auto* box = w.control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k)))
-            box->setChecked(outputs & (1u << (k - 1))); // the boxes' rule runs on clicks only
-    st.reloadTable = true;
-    w.cycle().startCycle();
-    st.entryFailed = false;
-}
-
-void PipelayerCalibration::showPanels(CalibrationWindow& w)
-{
-    const PipelayerPanels panels = pipelayerPanels(w.state().sensorIdx);
-    if (auto* p = w.control("pD1"))
-        p->setVisible(panels.sensitivity);
-    if (auto* p = w.control("pD4"))
-        p->setVisible(panels.reach);
-    if (auto* b = w.control("bNol"))
-        b->setEnabled(panels.zeroCapture);
-    if (auto* b = w.control("bNominal"))
-        b->setEnabled(panels.fullScaleCapture);
-    // a capture asked for before the sensor changed is not made on one that has none
-    CalibrationRequests& rq = w.requests();
-    rq.zero = rq.zero && panels.zeroCapture;
-    rq.fullScale = rq.fullScale && panels.fullScaleCapture;
-}
-
-void PipelayerCalibration::showCodes(CalibrationWindow& w)
-{
-    Session& s = w.session();
-    const int sensor = w.state().sensorIdx + 1;
-    QByteArray table = s.store->bytes(BlockId::NormTable);
-    const NormTableView view(table, s.profile);
-    const int zero = view.zeroCode(1, sensor);
-    const int full = view.fullScaleCode(1, sensor);
-    w.control<QLineEdit>("eNol")->setText(QString::number(zero));
-    w.control<QLineEdit>("eNominal")->setText(QString::number(full));
-    w.control<QLineEdit>("eDelta")->setText(QString::number(full - zero));
-    w.control<QLabel>("lRegim")->setText(QStringLiteral("1"));
-}
-
-void PipelayerCalibration::cycle(CalibrationWindow& w)
-{
-    CalibrationState& st = w.state();
-    CalibrationRequests& rq = w.requests();
-    st.sensorIdx = chooseSensor(st.sensorPresent, 4, st.sensorIdx, rq.chooseSensor, true);
-    rq.chooseSensor = false;
-    showPanels(w);
-
-    if (st.reloadTable) {
-        if (!w.cycle().readBlock(blockNumber(BlockId::NormTable))) {
-            w.setWindowTitle(kCrcCaption);
-            w.cycle().startCycle();
-            return;
-        }
-        w.setWindowTitle(QString());
-        st.reloadTable = false;
-    }
-    showCodes(w);
-    w.cycle().wait(50);
-    if (rq.recount) {
-        rq.recount = false;
-        if (writeSensitivity(w)) {
-            w.enterServiceMode(); // restarts the cycle
-            return;
-        }
-    }
-    w.cycle().wait(10);
-    if (rq.zero || rq.fullScale) {
-        const std::uint8_t action = rq.zero ? 1 : 2;
-        rq.zero = rq.fullScale = false;
-        w.cycle().serviceControl(action, st.relays, true);
-        w.cycle().wait(kCaptureWaitMs);
-        st.reloadTable = true;
-        w.cycle().startCycle();
-        return;
-    }
-    w.cycle().serviceControl(0, st.relays, true);
-    w.cycle().wait(10);
-    if (!w.cycle().readStatus()) {
-        w.cycle().startCycle();
-        return;
-    }
-    const QByteArray status = w.cycle().replyArea();
-    const PipelayerStatusRecord record(status);
-    w.showLive(pipelayerLiveText(record.errorWord(), record.ErrorCode(), st.sensorIdx,
-                                             record.Adc(st.sensorIdx)));
-    w.cycle().startCycle();
-    w.cycle().cycleSucceeded();
-}
-
-bool PipelayerCalibration::writeSensitivity(CalibrationWindow& w)
-{
-    Session& s = w.session();
-    const std::optional<double> value = fieldValue(w.control<QDoubleSpinBox>("eFakt"));
-    if (!value || *value == 0.0) {
-        ui().showMessage(kRecountRefused);
-        return false;
-    }
-    const SetResult set = s.store->edit(BlockId::Mode1, [&](BlockView& v, BlockEdit& edit) {
-        PipelayerBlockView mode(v.bytes());
-        edit.check(mode.setSensitivity(*value));
-    });
-    if (!set.ok()) {
-        ui().showMessage(set.message());
-        return false;
-    }
-    WriteOptions options;
-    options.confirm = false;
-    options.pausePoll = false; // the window holds the poll paused
-    const int token = w.cycle().token();
-    const WriteOutcome written = s.store->write(BlockId::Mode1, options);
-    w.cycle().afterExchange(token);
-    if (!written.ok()) {
-        ui().showMessage(written.message);
-        return false;
-    }
-    return true;
-}
-
-void PipelayerCalibration::recount(CalibrationWindow& w)
-{
-    if (writeSensitivity(w))
-        w.enterServiceMode();
-}
-
-void PipelayerCalibration::onReachSetClicked(CalibrationWindow& w)
-{
-    try {
-        setReachCode(w);
-    } catch (const CycleCancelled&) {
-        // closed or link lost during the wait: nothing more goes out
-    }
-}
-
-void PipelayerCalibration::setReachCode(CalibrationWindow& w)
-{
-    Session& s = w.session();
-    w.cycle().stopCycle();
-    const int token = w.cycle().token();
-    // the geometry of a block that did not read well would set a wrong code
-    if (!s.store->canWrite(BlockId::Mode1)) {
-        ui().showMessage(kGeometryNotRead);
-        w.cycle().startCycle();
-        return;
-    }
-    const PipelayerBlockReader mode(s.store->bytes(BlockId::Mode1));
-    const auto* reachBox = w.control<QDoubleSpinBox>("UVilet");
-    const ReachCode code = reachCode(mode.boomLength(), mode.axisOffset(),
-                                     reachBox ? reachFromText(reachBox->cleanText()) : std::nullopt);
-    if (!code.ok()) {
-        ui().showMessage(reachRefusalMessage(code.refusal));
-        w.cycle().startCycle();
-        return;
-    }
-    if (auto* shown = w.control<QSpinBox>("eCalcVal"))
-        shown->setValue(*code.code);
-    try {
-        sendReachCode(s.link, *code.code);
-    } catch (const LinkError& error) {
-        // reported; the cycle goes on
-        ui().showError(error.text());
-        if (!w.cycle().tokenMoved(token))
-            w.cycle().startCycle();
-        return;
-    }
-    w.cycle().afterExchange(token);
-    w.cycle().wait(kReachCodeWaitMs);
-    w.state().reloadTable = true;
-    if (auto* button = w.control("sBitBtn3"))
-        button->setEnabled(false);
-    w.cycle().startCycle();
-}
 
 void PipelayerCalibration::buildCorrectionGroup(CalibrationWindow& w, QGroupBox* group)
 {
+    controls_.attach(w);
     auto* column = new QVBoxLayout(group);
 
     // sensor 1: the crane capacity and the strain axle's sensitivity
@@ -408,7 +208,7 @@ void PipelayerCalibration::buildCorrectionGroup(CalibrationWindow& w, QGroupBox*
 
     QObject::connect(reachBox, &QDoubleSpinBox::textChanged, send, [send] { send->setEnabled(true); });
     QObject::connect(send, &QPushButton::clicked, send,
-                     guard([this, &w] { onReachSetClicked(w); }));
+                     guard([this, &w] { steps_.setReachCode(w.cycle()); }));
     w.wireRecountControls();
 }
 

@@ -1,4 +1,3 @@
-#include "platform/named.h"
 #include "pipelayer/pipelayermodepage.h"
 
 #include "settings/modecaptions.h"
@@ -27,8 +26,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/decimalspinbox.h"
+#include "platform/named.h"
+#include "platform/numbers.h"
+#include "link/frame.h"
 #include "pipelayer/fiteditor.h"
 #include "platform/guard.h"
 #include "shell/session.h"
@@ -81,19 +84,38 @@ const ThresholdControl kThresholdControls[kThresholdCount] = {
     {"Уход нуля вверх", 5},
 };
 
-// A float control's text as the value to store: the value it was filled from while the
-// text is as the fill showed it (exact, whatever the shown rounding), else the text
-// read. nullopt: not a number (a blank shown for an erased value included).
-std::optional<double> floatFrom(const QString& text, float filled, QString (*show)(double))
-{
-    if (std::isfinite(filled) && text == show(filled))
-        return double(filled);
-    return readDecimal(text);
-}
+// The messages of an edit or a cell that holds no number, or one no single holds.
+const QString kNotANumber = QStringLiteral("Поле «%1»: «%2» не число.");
+const QString kOutOfRange = QStringLiteral("Поле «%1»: «%2» вне диапазона.");
+// The numbers a single holds: a larger one rounds to infinity.
+const Range kSingleRange{-std::nextafter(0x1.ffffffp127, 0.0), std::nextafter(0x1.ffffffp127, 0.0)};
 
-QString notANumber(const char* control, const QString& text)
+// The fields in the order the block takes them: the first refused one is reported.
+int storeRank(const Field* field)
 {
-    return QStringLiteral("Поле «%1»: «%2» не число.").arg(QString::fromLatin1(control), text);
+    static const std::unordered_map<const Field*, int> ranks = [] {
+        std::vector<const Field*> order{&kEquipment, &kRelayControl, &kCraneCapacity, &kMomentA, &kMomentB,
+                                        &kMomentC,   &kBoomLength,   &kAxisOffset,    &kAxisHeight, &kLMin,
+                                        &kLMax,      &kSensitivity};
+        for (const auto& set : kCoefficients)
+            for (const Field& f : set)
+                order.push_back(&f);
+        for (const Field& f : kThresholds)
+            order.push_back(&f);
+        order.insert(order.end(), {&kStrainAxleDown, &kPreStopOn, &kAutoCorrection, &kSlackSound, &kWinchesTogether});
+        for (const Field& f : kReachCorrections)
+            order.push_back(&f);
+        for (int k = 0; k < kChartPoints; ++k) {
+            order.push_back(&kPointReach[std::size_t(k)]);
+            order.push_back(&kPointLoad[std::size_t(k)]);
+        }
+        std::unordered_map<const Field*, int> r;
+        for (int i = 0; i < int(order.size()); ++i)
+            r.emplace(order[std::size_t(i)], i);
+        return r;
+    }();
+    const auto it = ranks.find(field);
+    return it == ranks.end() ? int(ranks.size()) : it->second;
 }
 
 QString cellText(const QTableWidget* grid, int row, int column)
@@ -124,10 +146,12 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, int rows, const QStrin
 } // namespace
 
 PipelayerModePage::PipelayerModePage(SettingsWindow& window, Session& session, QWidget* sheet, FitEditor* editor)
-    : QObject(sheet), window_(window), session_(session), editor_(editor),
+    : BlockPage(window, session, BlockId::Mode1, sheet), editor_(editor),
       runEditor_([](FitEditor& e) { return e.exec(); })
 {
     build(sheet);
+    bindFields(sheet);
+    heldSets_ = QByteArray(kBlockSize, '\0'); // the sets before any read: zeros
     // Another window's read or change of block 1 (the calibration's): the page follows.
     connect(session_.store.get(), &BlockStore::changed, this, guard([this](BlockId id) {
                 if (ownExchange_ || id != BlockId::Mode1)
@@ -140,13 +164,9 @@ PipelayerModePage::PipelayerModePage(SettingsWindow& window, Session& session, Q
             }));
 }
 
-// ---- Building the controls -------------------------------------------------------------
+bool PipelayerModePage::showsDeviceData() const { return content_->isEnabled(); }
 
-void PipelayerModePage::guardWheel(QWidget* editor)
-{
-    // Scrolling the page never edits a device parameter.
-    wheelOnlyWhenFocused(editor);
-}
+// ---- Building the controls -------------------------------------------------------------
 
 QLineEdit* PipelayerModePage::edit(const char* name, int typedLength)
 {
@@ -210,9 +230,8 @@ QWidget* PipelayerModePage::buildTopRow(QWidget* parent)
 
     auto* capacity = new QGroupBox(QStringLiteral(" Грузоподъёмность, т "), row);
     auto* capacityLayout = new QHBoxLayout(capacity);
-    capacity_ = edit("eSumGruz", 0);
     capacityLayout->addWidget(new QLabel(QStringLiteral("Кран"), capacity));
-    capacityLayout->addWidget(capacity_);
+    capacityLayout->addWidget(edit("eSumGruz", 0));
     layout->addWidget(capacity);
 
     auto* device = new QGroupBox(row);
@@ -221,11 +240,11 @@ QWidget* PipelayerModePage::buildTopRow(QWidget* parent)
     equipment_->addItems(craneEquipmentItems());
     equipment_->setCurrentIndex(kHook);
     equipment_->setEnabled(false);
-    relay_ = named(new QComboBox(device), "cbRelayCnt");
-    relay_->addItems({QStringLiteral("Своим реле"), QStringLiteral("Всеми реле")});
-    relay_->setEnabled(false);
-    for (QComboBox* c : {equipment_, relay_}) {
-        guardWheel(c);
+    auto* relay = named(new QComboBox(device), "cbRelayCnt");
+    relay->addItems({QStringLiteral("Своим реле"), QStringLiteral("Всеми реле")});
+    relay->setEnabled(false);
+    for (QComboBox* c : {equipment_, relay}) {
+        wheelOnlyWhenFocused(c);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(12);
     }
@@ -233,20 +252,18 @@ QWidget* PipelayerModePage::buildTopRow(QWidget* parent)
     deviceLayout->addWidget(new QLabel(QStringLiteral("Грузозахватный орган"), device), 0, 0);
     deviceLayout->addWidget(equipment_, 1, 0);
     deviceLayout->addWidget(new QLabel(QStringLiteral("Управление"), device), 2, 0);
-    deviceLayout->addWidget(relay_, 3, 0);
+    deviceLayout->addWidget(relay, 3, 0);
     layout->addWidget(device);
 
     auto* boom = named(new QGroupBox(QStringLiteral("Стрела, м"), row), "a");
     auto* boomLayout = new QGridLayout(boom);
-    boomLength_ = edit("eDlinaStr", kEditLength);
     axisOffset_ = edit("eAxisOffset", kEditLength);
-    axisHeight_ = edit("eAxisHight", kEditLength);
     boomLayout->addWidget(new QLabel(QStringLiteral("Длина"), boom), 0, 0);
-    boomLayout->addWidget(boomLength_, 0, 1);
+    boomLayout->addWidget(edit("eDlinaStr", kEditLength), 0, 1);
     boomLayout->addWidget(new QLabel(QStringLiteral("Смещение оси"), boom), 1, 0);
     boomLayout->addWidget(axisOffset_, 1, 1);
     boomLayout->addWidget(new QLabel(QStringLiteral("Высота оси"), boom), 2, 0);
-    boomLayout->addWidget(axisHeight_, 2, 1);
+    boomLayout->addWidget(edit("eAxisHight", kEditLength), 2, 1);
     correctionButton_ = named(new QPushButton(QStringLiteral("dL"), boom), "bbCalcCorrForBoom");
     correctionButton_->setToolTip(QStringLiteral("Расчет поправки на вылет"));
     correctionButton_->setAutoDefault(false);
@@ -267,7 +284,7 @@ QWidget* PipelayerModePage::buildCoefficients(QWidget* parent)
     coefficientTabs_->addTab(QStringLiteral("Кран"));
     coefficientTabs_->addTab(QStringLiteral("Колонна"));
     coefficientTabs_->setExpanding(false);
-    guardWheel(coefficientTabs_); // a wheel would switch the set
+    wheelOnlyWhenFocused(coefficientTabs_); // a wheel would switch the set
     layout->addWidget(coefficientTabs_);
 
     auto* group = new QGroupBox(QStringLiteral("Коэффициенты"), box);
@@ -279,32 +296,31 @@ QWidget* PipelayerModePage::buildCoefficients(QWidget* parent)
         {"eCoefOpUp", "Противовес поднят"},
     };
     for (int j = 0; j < kSetCoefficients; ++j) {
-        coefficientEdits_[std::size_t(j)] = edit(edits[j].first, kEditLength);
         grid->addWidget(new QLabel(QString::fromUtf8(edits[j].second), group), j, 0);
-        grid->addWidget(coefficientEdits_[std::size_t(j)], j, 1);
+        grid->addWidget(edit(edits[j].first, kEditLength), j, 1);
     }
-    sensitivity_ = named(new DecimalSpinBox(group), "eTenzo");
-    sensitivity_->setDecimals(6);
-    sensitivity_->setSingleStep(1.0);
+    auto* sensitivity = named(new DecimalSpinBox(group), "eTenzo");
+    sensitivity->setDecimals(6);
+    sensitivity->setSingleStep(1.0);
     // One step below the field's range stands for a value the device does not hold.
-    sensitivity_->setRange(kSensitivityRange.min - 1, kSensitivityRange.max);
-    sensitivity_->setSpecialValueText(QStringLiteral(" "));
-    sensitivity_->setValue(100.0);
-    sensitivity_->setMinimumWidth(sensitivity_->fontMetrics().horizontalAdvance(QStringLiteral("999999,999999")) + 30);
-    guardWheel(sensitivity_);
+    sensitivity->setRange(kSensitivityRange.min - 1, kSensitivityRange.max);
+    sensitivity->setSpecialValueText(QStringLiteral(" "));
+    sensitivity->setValue(100.0);
+    sensitivity->setMinimumWidth(sensitivity->fontMetrics().horizontalAdvance(QStringLiteral("999999,999999")) + 30);
+    wheelOnlyWhenFocused(sensitivity);
     grid->addWidget(new QLabel(QStringLiteral("Чувствительность тензооси"), group), 0, 2);
-    grid->addWidget(sensitivity_, 0, 3);
+    grid->addWidget(sensitivity, 0, 3);
 
     auto* direction = named(new QGroupBox(QStringLiteral("Направление работы тензооси"), group), "NaprTenzo");
     auto* directionLayout = new QHBoxLayout(direction);
-    axleDirection_ = new QButtonGroup(direction);
+    auto* axleDirection = new QButtonGroup(direction);
     const QString items[] = {QStringLiteral("Вверх"), QStringLiteral("Вниз")};
     for (int i = 0; i < 2; ++i) {
         auto* r = new QRadioButton(items[i], direction);
-        axleDirection_->addButton(r, i);
+        axleDirection->addButton(r, i);
         directionLayout->addWidget(r);
     }
-    axleDirection_->button(0)->setChecked(true);
+    axleDirection->button(0)->setChecked(true);
     grid->addWidget(direction, 1, 2, 2, 2);
     grid->setColumnStretch(4, 1);
     layout->addWidget(group);
@@ -322,8 +338,11 @@ QWidget* PipelayerModePage::buildChartSheets(QWidget* parent)
     loadGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     loadGrid_->setMinimumWidth(loadGrid_->fontMetrics().horizontalAdvance(QStringLiteral("№ зоны Вылет, м Нагрузка, т"))
                                + 60);
-    for (int r = 0; r < kChartPoints; ++r)
+    for (int r = 0; r < kChartPoints; ++r) {
         setCell(loadGrid_, r, 0, QString::number(r), false);
+        setCell(loadGrid_, r, 1, QString(), false);
+        setCell(loadGrid_, r, 2, QString(), false);
+    }
     loadsLayout->addWidget(loadGrid_);
 
     auto* chartColumn = new QVBoxLayout;
@@ -341,12 +360,10 @@ QWidget* PipelayerModePage::buildChartSheets(QWidget* parent)
             values->addWidget(new QLabel(QString::fromUtf8(moment[i].second), loads), 0, 1);
         values->addWidget(moment_[std::size_t(i)], 0, 2 + i);
     }
-    lMin_ = edit("eLmin", kChartLength);
-    lMax_ = edit("eLmax", kChartLength);
     values->addWidget(new QLabel(QStringLiteral("Lmin"), loads), 1, 1);
-    values->addWidget(lMin_, 1, 2);
+    values->addWidget(edit("eLmin", kChartLength), 1, 2);
     values->addWidget(new QLabel(QStringLiteral("Lmax"), loads), 1, 3);
-    values->addWidget(lMax_, 1, 4);
+    values->addWidget(edit("eLmax", kChartLength), 1, 4);
     values->setColumnStretch(5, 1);
     chartColumn->addLayout(values);
     loadsLayout->addLayout(chartColumn, 1);
@@ -385,8 +402,7 @@ QWidget* PipelayerModePage::buildThresholds(QWidget* parent)
         s->setRange(int(f.range.min), int(f.range.max));
         s->setValue(kThresholdControls[i].formValue);
         s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("-125")) + 34);
-        guardWheel(s);
-        thresholds_[std::size_t(i)] = s;
+        wheelOnlyWhenFocused(s);
         // two columns of six and five, in the order of their bytes
         const int row = i % kThresholdRows;
         const int column = 2 * (i / kThresholdRows);
@@ -400,15 +416,85 @@ QWidget* PipelayerModePage::buildFunctions(QWidget* parent)
 {
     auto* group = new QGroupBox(QStringLiteral(" Функции управления программой"), parent);
     auto* layout = new QVBoxLayout(group);
-    preStop_ = named(new QCheckBox(QStringLiteral("Предварительный останов"), group), "chbFuncPrevStop");
-    autoCorrection_ = named(new QCheckBox(QStringLiteral("Автокоррекция нормировки"), group), "chbFuncAutoCor");
-    winchesTogether_ = named(new QCheckBox(QStringLiteral("Одновременная работа лебёдок"), group), "chbFuncAllWork");
-    slackSound_ = named(new QCheckBox(QStringLiteral("Звуковая сигнализация слабины"), group), "Sound");
-    for (QCheckBox* b : {preStop_, autoCorrection_, winchesTogether_, slackSound_})
+    auto* preStop = named(new QCheckBox(QStringLiteral("Предварительный останов"), group), "chbFuncPrevStop");
+    auto* autoCorrection = named(new QCheckBox(QStringLiteral("Автокоррекция нормировки"), group), "chbFuncAutoCor");
+    auto* winchesTogether =
+        named(new QCheckBox(QStringLiteral("Одновременная работа лебёдок"), group), "chbFuncAllWork");
+    auto* slackSound = named(new QCheckBox(QStringLiteral("Звуковая сигнализация слабины"), group), "Sound");
+    for (QCheckBox* b : {preStop, autoCorrection, winchesTogether, slackSound})
         layout->addWidget(b);
-    for (QCheckBox* hidden : {preStop_, autoCorrection_, winchesTogether_})
+    for (QCheckBox* hidden : {preStop, autoCorrection, winchesTogether})
         hidden->setVisible(false);
     return group;
+}
+
+// ---- The bindings -------------------------------------------------------------------------
+
+void PipelayerModePage::bindFields(QWidget* sheet)
+{
+    FieldBinder& b = binder();
+    // A number's text stores the value it was filled from while it reads as filled; a
+    // blank (an erased float) must be entered.
+    auto number = [](Binding& n, QString (*show)(double)) -> Binding& {
+        n.showReal = show;
+        n.keepsFilled = FilledKeeping::WhileShownAsFilled;
+        n.keepsUnshown = false;
+        n.groups = Groups::Typed;
+        n.unreadableText = kNotANumber;
+        return n;
+    };
+    // Checked in this order; the first that does not convert is named.
+    for (const Field* f : {&kBoomLength, &kAxisOffset, &kAxisHeight, &kCraneCapacity, &kMomentA, &kMomentB, &kMomentC,
+                           &kLMin, &kLMax}) {
+        Binding& e = number(b.bind(*f, ControlKind::NumberText), showEdit);
+        e.accepted = kSingleRange;
+        e.outsideText = kOutOfRange;
+        leadingEdits_.push_back(&e);
+    }
+    offsetBinding_ = b.find(kAxisOffset);
+    heightBinding_ = b.find(kAxisHeight);
+    // Both sets are stored from what the tabs keep; the edits show one of them.
+    for (const auto& set : kCoefficients)
+        for (const Field& f : set) {
+            Binding& c = b.bind(f, ControlKind::NumberText, BindUse::Store);
+            c.groups = Groups::Typed;
+            c.accepted = kSingleRange;
+        }
+    for (const Field& f : kThresholds)
+        b.bind(f, ControlKind::Spin).keepsFilled = FilledKeeping::WhileShownAsFilled; // a value beyond the spin's range stays as read
+    for (const Field* f : {&kPreStopOn, &kAutoCorrection, &kSlackSound, &kWinchesTogether})
+        b.bind(*f, ControlKind::Check);
+    b.bind(kStrainAxleDown, ControlKind::RadioGroup);
+    b.bind(kEquipment, ControlKind::ComboIndex, BindUse::Store); // always the hook
+    b.bind(kRelayControl, ControlKind::ComboIndex);                // a mode the list lacks stays as read
+    Binding& sensitivity = b.bind(kSensitivity, ControlKind::DecimalSpin);
+    sensitivity.keepsFilled = FilledKeeping::WhileShownAsFilled;
+    sensitivity.keepsUnshown = false;
+    sensitivity.unreadableText = kNotANumber;
+    for (int k = 0; k < kChartPoints; ++k)
+        for (auto [field, column] : {std::pair{&kPointReach[std::size_t(k)], 1}, std::pair{&kPointLoad[std::size_t(k)], 2}}) {
+            Binding& cell = number(b.bind(*field, ControlKind::TableCell), showCell);
+            cell.row = k;
+            cell.column = column;
+        }
+    for (int r = 0; r < kCorrections; ++r) {
+        Binding& cell = number(b.bind(kReachCorrections[std::size_t(r)], ControlKind::TableCell), showCell);
+        cell.row = r;
+        cell.column = 1;
+    }
+
+    for (int t = 0; t < kCoefficientSets; ++t) {
+        setBinders_[std::size_t(t)] = std::make_unique<FieldBinder>(sheet);
+        for (const Field& f : kCoefficients[std::size_t(t)]) {
+            Binding& c = setBinders_[std::size_t(t)]->bind(f, ControlKind::NumberText);
+            c.showReal = showEdit;
+            c.keepsFilled = FilledKeeping::WhileShownAsFilled;
+            c.keepsUnshown = false;
+            c.groups = Groups::Typed;
+            c.accepted = kSingleRange;
+            c.wrongText = kBadCoefficient;
+        }
+    }
 }
 
 // ---- Fill ---------------------------------------------------------------------------------
@@ -419,11 +505,11 @@ void PipelayerModePage::onPageButtonClicked()
     ReadOptions options = readOptions(ReadKind::Mode);
     // TabControl1 has no tabs: its index is -1.
     options.wordBefore = QStringLiteral("ZuDuRegim %1").arg(modeTabs_->currentIndex());
-    const ReadOutcome outcome = [&] {
+    const bool good = [&] {
         const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
-        return session_.store->read(BlockId::Mode1, options);
+        return readBlock(ReadKind::Mode, options);
     }();
-    if (!window_.finishRead(ReadKind::Mode, outcome)) {
+    if (!good) {
         // What the page shows is not what the device holds: it is not offered for editing.
         content_->setEnabled(false);
         return;
@@ -433,59 +519,19 @@ void PipelayerModePage::onPageButtonClicked()
 
 void PipelayerModePage::showBlock(const QByteArray& block, bool warnBlank)
 {
-    shownBlock_ = block;
-    shownMode_ = PipelayerBlockReader(shownBlock_).decode();
-    const PipelayerMode& m = shownMode_;
     bool blank = false;
-    auto showFloat = [&](QLineEdit* e, float v) {
-        blank = blank || !std::isfinite(v);
-        e->setText(showEdit(v));
-    };
-
-    relay_->setCurrentIndex(m.relayControl >= 0 && m.relayControl < relay_->count() ? m.relayControl : -1);
+    for (const Binding* b : binder().fill(block))
+        blank = blank || b->kind == ControlKind::NumberText || b->kind == ControlKind::TableCell
+                || b->kind == ControlKind::DecimalSpin;
     equipment_->setCurrentIndex(kHook);
-    winchesTogether_->setChecked(m.winchesTogether);
-    preStop_->setChecked(m.preStopOn);
-    autoCorrection_->setChecked(m.autoCorrection);
-    slackSound_->setChecked(m.slackSound);
-    for (int i = 0; i < kThresholdCount; ++i)
-        thresholds_[std::size_t(i)]->setValue(m.thresholds[std::size_t(i)]); // the spin clamps
-    const bool sensitivityShown = std::isfinite(m.sensitivity) && m.sensitivity >= kSensitivityRange.min
-                                  && m.sensitivity <= kSensitivityRange.max;
-    blank = blank || !sensitivityShown;
-    sensitivity_->setValue(sensitivityShown ? double(m.sensitivity) : sensitivity_->minimum());
-    shownSensitivity_ = sensitivity_->value(); // as the spin rounded it
-    axleDirection_->button(m.strainAxleDown ? 1 : 0)->setChecked(true);
-    showFloat(boomLength_, m.boomLength);
-    showFloat(axisOffset_, m.axisOffset); // enables the correction button
-    showFloat(axisHeight_, m.axisHeight);
-    correctionButton_->setEnabled(false);
-    showFloat(capacity_, m.craneCapacity);
+    correctionButton_->setEnabled(false); // the offset's fill enabled it
+    heldSets_ = block;
+    const PipelayerBlockReader held(heldSets_);
     for (int t = 0; t < kCoefficientSets; ++t)
-        for (int j = 0; j < kSetCoefficients; ++j) {
-            const float v = m.coefficients[std::size_t(t)][std::size_t(j)];
-            blank = blank || !std::isfinite(v);
-            sets_[std::size_t(t)][std::size_t(j)] = v;
-        }
+        for (int j = 0; j < kSetCoefficients; ++j)
+            blank = blank || !std::isfinite(held.coefficient(t, j));
     showCoefficientSet(coefficientTabs_->currentIndex());
-    for (int k = 0; k < kChartPoints; ++k) {
-        const PipelayerMode::Point& p = m.points[std::size_t(k)];
-        blank = blank || !std::isfinite(p.reach) || !std::isfinite(p.load);
-        setCell(loadGrid_, k, 0, QString::number(k), false);
-        setCell(loadGrid_, k, 1, showCell(p.reach), false);
-        setCell(loadGrid_, k, 2, showCell(p.load), false);
-    }
-    showFloat(moment_[0], m.momentA);
-    showFloat(moment_[1], m.momentB);
-    showFloat(moment_[2], m.momentC);
-    showFloat(lMin_, m.lMin);
-    showFloat(lMax_, m.lMax);
     showLoadCurve();
-    for (int r = 0; r < kCorrections; ++r) {
-        const float v = m.reachCorrections[std::size_t(r)];
-        blank = blank || !std::isfinite(v);
-        setCell(correctionGrid_, r, 1, showCell(v), true);
-    }
     content_->setEnabled(true);
     if (blank && warnBlank)
         ui().showMessage(kBlankValues);
@@ -495,31 +541,13 @@ void PipelayerModePage::showCoefficientSet(int set)
 {
     if (set < 0 || set >= kCoefficientSets)
         return;
-    for (int j = 0; j < kSetCoefficients; ++j) {
-        const QString text = showEdit(sets_[std::size_t(set)][std::size_t(j)]);
-        setTexts_[std::size_t(set)][std::size_t(j)] = text;
-        coefficientEdits_[std::size_t(j)]->setText(text);
-    }
+    setBinders_[std::size_t(set)]->fill(heldSets_);
     shownSet_ = set;
 }
 
 bool PipelayerModePage::takeCoefficientSet(int set)
 {
-    std::array<float, kSetCoefficients> values{};
-    for (int j = 0; j < kSetCoefficients; ++j) {
-        const float held = sets_[std::size_t(set)][std::size_t(j)];
-        const QString text = coefficientEdits_[std::size_t(j)]->text();
-        std::optional<double> v;
-        if (std::isfinite(held) && text == setTexts_[std::size_t(set)][std::size_t(j)])
-            v = double(held);
-        else
-            v = readDecimal(text);
-        if (!v || !std::isfinite(float(*v)))
-            return false;
-        values[std::size_t(j)] = float(*v);
-    }
-    sets_[std::size_t(set)] = values;
-    return true;
+    return setBinders_[std::size_t(set)]->apply(heldSets_).ok();
 }
 
 void PipelayerModePage::onCoefficientTabChanged(int index)
@@ -542,12 +570,12 @@ void PipelayerModePage::onCoefficientTabChanged(int index)
 
 bool PipelayerModePage::computeCorrections()
 {
-    const std::optional<double> offset = floatFrom(axisOffset_->text(), shownMode_.axisOffset, showEdit);
+    const std::optional<double> offset = FieldBinder::readNumber(*offsetBinding_);
     if (!offset) {
         ui().showMessage(kBadOffset);
         return false;
     }
-    const std::optional<double> height = floatFrom(axisHeight_->text(), shownMode_.axisHeight, showEdit);
+    const std::optional<double> height = FieldBinder::readNumber(*heightBinding_);
     if (!height) {
         ui().showMessage(kBadHeight);
         return false;
@@ -602,7 +630,7 @@ void PipelayerModePage::onEditorClicked()
         return;
     editor_->load(loadRows(), moment_[0]->text(), moment_[1]->text(), moment_[2]->text());
     if (runEditor_(*editor_) == QDialog::Accepted) {
-        chart_->setLine(editor_->chart()->curve().line);
+        chart_->setLine(editor_->curve().line);
         setLoadRows(editor_->rows());
         moment_[0]->setText(editor_->maText());
         moment_[1]->setText(editor_->mbText());
@@ -613,119 +641,51 @@ void PipelayerModePage::onEditorClicked()
 
 // ---- Apply and write ----------------------------------------------------------------------
 
-bool PipelayerModePage::collect(PipelayerMode& m, std::vector<const Field*>& keptAsRead, QString& error)
+void PipelayerModePage::adjustValues(BoundValues& values) const
 {
-    m = shownMode_;
-    m.equipment = kHook;
-    // A relay mode the list does not hold stays as read.
-    if (relay_->currentIndex() >= 0) {
-        m.relayControl = relay_->currentIndex();
-    } else {
-        m.relayControl = 0;
-        keptAsRead.push_back(&kRelayControl);
-    }
+    values.replace(kEquipment, qint64(kHook));
+    const PipelayerBlockReader held(heldSets_);
+    for (int t = 0; t < kCoefficientSets; ++t)
+        for (int j = 0; j < kSetCoefficients; ++j)
+            values.replace(kCoefficients[std::size_t(t)][std::size_t(j)], double(held.coefficient(t, j)));
+    // Stored as the singles the block holds, so that a refusal names the single.
+    for (auto& [binding, value] : values.values)
+        if (double* v = std::get_if<double>(&value); v && binding->field->type == FieldType::F32)
+            *v = double(float(*v));
+    std::stable_sort(values.values.begin(), values.values.end(), [](const auto& a, const auto& b) {
+        return storeRank(a.first->field) < storeRank(b.first->field);
+    });
+}
 
-    struct FloatControl {
-        const QLineEdit* edit;
-        float* value;
-    };
-    const FloatControl floats[] = {
-        {boomLength_, &m.boomLength}, {axisOffset_, &m.axisOffset}, {axisHeight_, &m.axisHeight},
-        {capacity_, &m.craneCapacity}, {moment_[0], &m.momentA},    {moment_[1], &m.momentB},
-        {moment_[2], &m.momentC},      {lMin_, &m.lMin},            {lMax_, &m.lMax},
-    };
-    for (const FloatControl& c : floats) {
-        const std::optional<double> v = floatFrom(c.edit->text(), *c.value, showEdit);
-        if (!v) {
-            error = notANumber(c.edit->objectName().toLatin1().constData(), c.edit->text());
-            return false;
-        }
-        *c.value = float(*v);
-        if (!std::isfinite(*c.value)) {
-            error = QStringLiteral("Поле «%1»: «%2» вне диапазона.").arg(c.edit->objectName(), c.edit->text());
-            return false;
-        }
-    }
-    const int set = coefficientTabs_->currentIndex();
-    if (!takeCoefficientSet(set)) {
-        error = kBadCoefficient;
-        return false;
-    }
-    m.coefficients = sets_;
-    for (int i = 0; i < kThresholdCount; ++i) {
-        const int stored = shownMode_.thresholds[std::size_t(i)];
-        QSpinBox* s = thresholds_[std::size_t(i)];
-        m.thresholds[std::size_t(i)] = s->value();
-        // A stored value beyond the spin's range stays as read until the spin is changed.
-        if (stored != s->value() && s->value() == std::clamp(stored, s->minimum(), s->maximum()))
-            keptAsRead.push_back(&kThresholds[std::size_t(i)]);
-    }
-    m.preStopOn = preStop_->isChecked();
-    m.autoCorrection = autoCorrection_->isChecked();
-    m.slackSound = slackSound_->isChecked();
-    m.winchesTogether = winchesTogether_->isChecked();
-    m.strainAxleDown = axleDirection_->checkedId() == 1;
-
-    if (sensitivity_->value() == sensitivity_->minimum()) {
-        error = notANumber("eTenzo", QString());
-        return false;
-    }
-    if (sensitivity_->value() != shownSensitivity_)
-        m.sensitivity = float(sensitivity_->value());
-
-    for (int k = 0; k < kChartPoints; ++k) {
-        PipelayerMode::Point& p = m.points[std::size_t(k)];
-        for (auto [column, value] : {std::pair{1, &p.reach}, std::pair{2, &p.load}}) {
-            const QString text = cellText(loadGrid_, k, column);
-            const std::optional<double> v = floatFrom(text, *value, showCell);
-            if (!v) {
-                error = notANumber("sgVylet", text);
-                return false;
-            }
-            *value = float(*v);
-        }
-    }
-    for (int r = 0; r < kCorrections; ++r) {
-        float& value = m.reachCorrections[std::size_t(r)];
-        const QString text = cellText(correctionGrid_, r, 1);
-        const std::optional<double> v = floatFrom(text, value, showCell);
-        if (!v) {
-            error = notANumber("sgDeltaL", text);
-            return false;
-        }
-        value = float(*v);
-    }
-    return true;
+bool PipelayerModePage::refusedBeforeCoefficients(const BindRefusal& refusal) const
+{
+    return std::any_of(leadingEdits_.begin(), leadingEdits_.end(), [&](const Binding* b) {
+        return b->control->objectName() == refusal.control;
+    });
 }
 
 void PipelayerModePage::onApplyClicked()
 {
-    BlockStore& store = *session_.store;
-    if (!store.canWrite(BlockId::Mode1) || !content_->isEnabled()) {
+    if (!holdsGoodRead() || !content_->isEnabled()) {
         window_.showErrorDlg(kModeNotLoaded);
         return;
     }
     if (correctionButton_->isEnabled() && !computeCorrections())
         return;
-    PipelayerMode mode;
-    std::vector<const Field*> keptAsRead;
-    QString error;
-    if (!collect(mode, keptAsRead, error)) {
-        ui().showMessage(kApplyFailed + QLatin1Char('\n') + error);
+    if (!takeCoefficientSet(coefficientTabs_->currentIndex())) {
+        // The edits checked before the coefficients are named first.
+        const BoundValues values = binder().collect();
+        const bool before = !values.ok() && refusedBeforeCoefficients(values.refusal);
+        ui().showMessage(kApplyFailed + QLatin1Char('\n') + (before ? values.refusal.message : kBadCoefficient));
         return;
     }
-    const SetResult stored = [&] {
+    const BindRefusal refusal = [&] {
         const QScopedValueRollback<bool> own(ownExchange_, true); // the page's own store call
-        return store.edit(BlockId::Mode1, [&](BlockView& view, BlockEdit& edit) {
-            PipelayerBlockView block(view.bytes());
-            edit.check(block.encode(mode));
-            for (const Field* f : keptAsRead)
-                edit.check(block.setRaw(*f, shownBlock_.mid(f->offset, byteSize(*f))));
-            block.markApplied();
-        });
+        return applyToStore([this](BoundValues& values) { adjustValues(values); },
+                            [](BlockView& view, BlockEdit&) { PipelayerBlockView(view.bytes()).markApplied(); });
     }();
-    if (!stored) {
-        ui().showMessage(kApplyFailed + QLatin1Char('\n') + stored.message());
+    if (!refusal.ok()) {
+        ui().showMessage(kApplyFailed + QLatin1Char('\n') + refusal.message);
         return;
     }
     ui().showMessage(kConfigured);

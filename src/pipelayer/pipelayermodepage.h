@@ -1,30 +1,27 @@
 #pragma once
-// The pipelayer's mode page (tsRegim): the controls of its single ModeBlock (block 1),
-// the coefficient-set tabs, the reach corrections computed from the boom axis, the
-// load-chart grid with its chart and the fit editor, the apply that packs the page into
-// the session's cached block, and the write of that block.
+// The pipelayer's mode page (tsRegim): the controls of its single ModeBlock (block 1)
+// bound to the block's fields, the coefficient-set tabs, the reach corrections computed
+// from the boom axis, the load-chart grid with its chart and the fit editor, the apply
+// that stores the page into the session's cached block, and the write of that block.
 //
-// A control whose text or value is what the fill showed packs the bytes it was filled
+// A control whose text or value is what the fill showed stores the value it was filled
 // from, so a read and an apply without edits give the block back exactly; a float the
 // device holds as NaN or infinity (an erased device) shows blank and must be entered.
-#include <QObject>
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "blocks/blockstore.h"
-#include "pipelayer/momentfit.h"
 #include "blocks/pipelayerblock.h"
+#include "pipelayer/momentfit.h"
+#include "settings/blockpage.h"
 
-class QButtonGroup;
-class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabBar;
 class QTableWidget;
 class QTabWidget;
@@ -37,7 +34,7 @@ class LoadChartView;
 class Session;
 class SettingsWindow;
 
-class PipelayerModePage : public QObject {
+class PipelayerModePage : public BlockPage {
     Q_OBJECT
 public:
     PipelayerModePage(SettingsWindow& window, Session& session, QWidget* sheet, FitEditor* editor);
@@ -48,7 +45,7 @@ public:
     void onCoefficientTabChanged(int index);
     // bbCalcCorrForBoom
     void onCorrectionClicked();
-    // bbRegSet: pack the controls into the cached block; sends nothing.
+    // bbRegSet: store the controls into the cached block; sends nothing.
     void onApplyClicked();
     // sBitBtn7: write the cached block 1.
     void onWriteClicked();
@@ -59,19 +56,11 @@ public:
     // draw the points only.
     void showLoadCurve();
 
-    QWidget* content() const { return content_; }
-    QPushButton* writeButton() const { return writeButton_; }
-    QPushButton* applyButton() const { return applyButton_; }
-    QPushButton* correctionButton() const { return correctionButton_; }
-    QPushButton* editorButton() const { return editorButton_; }
-    QTabBar* coefficientTabs() const { return coefficientTabs_; }
-    LoadChartView* chart() const { return chart_; }
-    QTableWidget* loadGrid() const { return loadGrid_; }
-    QTableWidget* correctionGrid() const { return correctionGrid_; }
+    // The page shows what the device holds and may be edited: false after a read that
+    // failed, until a good one.
+    bool showsDeviceData() const;
     // How the editor runs; by default modally. Tests drive it without a nested loop.
     void setEditorRunner(std::function<int(FitEditor&)> run) { runEditor_ = std::move(run); }
-
-protected:
 
 private:
     void build(QWidget* sheet);
@@ -82,22 +71,22 @@ private:
     QWidget* buildFunctions(QWidget* parent);
     // typedLength: characters the technician may type; 0 for no limit.
     QLineEdit* edit(const char* name, int typedLength);
-    void guardWheel(QWidget* editor);
+    void bindFields(QWidget* sheet);
 
     void showBlock(const QByteArray& block, bool warnBlank);
     void showCoefficientSet(int set);
-    // The four coefficient edits as numbers for `set`; false: one is not a number.
+    // The four coefficient edits into the set the tabs keep for `set`, all or none;
+    // false: one is not a number.
     bool takeCoefficientSet(int set);
     bool computeCorrections();
     ChartRows loadRows() const;
     void setLoadRows(const ChartRows& rows);
-    // The page as the block's values; the first control that does not convert is named
-    // in `error`. Fields whose stored value no control can show and whose control was
-    // left alone go into keptAsRead: their bytes stay as read.
-    bool collect(PipelayerMode& mode, std::vector<const Field*>& keptAsRead, QString& error);
+    // The page's rules on the values before they are stored: the hook, the sets the
+    // tabs keep, numbers as singles, the fields in the order the block takes them.
+    void adjustValues(BoundValues& values) const;
+    // The refusal is one of the edits checked before the coefficients.
+    bool refusedBeforeCoefficients(const BindRefusal& refusal) const;
 
-    SettingsWindow& window_;
-    Session& session_;
     FitEditor* editor_ = nullptr;
     std::function<int(FitEditor&)> runEditor_;
 
@@ -110,34 +99,20 @@ private:
     QTabBar* coefficientTabs_ = nullptr;      // TabControl2
     QTabWidget* chartSheets_ = nullptr;       // PageControl3
     QComboBox* equipment_ = nullptr;          // chbEquipment
-    QComboBox* relay_ = nullptr;              // cbRelayCnt
-    QLineEdit* capacity_ = nullptr;           // eSumGruz
-    std::array<QLineEdit*, pipelayer::kSetCoefficients> coefficientEdits_{};
-    QDoubleSpinBox* sensitivity_ = nullptr;   // eTenzo
-    QButtonGroup* axleDirection_ = nullptr;   // NaprTenzo
-    QLineEdit* boomLength_ = nullptr;         // eDlinaStr
     QLineEdit* axisOffset_ = nullptr;         // eAxisOffset
-    QLineEdit* axisHeight_ = nullptr;         // eAxisHight
     std::array<QLineEdit*, 3> moment_{};      // eKGMa, eKGMb, eKGMc
-    QLineEdit* lMin_ = nullptr;
-    QLineEdit* lMax_ = nullptr;
     QTableWidget* loadGrid_ = nullptr;        // sgVylet
     QTableWidget* correctionGrid_ = nullptr;  // sgDeltaL
     LoadChartView* chart_ = nullptr;          // chrGruz
-    std::array<QSpinBox*, pipelayer::kThresholdCount> thresholds_{};
-    QCheckBox* preStop_ = nullptr;            // chbFuncPrevStop
-    QCheckBox* autoCorrection_ = nullptr;     // chbFuncAutoCor
-    QCheckBox* winchesTogether_ = nullptr;    // chbFuncAllWork
-    QCheckBox* slackSound_ = nullptr;         // Sound
 
-    // What the last fill showed, and the values it showed them from.
-    QByteArray shownBlock_;
-    PipelayerMode shownMode_;
-    // The coefficient sets as the tabs keep them, with the texts each was shown as.
-    std::array<std::array<float, pipelayer::kSetCoefficients>, pipelayer::kCoefficientSets> sets_{};
-    std::array<std::array<QString, pipelayer::kSetCoefficients>, pipelayer::kCoefficientSets> setTexts_{};
+    // The edits checked before the coefficients, and the boom axis.
+    std::vector<const Binding*> leadingEdits_;
+    const Binding* offsetBinding_ = nullptr;
+    const Binding* heightBinding_ = nullptr;
+    // Each coefficient set on the four shared edits; the sets as the tabs keep them.
+    std::array<std::unique_ptr<FieldBinder>, pipelayer::kCoefficientSets> setBinders_;
+    QByteArray heldSets_;
     int shownSet_ = 0;
-    double shownSensitivity_ = 0; // eTenzo's value after the fill
     bool switchingBack_ = false;
     bool ownExchange_ = false;
 };

@@ -111,15 +111,6 @@ public:
     CalibrationState& state() { return cycle_->state(); }
     CalibrationRequests& requests() { return cycle_->requests(); }
 
-    // Controls by object name ("eNol", "sCheckBox3", "pD1"); nullptr when absent.
-    template <class T = QWidget> T* control(const QString& objectName) const
-    {
-        return findChild<T*>(objectName);
-    }
-    template <class T = QWidget> T* control(const char* objectName) const
-    {
-        return control<T>(QString::fromLatin1(objectName));
-    }
     // Label1.
     void showLive(const QString& text);
 
@@ -146,6 +137,16 @@ protected:
 private:
     class Display;
     class VariantSteps;
+
+    // Controls by object name ("eNol", "sCheckBox3", "pD1"); nullptr when absent.
+    template <class T = QWidget> T* control(const QString& objectName) const
+    {
+        return findChild<T*>(objectName);
+    }
+    template <class T = QWidget> T* control(const char* objectName) const
+    {
+        return control<T>(QString::fromLatin1(objectName));
+    }
 
     void buildWindow();
     void onRelayClicked();

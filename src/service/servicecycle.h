@@ -182,6 +182,8 @@ public:
 
     const Profile& profile() const { return profile_; }
     BlockStore& store() const { return store_; }
+    // The link, for an exchange of a build's own steps (the pipelayer's reach code).
+    DeviceLink& link() const { return link_; }
     CalibrationDisplay& display() const { return display_; }
     CalibrationState& state() { return state_; }
     const CalibrationState& state() const { return state_; }

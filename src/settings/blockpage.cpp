@@ -42,6 +42,12 @@ std::vector<const Binding*> BlockPage::fillFromStore()
 
 BindRefusal BlockPage::applyToStore(const std::function<void(BoundValues&)>& adjust)
 {
+    return applyToStore(adjust, {});
+}
+
+BindRefusal BlockPage::applyToStore(const std::function<void(BoundValues&)>& adjust,
+                                    const std::function<void(BlockView&, BlockEdit&)>& alsoStore)
+{
     BoundValues values = binder_.collect();
     if (!values.ok())
         return values.refusal;
@@ -49,9 +55,13 @@ BindRefusal BlockPage::applyToStore(const std::function<void(BoundValues&)>& adj
         adjust(values);
     BindRefusal refusal;
     const QScopedValueRollback<bool> own(ownCall_, true);
-    (void)session_.store->edit(id_, [&](BlockView& view, BlockEdit& edit) {
+    const SetResult edited = session_.store->edit(id_, [&](BlockView& view, BlockEdit& edit) {
         refusal = FieldBinder::store(view, edit, values);
+        if (alsoStore)
+            alsoStore(view, edit);
     });
+    if (refusal.ok() && !edited.ok())
+        refusal.message = edited.message(); // one of the page's own sets
     return refusal;
 }
 

@@ -49,6 +49,10 @@ protected:
     // The bound controls into the store's entry, all or nothing. `adjust` may replace
     // values by the page's rules before they are stored. The refusal, or ok.
     BindRefusal applyToStore(const std::function<void(BoundValues&)>& adjust = {});
+    // The same, with the page's own sets in the same edit after the bound values (the
+    // bits every apply forces).
+    BindRefusal applyToStore(const std::function<void(BoundValues&)>& adjust,
+                             const std::function<void(BlockView&, BlockEdit&)>& alsoStore);
     // Values already collected (and judged by the page's check) into the store's entry,
     // all or nothing. `complete` then sets the bytes the page derives, in the same edit,
     // and may refuse with a text of its own. The refusal, or ok.

@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimeEdit>
 
 #include <algorithm>
@@ -75,6 +76,52 @@ void setRadioIndex(QWidget* w, int index)
 qint64 integerOf(const Binding& b, const BlockReader& reader)
 {
     return b.readsNumber ? b.readsNumber(reader) : reader.integer(*b.field);
+}
+
+GroupsTyped typedGroups(const Binding& b)
+{
+    return b.groups == Groups::Refused ? GroupsTyped::Refused : GroupsTyped::Accepted;
+}
+
+// The text of a NumberText or TableCell.
+QString numberControlText(const Binding& b)
+{
+    if (b.kind == ControlKind::TableCell) {
+        const QTableWidgetItem* item = static_cast<const QTableWidget*>(b.control)->item(b.row, b.column);
+        return item ? item->text() : QString();
+    }
+    return static_cast<const QLineEdit*>(b.control)->text();
+}
+
+// How a float shows in a NumberText or TableCell.
+QString realText(const Binding& b, double v)
+{
+    if (b.showReal)
+        return b.showReal(v);
+    return b.decimals >= 0 ? showFixed(v, b.decimals, b.groups == Groups::Shown ? Grouping::Shown : Grouping::Omit)
+                           : singleText(v);
+}
+
+// The number the fill showed, when it can be stored as it was.
+std::optional<double> filledNumber(const Binding& b)
+{
+    if (const double* real = std::get_if<double>(&b.filledValue))
+        return std::isfinite(float(*real)) ? std::optional<double>(*real) : std::nullopt;
+    if (const qint64* whole = std::get_if<qint64>(&b.filledValue))
+        return double(*whole);
+    return std::nullopt;
+}
+
+// A number's text still as the fill showed it, of a value that can be stored as it was.
+bool showsAsFilled(const Binding& b, const QString& text)
+{
+    return b.keepsFilled == FilledKeeping::WhileShownAsFilled && QVariant(text) == b.filledState
+           && filledNumber(b);
+}
+
+bool holdsNoNumber(const QDoubleSpinBox* spin)
+{
+    return !spin->specialValueText().isEmpty() && spin->value() == spin->minimum();
 }
 
 } // namespace
@@ -200,6 +247,9 @@ Binding& FieldBinder::bind(const Field& field, ControlKind kind, BindUse use)
     case ControlKind::DecimalSpin:
         right = qobject_cast<QDoubleSpinBox*>(w);
         break;
+    case ControlKind::TableCell:
+        right = qobject_cast<QTableWidget*>(w);
+        break;
     }
     if (!right)
         throw std::logic_error(std::string("no control of its kind for ") + field.name + " ("
@@ -280,7 +330,15 @@ void FieldBinder::track(Binding& binding)
     case ControlKind::ClockDate:
         break; // never stored
     case ControlKind::DecimalSpin:
-        break; // every value shows, or none is kept
+        QObject::connect(static_cast<QDoubleSpinBox*>(w), &QDoubleSpinBox::valueChanged, w,
+                         [b] { b->unshown = false; });
+        break;
+    case ControlKind::TableCell:
+        QObject::connect(static_cast<QTableWidget*>(w), &QTableWidget::itemChanged, w, [b](QTableWidgetItem* item) {
+            if (item->row() == b->row && item->column() == b->column)
+                b->unshown = false;
+        });
+        break;
     }
 }
 
@@ -319,6 +377,13 @@ void FieldBinder::trackTouches(Binding& binding)
     case ControlKind::Date:
         QObject::connect(static_cast<QDateEdit*>(w), &QDateEdit::dateChanged, w, touch);
         break;
+    case ControlKind::TableCell:
+        QObject::connect(static_cast<QTableWidget*>(w), &QTableWidget::itemChanged, w,
+                         [b, touch](QTableWidgetItem* item) {
+                             if (item->row() == b->row && item->column() == b->column)
+                                 touch();
+                         });
+        break;
     case ControlKind::Fixed:
     case ControlKind::ClockTime:
     case ControlKind::ClockDate:
@@ -351,6 +416,8 @@ QVariant FieldBinder::controlState(const Binding& b)
         return static_cast<QDateEdit*>(w)->date();
     case ControlKind::ClockTime:
         return static_cast<QTimeEdit*>(w)->time();
+    case ControlKind::TableCell:
+        return numberControlText(b);
     case ControlKind::Fixed:
         break;
     }
@@ -393,6 +460,16 @@ void FieldBinder::setControlState(Binding& b, const QVariant& state)
     case ControlKind::ClockTime:
         static_cast<QTimeEdit*>(w)->setTime(state.toTime());
         break;
+    case ControlKind::TableCell: {
+        auto* grid = static_cast<QTableWidget*>(w);
+        if (QTableWidgetItem* item = grid->item(b.row, b.column)) {
+            if (item->text() != state.toString())
+                item->setText(state.toString());
+        } else {
+            grid->setItem(b.row, b.column, new QTableWidgetItem(state.toString()));
+        }
+        break;
+    }
     case ControlKind::Fixed:
         break;
     }
@@ -484,19 +561,28 @@ bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
     case ControlKind::RadioGroup:
         setRadioIndex(b.control, int(integerOf(b, reader)));
         break;
-    case ControlKind::NumberText: {
-        auto* edit = static_cast<QLineEdit*>(b.control);
+    case ControlKind::NumberText:
+    case ControlKind::TableCell: {
+        QString text;
         if (f.type == FieldType::F32) {
             const double v = reader.real(f);
-            const QString text = b.decimals >= 0
-                                     ? showFixed(v, b.decimals, b.grouped ? Grouping::Shown : Grouping::Omit)
-                                     : singleText(v);
-            // A kept control already showing the text is left as it is (cursor, undo).
-            if (!b.keepsUnchanged || edit->text() != text)
-                edit->setText(text);
+            text = realText(b, v);
             shows = std::isfinite(float(v));
         } else {
-            edit->setText(QString::number(reader.integer(f)));
+            text = QString::number(reader.integer(f));
+        }
+        if (b.kind == ControlKind::NumberText) {
+            auto* edit = static_cast<QLineEdit*>(b.control);
+            // A control kept until touched already showing the text is left as it is
+            // (cursor, undo).
+            if (b.keepsFilled != FilledKeeping::UntilTouched || edit->text() != text)
+                edit->setText(text);
+        } else {
+            auto* grid = static_cast<QTableWidget*>(b.control);
+            if (QTableWidgetItem* item = grid->item(b.row, b.column))
+                item->setText(text);
+            else
+                grid->setItem(b.row, b.column, new QTableWidgetItem(text));
         }
         break;
     }
@@ -522,13 +608,21 @@ bool FieldBinder::fillControl(Binding& b, const QByteArray& block)
         }
         break;
     }
-    case ControlKind::DecimalSpin:
-        static_cast<QDoubleSpinBox*>(b.control)->setValue(reader.real(f) / b.storedPerShown);
+    case ControlKind::DecimalSpin: {
+        auto* spin = static_cast<QDoubleSpinBox*>(b.control);
+        const double v = f.type == FieldType::F32 ? reader.real(f) : double(integerOf(b, reader));
+        const double shown = v / b.storedPerShown;
+        const bool blankMinimum = !spin->specialValueText().isEmpty();
+        shows = std::isfinite(v) && fits(f.range, v) && shown <= spin->maximum()
+                && (blankMinimum ? shown > spin->minimum() : shown >= spin->minimum());
+        spin->setValue(blankMinimum && !shows ? spin->minimum() : shown);
         break;
+    }
     case ControlKind::Fixed:
         break;
     }
     b.unshown = !shows;
+    b.filledUnshown = !shows;
     b.touched = false;
     b.filledState = controlState(b);
     b.filledValue = b.readsNumber ? FieldValue(b.readsNumber(reader)) : reader.value(f);
@@ -545,6 +639,25 @@ BindRefusal FieldBinder::refusalOf(const Binding& binding, const QString& reason
     return r;
 }
 
+BindRefusal FieldBinder::refusalOf(const Binding& binding, const QString& reason, const QString& pattern,
+                                   const QString& text)
+{
+    BindRefusal r = refusalOf(binding, reason);
+    if (!pattern.isEmpty())
+        r.message = pattern.arg(r.control, text);
+    return r;
+}
+
+std::optional<double> FieldBinder::readNumber(const Binding& b)
+{
+    if (!b.control || (b.kind != ControlKind::NumberText && b.kind != ControlKind::TableCell))
+        return std::nullopt;
+    const QString text = numberControlText(b);
+    if (showsAsFilled(b, text))
+        return filledNumber(b);
+    return readDecimal(text, typedGroups(b));
+}
+
 BoundValues FieldBinder::collect() const
 {
     BoundValues out;
@@ -552,7 +665,7 @@ BoundValues FieldBinder::collect() const
         if (!b.stores() || (!b.control && b.kind != ControlKind::Fixed))
             continue;
         const Field& f = *b.field;
-        if (b.keepsUnchanged && !changedSinceFill(b)) {
+        if (b.keepsFilled == FilledKeeping::UntilTouched && !changedSinceFill(b)) {
             // Kept as read; a kept number must still be one the field takes.
             const double* kept = std::get_if<double>(&b.filledValue);
             if (b.checksField && kept && std::isfinite(*kept)) {
@@ -564,19 +677,24 @@ BoundValues FieldBinder::collect() const
             continue;
         }
         const bool keeps = b.keepsUnshown && b.unshown;
-        auto rangeRefusal = [&](double v) {
+        auto rangeRefusal = [&](double v, const QString& text) {
             return refusalOf(b, QStringLiteral("%1 вне диапазона от %2 до %3")
-                                    .arg(numberText(v), numberText(b.accepted.min), numberText(b.accepted.max)));
+                                    .arg(numberText(v), numberText(b.accepted.min), numberText(b.accepted.max)),
+                             b.outsideText, text);
         };
         switch (b.kind) {
         case ControlKind::Spin: {
             auto* option = qobject_cast<OptionSpin*>(b.control);
-            if (b.keepsUnshown && (option ? option->keepsStored() : b.unshown))
-                continue; // untouched since a read it could not show: the bytes stay
             const qint64 v = static_cast<QSpinBox*>(b.control)->value();
+            const bool untouched = option ? option->keepsStored()
+                                   : b.keepsFilled == FilledKeeping::WhileShownAsFilled
+                                       ? b.filledUnshown && QVariant(int(v)) == b.filledState
+                                       : b.unshown;
+            if (b.keepsUnshown && untouched)
+                continue; // untouched since a read it could not show: the bytes stay
             const qint64 stored = f.shown == Shown::Hundreds ? v / 100 : v;
             if (!fits(b.accepted, double(stored))) {
-                out.refusal = rangeRefusal(double(stored));
+                out.refusal = rangeRefusal(double(stored), static_cast<QSpinBox*>(b.control)->text());
                 return out;
             }
             out.values.emplace_back(&b, stored);
@@ -605,20 +723,24 @@ BoundValues FieldBinder::collect() const
                 out.values.emplace_back(&b, qint64(index));
             break;
         }
-        case ControlKind::NumberText: {
-            const QString text = static_cast<QLineEdit*>(b.control)->text();
+        case ControlKind::NumberText:
+        case ControlKind::TableCell: {
+            const QString text = numberControlText(b);
             // An erased float shown blank and left blank keeps its bytes.
             if (keeps && text.isEmpty())
                 continue;
+            if (showsAsFilled(b, text)) {
+                out.values.emplace_back(&b, b.filledValue);
+                break;
+            }
             if (f.type == FieldType::F32) {
-                const std::optional<double> v =
-                    readDecimal(text, b.grouped ? GroupsTyped::Accepted : GroupsTyped::Refused);
+                const std::optional<double> v = readDecimal(text, typedGroups(b));
                 if (!v) {
-                    out.refusal = refusalOf(b, QStringLiteral("«%1» не число").arg(text));
+                    out.refusal = refusalOf(b, QStringLiteral("«%1» не число").arg(text), b.unreadableText, text);
                     return out;
                 }
                 if (!fits(b.accepted, *v)) {
-                    out.refusal = rangeRefusal(*v);
+                    out.refusal = rangeRefusal(*v, text);
                     return out;
                 }
                 if (b.checksField) {
@@ -629,13 +751,14 @@ BoundValues FieldBinder::collect() const
                 }
                 out.values.emplace_back(&b, *v);
             } else {
-                const std::optional<qint64> v = readWhole(text, GroupsTyped::Refused);
+                const std::optional<qint64> v = readWhole(text, typedGroups(b));
                 if (!v) {
-                    out.refusal = refusalOf(b, QStringLiteral("«%1» не целое число").arg(text));
+                    out.refusal =
+                        refusalOf(b, QStringLiteral("«%1» не целое число").arg(text), b.unreadableText, text);
                     return out;
                 }
                 if (!fits(b.accepted, double(*v))) {
-                    out.refusal = rangeRefusal(double(*v));
+                    out.refusal = rangeRefusal(double(*v), text);
                     return out;
                 }
                 out.values.emplace_back(&b, *v);
@@ -657,9 +780,31 @@ BoundValues FieldBinder::collect() const
         case ControlKind::ClockTime:
         case ControlKind::ClockDate:
             break; // never stored: bind() refuses it
-        case ControlKind::DecimalSpin:
-            out.values.emplace_back(&b, static_cast<QDoubleSpinBox*>(b.control)->value() * b.storedPerShown);
+        case ControlKind::DecimalSpin: {
+            const auto* spin = static_cast<const QDoubleSpinBox*>(b.control);
+            if (holdsNoNumber(spin)) {
+                if (keeps)
+                    continue; // a value it could not show, left blank: the bytes stay
+                out.refusal = refusalOf(b, QStringLiteral("«» не число"), b.unreadableText, QString());
+                return out;
+            }
+            const double shown = spin->value();
+            if (b.keepsFilled == FilledKeeping::WhileShownAsFilled && !b.filledUnshown
+                && QVariant(shown) == b.filledState) {
+                out.values.emplace_back(&b, b.filledValue); // as filled, whatever the spin's rounding
+                break;
+            }
+            const double v = shown * b.storedPerShown;
+            if (!fits(b.accepted, v)) {
+                out.refusal = rangeRefusal(v, spin->text());
+                return out;
+            }
+            if (f.type == FieldType::F32)
+                out.values.emplace_back(&b, v);
+            else
+                out.values.emplace_back(&b, qint64(std::llround(v)));
             break;
+        }
         }
     }
     return out;

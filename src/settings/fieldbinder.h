@@ -22,6 +22,7 @@
 
 #include "blocks/blockview.h"
 #include "blocks/field.h"
+#include "platform/numbers.h"
 
 namespace luva {
 
@@ -29,8 +30,8 @@ enum class ControlKind {
     Spin,       // QSpinBox: the number (times 100 for Shown::Hundreds), clamped to its range
     Check,      // a checkable button: set or clear
     ComboIndex, // QComboBox: the item index, -1 for none
-    RadioGroup, // ChoiceGroup, or a group box over a QButtonGroup: the checked item's
-                // index (the button's id); none checked stores nothing
+    RadioGroup, // ChoiceGroup, or a box whose QButtonGroup numbers its buttons: the checked
+                // item's index (the button's id); none checked stores nothing
     NumberText, // QLineEdit: a number in the user's locale, read with a point or a comma
     Text,       // QLineEdit: code page 1251 text
     Date,       // QDateEdit: a day count, blankDate() for no date
@@ -41,7 +42,31 @@ enum class ControlKind {
     // a blank date; a valid date with an impossible time shows the date and 00:00:00.
     ClockTime,  // QTimeEdit: the record's time of day
     ClockDate,  // QDateEdit: the record's date, blankDate() for none
-    DecimalSpin, // QDoubleSpinBox: the number divided by storedPerShown, clamped to its range
+    // QDoubleSpinBox: the number divided by storedPerShown. A value it cannot show (beyond
+    // its range or the field's, not finite) shows its minimum when a special value text
+    // makes that no number, and is clamped into its range otherwise.
+    DecimalSpin,
+    TableCell,  // QTableWidget: the cell (row, column) as NumberText shows and reads it
+};
+
+// Group separators in a number's text.
+enum class Groups {
+    Refused, // never shown; a typed one makes the text no number
+    Typed,   // never shown; typed ones are skipped
+    Shown,   // shown in a number of fixed decimals, and skipped when typed
+};
+
+// How a control left as the fill showed it keeps the device's value.
+enum class FilledKeeping {
+    None,
+    // The bytes stay as read (no value is collected) until the technician or a page rule
+    // changed the control (touched), or it no longer shows what the fill showed.
+    UntilTouched,
+    // Spin, NumberText, TableCell and DecimalSpin: a control showing again what the fill
+    // showed counts as untouched, however it got there: a number's text or a decimal spin
+    // stores the value it was filled from (exact, whatever the shown rounding), a spin
+    // that could not show the device's value keeps its bytes.
+    WhileShownAsFilled,
 };
 
 enum class BindUse {
@@ -72,11 +97,10 @@ struct Binding {
     Range accepted{};
     // The message of a refusal of this control; empty: the field's own message.
     QString wrongText;
-    // NumberText: group separators shown, and accepted when read back.
-    bool grouped = false;
-    // The bytes stay as read until the technician or a page rule changed the control
-    // (touched), or it no longer shows what the fill showed.
-    bool keepsUnchanged = false;
+    // NumberText and TableCell: group separators.
+    Groups groups = Groups::Refused;
+    // Whether a control left as filled gives back the device's value.
+    FilledKeeping keepsFilled = FilledKeeping::None;
     // NumberText: the field's own check runs as the controls are read, so the first
     // value the field refuses, in binding order, is named; a value kept as read is
     // checked too, unless it is an erased float.
@@ -87,10 +111,21 @@ struct Binding {
     // over several bits): read from the block, and stored into it.
     std::function<qint64(const BlockReader&)> readsNumber;
     std::function<SetResult(BlockView&, qint64)> storesNumber;
+    // NumberText and TableCell of a float: the text a value is shown as (blank for no
+    // number); nullptr: by `decimals`.
+    QString (*showReal)(double) = nullptr;
+    // TableCell: the cell.
+    int row = 0;
+    int column = 0;
+    // The messages of a text that is no number and of a number outside `accepted`: %1
+    // the control, %2 its text. Empty: wrongText, or the field's own message.
+    QString unreadableText;
+    QString outsideText;
 
     QWidget* control = nullptr;
-    bool unshown = false; // the last fill could not show the device's value
+    bool unshown = false; // the device's value went unshown, and the control is unchanged
     bool touched = false; // changed by the technician or a page rule since the fill
+    bool filledUnshown = false; // the last fill could not show the device's value
     QVariant filledState; // what the control showed after the fill
     FieldValue filledValue{}; // the field's value the fill showed
     bool fills() const { return int(use) & int(BindUse::Fill); }
@@ -150,7 +185,7 @@ public:
     static void touch(Binding& binding) { binding.touched = true; }
     // Whether the control was touched or shows other than what the fill showed.
     static bool changedSinceFill(const Binding& binding);
-    // What the control shows: a text, a number, an item index or a tick.
+    // What the control shows: a text, a number, an item index, a date or a tick.
     static QVariant controlState(const Binding& binding);
     // Shows a page rule's value in the control (as controlState() gives it); a text
     // is set only when it differs. The control is not counted touched by this.
@@ -170,12 +205,18 @@ public:
     // collect() and store() over a copy of the bytes; they change only when every value
     // was accepted.
     BindRefusal apply(QByteArray& block) const;
+    // The number a NumberText or TableCell holds as collect() reads it (the value it was
+    // filled from while it shows as filled), no range checked; nothing when it holds none.
+    static std::optional<double> readNumber(const Binding& binding);
 
 private:
     QWidget* controlOf(const Field& field) const;
     void track(Binding& binding);
     void trackTouches(Binding& binding);
     static BindRefusal refusalOf(const Binding& binding, const QString& reason);
+    // With the binding's own message for the fault (%1 control, %2 text) when it has one.
+    static BindRefusal refusalOf(const Binding& binding, const QString& reason, const QString& pattern,
+                                 const QString& text);
 
     QPointer<QWidget> root_;
     // Stable addresses: a page keeps pointers to its bindings.

@@ -476,7 +476,7 @@ void ModePage::bindFields()
     // Every control keeps its field's bytes until it is changed; the fill shows what it
     // can (a list item beyond the list as none, a number clamped into its spin edit).
     auto keep = [](Binding& b) -> Binding& {
-        b.keepsUnchanged = true;
+        b.keepsFilled = FilledKeeping::UntilTouched;
         b.keepsUnshown = false;
         return b;
     };
@@ -492,7 +492,7 @@ void ModePage::bindFields()
     for (const Field* f : tonnes) {
         Binding& b = keep(fields.bind(*f, ControlKind::NumberText));
         b.decimals = f->shown == Shown::Tonnes2 ? 2 : 1;
-        b.grouped = true;
+        b.groups = Groups::Shown;
         b.checksField = true;
     }
     for (const Field& f : layout.fields()) {

@@ -51,7 +51,7 @@ TEST_F(ServiceCalibration, ZeroFullScaleRecountAndLeave)
         ASSERT_TRUE(waitUntil([&] { return edit("eNol")->text() == QStringLiteral("5555"); }));
         EXPECT_EQ(edit("eNominal")->text(), QStringLiteral("6666"));
         EXPECT_EQ(edit("eDelta")->text(), QStringLiteral("1111"));
-        EXPECT_EQ(window->control<QLabel>("lRegim")->text(), QString::number(c.modeByte + 1));
+        EXPECT_EQ(control<QLabel>("lRegim")->text(), QString::number(c.modeByte + 1));
         EXPECT_EQ(spin("eNeed")->value(), 10.0);
 
         // The device takes its current code as the sensor's zero, then its full scale.
@@ -173,7 +173,7 @@ TEST_F(ServiceCalibration, DeviceErrorShownAndCapturesRefused)
     open(Build::Zudu4);
     setModeBlock(1, {5.0f, 0.0f, 0.0f, 0.0f});
     enterAndShow(0, {1000, 0, 0, 0}, 1, 5);
-    ASSERT_TRUE(waitUntil([&] { return window->control<QLabel>("Label1")->text() == QStringLiteral("E-5"); }));
+    ASSERT_TRUE(waitUntil([&] { return control<QLabel>("Label1")->text() == QStringLiteral("E-5"); }));
     QTest::mouseClick(button("bNol"), Qt::LeftButton);
     QTest::mouseClick(button("bNominal"), Qt::LeftButton);
     EXPECT_FALSE(window->requests().zero);
@@ -191,11 +191,11 @@ TEST_F(ServiceCalibration, ChoiceAlternatesBetweenThePresentSensors)
     open(Build::Zudu4);
     setModeBlock(1, {0.0f, 5.0f, 0.0f, 7.5f});
     enterAndShow(0, {100, 200, 300, 400});
-    ASSERT_TRUE(waitUntil([&] { return window->control<QLabel>("Label1")->text() == QStringLiteral("1  Д2:200"); }));
+    ASSERT_TRUE(waitUntil([&] { return control<QLabel>("Label1")->text() == QStringLiteral("1  Д2:200"); }));
     const char* expected[] = {"1  Д4:400", "1  Д2:200", "1  Д4:400"};
     for (const char* text : expected) {
         QTest::mouseClick(button("bVibor"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return window->control<QLabel>("Label1")->text() == QString::fromUtf8(text); }))
+        ASSERT_TRUE(waitUntil([&] { return control<QLabel>("Label1")->text() == QString::fromUtf8(text); }))
             << text;
     }
     window->close();
@@ -318,7 +318,7 @@ TEST_F(ServiceCalibration, ModeNotConfiguredShowsE13AndTheCycleRuns)
     sim->setStatus(statusRecord(0, {1000, 0, 0, 0}));
     window->enterServiceMode();
     EXPECT_FALSE(window->entryFailed());
-    EXPECT_EQ(window->control<QLabel>("Label1")->text(), QStringLiteral("E - 13"));
+    EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("E - 13"));
     EXPECT_TRUE(window->cycleTimer()->isActive());
     window->close();
 }
@@ -329,11 +329,11 @@ TEST_F(ServiceCalibration, ChangedModeRunsTheEntryAgain)
     setModeBlock(1, {5.0f, 0.0f, 0.0f, 0.0f});
     setModeBlock(2, {0.0f, 6.0f, 0.0f, 0.0f});
     enterAndShow(0, {1000, 2000, 0, 0});
-    ASSERT_TRUE(waitUntil([&] { return window->control<QLabel>("Label1")->text() == QStringLiteral("1  Д1:1000"); }));
+    ASSERT_TRUE(waitUntil([&] { return control<QLabel>("Label1")->text() == QStringLiteral("1  Д1:1000"); }));
     sim->setStatus(statusRecord(1, {1000, 2000, 0, 0}));
-    ASSERT_TRUE(waitUntil([&] { return window->control<QLabel>("Label1")->text() == QStringLiteral("2  Д2:2000"); }));
+    ASSERT_TRUE(waitUntil([&] { return control<QLabel>("Label1")->text() == QStringLiteral("2  Д2:2000"); }));
     EXPECT_EQ(window->state().activeMode, 1);
-    EXPECT_EQ(window->control<QLabel>("lRegim")->text(), QStringLiteral("2"));
+    EXPECT_EQ(control<QLabel>("lRegim")->text(), QStringLiteral("2"));
     const auto block2 = QByteArray::fromHex("0B010200000000" "75" "0D0A");
     const auto f = frames();
     EXPECT_TRUE(std::find(f.begin(), f.end(), block2) != f.end());

@@ -282,7 +282,7 @@ TEST_P(ServiceDrop, TheDeviceEndsOutsideServiceMode)
             case Point::RecountWrite:
             case Point::SensitivityWrite:
                 armDrop();
-                w->control<QDoubleSpinBox>("eFakt")->setValue(c.point == Point::RecountWrite ? 8.0 : 2.5);
+                findControl<QDoubleSpinBox>(*w, "eFakt")->setValue(c.point == Point::RecountWrite ? 8.0 : 2.5);
                 w->requests().recount = true;
                 break;
             case Point::CloseLeave:

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "controls.h"
 #include "service/calibrationwindow.h"
 #include "fixtures.h"
 #include "profile/profile.h"
@@ -137,12 +138,19 @@ protected:
         return waitUntil([&] { return int(sim->requests().size()) >= count; }, timeoutMs);
     }
 
-    QDoubleSpinBox* spin(const char* name) const { return window->control<QDoubleSpinBox>(name); }
-    QLineEdit* edit(const char* name) const { return window->control<QLineEdit>(name); }
-    QToolButton* button(const char* name) const { return window->control<QToolButton>(name); }
+    // The window's controls by their object names; nullptr when absent.
+    template <class T = QWidget> T* control(const QString& name) const
+    {
+        const QList<T*> own = ownChildren<T>(*window, name);
+        return own.isEmpty() ? nullptr : own.front();
+    }
+    template <class T = QWidget> T* control(const char* name) const { return control<T>(QString::fromLatin1(name)); }
+    QDoubleSpinBox* spin(const char* name) const { return control<QDoubleSpinBox>(name); }
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
+    QToolButton* button(const char* name) const { return control<QToolButton>(name); }
     QCheckBox* relayBox(int k) const
     {
-        return window->control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k));
+        return control<QCheckBox>(QStringLiteral("sCheckBox%1").arg(k));
     }
 
     QTemporaryDir dir;

@@ -63,8 +63,8 @@ TEST_F(ServiceFrames, EntryTicksAndLeavePerBuild)
         std::vector<QByteArray> got = frames();
         got.resize(std::size_t(ticks));
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(window->control<QLabel>("Label1")->text(), QStringLiteral("1  Д2:16100"));
-        EXPECT_EQ(window->control<QLabel>("lRegim")->text(), QStringLiteral("1"));
+        EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("1  Д2:16100"));
+        EXPECT_EQ(control<QLabel>("lRegim")->text(), QStringLiteral("1"));
 
         sim->clearRecord();
         window->close();

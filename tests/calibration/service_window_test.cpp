@@ -38,7 +38,7 @@ TEST_F(ServiceWindow, ControlsByNameAndText)
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
-        QWidget* w = window->control(c.name);
+        QWidget* w = control(c.name);
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(w->metaObject()->className(), c.className);
         if (auto* b = qobject_cast<QToolButton*>(w); b && c.text)
@@ -51,8 +51,8 @@ TEST_F(ServiceWindow, ControlsByNameAndText)
     EXPECT_TRUE(edit("eNominal")->isReadOnly());
     EXPECT_FALSE(button("bPeres4et")->isEnabled());
     EXPECT_EQ(button("bPeres4et")->toolTip(), QStringLiteral("Выполнить пересчёт Qном"));
-    EXPECT_EQ(window->control<QLabel>("Label1")->font().pixelSize(), 48);
-    EXPECT_TRUE(window->control<QLabel>("Label1")->font().bold());
+    EXPECT_EQ(control<QLabel>("Label1")->font().pixelSize(), 48);
+    EXPECT_TRUE(control<QLabel>("Label1")->font().bold());
 
     QStringList groups;
     for (auto* g : window->findChildren<QGroupBox*>())

@@ -551,25 +551,5 @@ TEST(PipelayerCalibrationProgram, OnlyThePipelayerBuildCalibratesWithItsVariant)
     EXPECT_GE(checked.size(), 2u);
 }
 
-TEST(PipelayerCalibrationRules, PanelsAndLiveText)
-{
-    EXPECT_EQ(pipelayerPanels(0), (PipelayerPanels{true, false, true, false}));
-    EXPECT_EQ(pipelayerPanels(2), (PipelayerPanels{false, false, true, false}));
-    EXPECT_EQ(pipelayerPanels(3), (PipelayerPanels{false, true, false, false}));
-    EXPECT_EQ(pipelayerLiveText(0, 9, 0, 12345), "1  Д1:12345");
-    EXPECT_EQ(pipelayerLiveText(0x0100, 7, 3, 65535), "E-7  Д4:65535");
-    EXPECT_EQ(pipelayerLiveText(1, 255, 2, 0), "E-255  Д3:0");
-
-    struct FloatCase {
-        float value;
-        bool shown;
-    };
-    for (const FloatCase c : {FloatCase{2.5f, true}, FloatCase{0.0f, true}, FloatCase{999999.0f, true},
-                              FloatCase{1e7f, false}, FloatCase{-0.5f, false},
-                              FloatCase{std::numeric_limits<float>::quiet_NaN(), false},
-                              FloatCase{-std::numeric_limits<float>::infinity(), false}})
-        EXPECT_EQ(shownFloat(c.value, 0.0, 999999.0).shown, c.shown) << c.value;
-}
-
 } // namespace
 } // namespace luva

@@ -4,11 +4,14 @@
 // reach corrections and the fit editor.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
@@ -18,8 +21,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "bytes.h"
 #include "pipelayer/fiteditor.h"
@@ -148,7 +153,7 @@ protected:
     {
         ScriptedUi ui;
         ui.expectMessage(message);
-        page->applyButton()->click();
+        control<QPushButton>("bbRegSet")->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     QByteArray cached() const { return session->store->bytes(BlockId::Mode1); }
@@ -177,20 +182,20 @@ TEST_F(PipelayerPageTest, ReadsAndWritesBlockOneWithItsFramesAndGivesItBackUncha
         EXPECT_EQ(window->currentSheet(), QStringLiteral("tsRegim"));
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Изменение параметров"));
         ASSERT_EQ(cached(), device);
-        EXPECT_FALSE(page->writeButton()->isEnabled());
+        EXPECT_FALSE(control<QPushButton>("sBitBtn7")->isEnabled());
 
         apply();
         EXPECT_TRUE(cached() == device) << firstDifference(cached(), device);
-        ASSERT_TRUE(page->writeButton()->isEnabled());
+        ASSERT_TRUE(control<QPushButton>("sBitBtn7")->isEnabled());
         sim->clearRecord();
-        page->writeButton()->click();
+        control<QPushButton>("sBitBtn7")->click();
         ASSERT_EQ(sim->requests().size(), 1u);
         const sim::ReceivedRequest w = sim->requests()[0];
         EXPECT_EQ(w.bytes, hex("0B 02 01 00 02 31 02 60 0D 0A"));
         const QByteArray payload = device + kNameField;
         EXPECT_EQ(w.packet.toHex(' '), (payload + char(referenceCrc8(payload)) + hex("0D 0A")).toHex(' '));
         EXPECT_EQ(sim->block(1), device);
-        EXPECT_FALSE(page->writeButton()->isEnabled());
+        EXPECT_FALSE(control<QPushButton>("sBitBtn7")->isEnabled());
     }
 }
 
@@ -210,18 +215,18 @@ TEST_F(PipelayerPageTest, FillShowsTheBlockAndAnApplyStoresTheHookAndTheForcedBi
     EXPECT_EQ(control<QSpinBox>("StopUnload")->value(), -2);
     EXPECT_EQ(control<QSpinBox>("NullDown")->value(), -4);
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("eTenzo")->value(), 100.25);
-    QTableWidget* loads = page->loadGrid();
+    QTableWidget* loads = control<QTableWidget>("sgVylet");
     EXPECT_EQ(cell(loads, 0, 0), QStringLiteral("0"));
     EXPECT_EQ(cell(loads, 4, 1), QStringLiteral("50,0"));
     EXPECT_EQ(cell(loads, 4, 2), QStringLiteral("8,5"));
     EXPECT_EQ(cell(loads, 15, 1), QStringLiteral("0,0"));
-    QTableWidget* corrections = page->correctionGrid();
+    QTableWidget* corrections = control<QTableWidget>("sgDeltaL");
     EXPECT_EQ(cell(corrections, 2, 0), QStringLiteral("6"));
     EXPECT_EQ(cell(corrections, 2, 1), QStringLiteral("0,20358"));
-    EXPECT_FALSE(page->correctionButton()->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("bbCalcCorrForBoom")->isEnabled());
     // Five points and the curve: rows 1 and 2, then ten steps to 50 m.
-    EXPECT_EQ(page->chart()->curve().points.size(), 5u);
-    EXPECT_EQ(page->chart()->curve().line.size(), 12u);
+    EXPECT_EQ(control<LoadChartView>("chrGruz")->curve().points.size(), 5u);
+    EXPECT_EQ(control<LoadChartView>("chrGruz")->curve().line.size(), 12u);
 
     apply();
     QByteArray expected = writtenOutBlock();
@@ -272,28 +277,28 @@ TEST_F(PipelayerPageTest, AnErasedDeviceShowsBlanksOnceAndCanBeConfigured)
                         "пустыми: задайте их перед применением режима."));
     EXPECT_EQ(text("eSumGruz"), QString());
     EXPECT_EQ(text("eCoefMode"), QString());
-    EXPECT_EQ(cell(page->loadGrid(), 0, 1), QString());
+    EXPECT_EQ(cell(control<QTableWidget>("sgVylet"), 0, 1), QString());
     EXPECT_EQ(control<QDoubleSpinBox>("eTenzo")->text().trimmed(), QString());
-    EXPECT_TRUE(page->chart()->curve().points.empty());
+    EXPECT_TRUE(control<LoadChartView>("chrGruz")->curve().points.empty());
 
     // Nothing blank is packed: the apply names the first blank and stores nothing.
     apply(kApplyFailed + QStringLiteral("\nПоле «eDlinaStr»: «» не число."));
     EXPECT_EQ(cached(), erased);
-    EXPECT_FALSE(page->writeButton()->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("sBitBtn7")->isEnabled());
 
     // Everything entered, both coefficient sets included.
     for (const char* edit : {"eSumGruz", "eDlinaStr", "eAxisOffset", "eAxisHight", "eKGMa", "eKGMb", "eKGMc",
                              "eLmin", "eLmax", "eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
         type(edit, QStringLiteral("1"));
-    page->coefficientTabs()->setCurrentIndex(1);
+    control<QTabBar>("TabControl2")->setCurrentIndex(1);
     for (const char* edit : {"eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
         type(edit, QStringLiteral("2"));
     for (int r = 0; r < 16; ++r)
         for (int c : {1, 2})
-            setCell(page->loadGrid(), r, c, QStringLiteral("0"));
+            setCell(control<QTableWidget>("sgVylet"), r, c, QStringLiteral("0"));
     control<QDoubleSpinBox>("eTenzo")->setValue(100);
     // The offset was typed: the apply computes the corrections.
-    ASSERT_TRUE(page->correctionButton()->isEnabled());
+    ASSERT_TRUE(control<QPushButton>("bbCalcCorrForBoom")->isEnabled());
     apply();
     const QByteArray b = cached();
     std::vector<int> floats;
@@ -313,34 +318,225 @@ TEST_F(PipelayerPageTest, AnErasedDeviceShowsBlanksOnceAndCanBeConfigured)
     EXPECT_EQ(b.mid(261), erased.mid(261)); // bytes no field owns as read
 }
 
+// ---- Round trips control by control -------------------------------------------------------
+
+// Every byte outside `owned` as before, and at least one inside changed.
+void expectOnlyChanged(const QByteArray& before, const QByteArray& after, const std::vector<std::pair<int, int>>& owned)
+{
+    ASSERT_EQ(after.size(), before.size());
+    bool changed = false;
+    for (int i = 0; i < before.size(); ++i) {
+        const bool own = std::any_of(owned.begin(), owned.end(),
+                                     [i](const auto& o) { return i >= o.first && i < o.first + o.second; });
+        if (own)
+            changed = changed || after[i] != before[i];
+        else
+            EXPECT_EQ(std::uint8_t(after[i]), std::uint8_t(before[i])) << "byte " << i;
+    }
+    EXPECT_TRUE(changed);
+}
+
+// The simulator's block, and a device never set up once configured through the page:
+// filled and applied back it gives the same 528 bytes, and one control changed changes
+// exactly the bytes of its field; in the C and the Russian locale.
+TEST_F(PipelayerPageTest, OneControlChangedChangesExactlyItsBytes)
+{
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<int, int>> bytes;
+    };
+    auto number = [](const char* whole, const char* fraction) {
+        return QString::fromLatin1(whole) + QLocale().decimalPoint() + QString::fromLatin1(fraction);
+    };
+    const std::vector<Change> changes{
+        {"eSumGruz", [&] { type("eSumGruz", number("41", "5")); }, {{2, 4}}},
+        {"eDlinaStr", [&] { type("eDlinaStr", number("13", "25")); }, {{87, 4}}},
+        {"eAxisHight", [&] { type("eAxisHight", number("2", "75")); }, {{95, 4}}},
+        {"eKGMb", [&] { type("eKGMb", number("-3", "5")); }, {{55, 4}}},
+        {"eLmax", [&] { type("eLmax", number("12", "75")); }, {{103, 4}}},
+        {"eCoefOpMiddle of the crane", [&] { type("eCoefOpMiddle", number("0", "7")); }, {{14, 4}}},
+        {"eCoefOpUp of the column",
+         [&] {
+             control<QTabBar>("TabControl2")->setCurrentIndex(1);
+             type("eCoefOpUp", number("0", "6"));
+         },
+         {{34, 4}}},
+        {"CycleEnd",
+         [&] {
+             auto* s = control<QSpinBox>("CycleEnd");
+             s->setValue(s->value() == 5 ? 6 : 5);
+         },
+         {{46, 1}}},
+        {"Sound", [&] { control<QCheckBox>("Sound")->toggle(); }, {{49, 1}}},
+        {"NaprTenzo",
+         [&] {
+             for (QRadioButton* r : control<QGroupBox>("NaprTenzo")->findChildren<QRadioButton*>())
+                 if (!r->isChecked()) {
+                     r->setChecked(true);
+                     break;
+                 }
+         },
+         {{49, 1}}},
+        {"eTenzo", [&] { control<QDoubleSpinBox>("eTenzo")->setValue(123.5); }, {{257, 4}}},
+        {"sgVylet load 3", [&] { setCell(control<QTableWidget>("sgVylet"), 2, 2, number("7", "25")); }, {{129, 4}}},
+        {"sgDeltaL 12 degrees", [&] { setCell(control<QTableWidget>("sgDeltaL"), 4, 1, number("0", "3")); },
+         {{79, 4}}},
+    };
+    auto checkDevice = [&] {
+        const QByteArray device = sim->block(1);
+        read();
+        apply();
+        EXPECT_TRUE(cached() == device) << firstDifference(cached(), device);
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.what);
+            read();
+            control<QTabBar>("TabControl2")->setCurrentIndex(0);
+            c.change();
+            apply();
+            expectOnlyChanged(device, cached(), c.bytes);
+        }
+    };
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        restartSimulator({.statusSize = 32, .modes = sim::ModeContent::Pipelayer});
+        openWindow();
+        {
+            SCOPED_TRACE("the simulator's block");
+            checkDevice();
+        }
+
+        // A device never set up: everything entered once, written, then read again.
+        sim->setBlock(1, QByteArray(528, '\xFF'));
+        read(QStringLiteral("В приборе не заданы некоторые значения режима (прибор не настраивался). Они оставлены "
+                            "пустыми: задайте их перед применением режима."));
+        for (const char* edit : {"eSumGruz", "eDlinaStr", "eAxisOffset", "eAxisHight", "eKGMa", "eKGMb", "eKGMc",
+                                 "eLmin", "eLmax", "eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
+            type(edit, QStringLiteral("1"));
+        control<QTabBar>("TabControl2")->setCurrentIndex(1);
+        for (const char* edit : {"eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
+            type(edit, QStringLiteral("2"));
+        for (int r = 0; r < 16; ++r)
+            for (int c : {1, 2})
+                setCell(control<QTableWidget>("sgVylet"), r, c, QStringLiteral("0"));
+        control<QDoubleSpinBox>("eTenzo")->setValue(100);
+        apply();
+        control<QPushButton>("sBitBtn7")->click();
+        ASSERT_EQ(sim->block(1), cached());
+        EXPECT_EQ(sim->block(1).mid(261), QByteArray(267, '\xFF'));
+        {
+            SCOPED_TRACE("a device never set up");
+            checkDevice();
+        }
+    }
+}
+
+// A coefficient typed over and typed back to what the fill showed stores the value it
+// was filled from, not the one typed in between.
+TEST_F(PipelayerPageTest, ACoefficientTypedBackStoresWhatItShows)
+{
+    sim->setBlock(1, writtenOutBlock());
+    read();
+    type("eCoefOpBack", QStringLiteral("0,5"));
+    apply();
+    EXPECT_EQ(cached().mid(10, 4), hex("00 00 00 3F"));
+    type("eCoefOpBack", QStringLiteral("0,95"));
+    apply();
+    EXPECT_EQ(cached().mid(10, 4), hex("33 33 73 3F"));
+    // and the same through a switch of the tabs
+    type("eCoefOpBack", QStringLiteral("0,5"));
+    control<QTabBar>("TabControl2")->setCurrentIndex(1);
+    control<QTabBar>("TabControl2")->setCurrentIndex(0);
+    EXPECT_EQ(text("eCoefOpBack"), QStringLiteral("0,5"));
+    type("eCoefOpBack", QStringLiteral("0,95"));
+    apply();
+    EXPECT_EQ(cached().mid(10, 4), hex("33 33 73 3F"));
+}
+
+// With several faults at once the message names the first the page checks: the
+// edits above the coefficients, the coefficients, eTenzo, the grids; then, among
+// values the block refuses, the first in the block's order.
+TEST_F(PipelayerPageTest, OfSeveralFaultsTheFirstCheckedIsNamed)
+{
+    sim->setBlock(1, writtenOutBlock());
+    auto messageOf = [&](const std::function<void()>& faults) {
+        read();
+        faults();
+        ScriptedUi ui;
+        ui.expectMessage();
+        control<QPushButton>("bbRegSet")->click();
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(cached(), writtenOutBlock());
+        return ui.shown().empty() ? QString() : ui.shown().back().text;
+    };
+    auto blankTenzo = [&] {
+        auto* s = control<QDoubleSpinBox>("eTenzo");
+        s->setValue(s->minimum());
+    };
+    EXPECT_EQ(messageOf([&] {
+                  type("eCoefMode", QStringLiteral("y"));
+                  type("eDlinaStr", QStringLiteral("x"));
+              }),
+              kApplyFailed + QStringLiteral("\nПоле «eDlinaStr»: «x» не число."));
+    EXPECT_EQ(messageOf([&] {
+                  type("eCoefMode", QStringLiteral("y"));
+                  blankTenzo();
+              }),
+              kApplyFailed + QStringLiteral("\nОдин из коэффициентов введён не верно."));
+    EXPECT_EQ(messageOf([&] {
+                  blankTenzo();
+                  setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("z"));
+              }),
+              kApplyFailed + QStringLiteral("\nПоле «eTenzo»: «» не число."));
+    EXPECT_EQ(messageOf([&] { type("eSumGruz", QStringLiteral("1e39")); }),
+              kApplyFailed + QStringLiteral("\nПоле «eSumGruz»: «1e39» вне диапазона."));
+    // Refused by the block: the crane's capacity before the boom and the grid.
+    const QString capacity = messageOf([&] { type("eSumGruz", QStringLiteral("-1")); });
+    EXPECT_TRUE(capacity.startsWith(kApplyFailed + QStringLiteral("\nПоле «"))) << capacity.toStdString();
+    EXPECT_EQ(messageOf([&] {
+                  setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("1e39"));
+                  type("eDlinaStr", QStringLiteral("-2"));
+                  type("eSumGruz", QStringLiteral("-1"));
+              }),
+              capacity);
+    const QString cell = messageOf([&] { setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("1e39")); });
+    EXPECT_NE(cell, capacity);
+    EXPECT_EQ(messageOf([&] {
+                  setCell(control<QTableWidget>("sgVylet"), 1, 1, QStringLiteral("1e39"));
+                  setCell(control<QTableWidget>("sgDeltaL"), 1, 1, QStringLiteral("1e39"));
+              }),
+              messageOf([&] { setCell(control<QTableWidget>("sgDeltaL"), 1, 1, QStringLiteral("1e39")); }));
+}
+
 // ---- Writes that do not go through --------------------------------------------------------
 
 TEST_F(PipelayerPageTest, AfterAFailedReadNothingIsAppliedOrWritten)
 {
     read();
     apply();
-    ASSERT_TRUE(page->writeButton()->isEnabled());
+    ASSERT_TRUE(control<QPushButton>("sBitBtn7")->isEnabled());
     sim->addFault({CMD_READ_BLOCK, 1, -1}, {sim::FaultKind::NoReply});
     read(QStringLiteral(
         "Режим не загружен! Повторите действие ещё раз. Если не поможет, то перезапустите прибор ЛУВА."));
-    EXPECT_FALSE(page->content()->isEnabled());
+    EXPECT_FALSE(page->showsDeviceData());
     EXPECT_EQ(cached(), QByteArray(528, '\0'));
     // the page marks that its controls hold no device data
     ASSERT_TRUE(window->noDeviceDataMark()->isVisibleTo(window.get()));
     EXPECT_EQ(window->noDeviceDataMark()->text(), QStringLiteral("Режим не загружен! Повторите действие ещё раз."));
     sim->clearRecord();
-    EXPECT_FALSE(page->applyButton()->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("bbRegSet")->isEnabled());
     {
         ScriptedUi ui;
         ui.expectError(QStringLiteral("Режим не загружен! Повторите действие ещё раз."));
         ui.expectError(QStringLiteral(
             "Данные не записаны: блок 1 не прочитан из прибора без ошибок. Прочитайте его ещё раз."));
         page->onApplyClicked(); // as if the button could be pressed
-        page->writeButton()->click();
+        control<QPushButton>("sBitBtn7")->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_EQ(sim->requestCount(), 0);
-    EXPECT_TRUE(page->writeButton()->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("sBitBtn7")->isEnabled());
 
     // A CRC mismatch: the journal page, the caption, the same refusals.
     sim->addFault({CMD_READ_BLOCK, 1, -1}, {sim::FaultKind::WrongCrc});
@@ -365,18 +561,18 @@ TEST_F(PipelayerPageTest, AWriteThatFailsIsReportedAndCanBeRepeated)
         sim->addFault({CMD_WRITE_BLOCK, 1, -1}, {c.fault});
         ScriptedUi ui;
         ui.expectError(c.message ? QString::fromUtf8(c.message) : QString());
-        page->writeButton()->click();
+        control<QPushButton>("sBitBtn7")->click();
         EXPECT_EQ(ui.pending(), 0);
         ASSERT_FALSE(ui.shown().empty());
         if (!c.message)
             EXPECT_TRUE(ui.shown().back().text.startsWith(
                 QStringLiteral("Данные блока 1 переданы в прибор, но подтверждение записи не получено.")));
-        EXPECT_TRUE(page->writeButton()->isEnabled());
+        EXPECT_TRUE(control<QPushButton>("sBitBtn7")->isEnabled());
         session->link.disconnect();
         session->link.connectTo(kLoopback, sim->port());
     }
-    page->writeButton()->click();
-    EXPECT_FALSE(page->writeButton()->isEnabled());
+    control<QPushButton>("sBitBtn7")->click();
+    EXPECT_FALSE(control<QPushButton>("sBitBtn7")->isEnabled());
     EXPECT_EQ(sim->block(1), cached());
 }
 
@@ -386,7 +582,7 @@ TEST_F(PipelayerPageTest, CoefficientTabsKeepEachSet)
 {
     sim->setBlock(1, writtenOutBlock());
     read();
-    QTabBar* tabs = page->coefficientTabs();
+    QTabBar* tabs = control<QTabBar>("TabControl2");
     type("eCoefOpBack", QStringLiteral("0,5"));
     tabs->setCurrentIndex(1);
     EXPECT_EQ(text("eCoefMode"), QStringLiteral("1,1"));
@@ -420,8 +616,8 @@ TEST_F(PipelayerPageTest, ReachCorrectionsFollowTheOffsetButtonAndTheApply)
 {
     sim->setBlock(1, writtenOutBlock());
     read();
-    QPushButton* correction = page->correctionButton();
-    QTableWidget* grid = page->correctionGrid();
+    QPushButton* correction = control<QPushButton>("bbCalcCorrForBoom");
+    QTableWidget* grid = control<QTableWidget>("sgDeltaL");
     // The height has no change rule: the corrections stay stale.
     type("eAxisHight", QStringLiteral("0"));
     EXPECT_FALSE(correction->isEnabled());
@@ -464,19 +660,19 @@ TEST_F(PipelayerPageTest, TheFitEditorWorksOnCopiesAndHandsBackOnOk)
 {
     sim->setBlock(1, writtenOutBlock());
     read();
-    QTableWidget* pageGrid = page->loadGrid();
+    QTableWidget* pageGrid = control<QTableWidget>("sgVylet");
     struct Run {
         bool ok;
         QString ma;
     };
     for (const Run run : {Run{false, QStringLiteral("531,0")}, Run{true, QStringLiteral("16,0004")}}) {
         page->setEditorRunner([&](FitEditor& e) {
-            QTableWidget* grid = e.grid();
+            auto* grid = e.findChild<QTableWidget*>(QStringLiteral("sgMakeGruz"));
             EXPECT_EQ(grid->rowCount(), 16);
             EXPECT_EQ(grid->item(4, 1)->text(), QStringLiteral("50,0"));
             EXPECT_EQ(e.maText(), QStringLiteral("531,0"));
             e.findChild<QPushButton*>(QStringLiteral("bbClear"))->click();
-            EXPECT_TRUE(e.chart()->curve().points.empty());
+            EXPECT_TRUE(e.curve().points.empty());
             EXPECT_EQ(e.maText(), QStringLiteral("531,0"));
             // Fewer than three points: a message, nothing changes.
             grid->item(1, 1)->setText(QStringLiteral("2"));
@@ -496,19 +692,19 @@ TEST_F(PipelayerPageTest, TheFitEditorWorksOnCopiesAndHandsBackOnOk)
             e.findChild<QPushButton*>(QStringLiteral("bbCalc"))->click();
             EXPECT_EQ(e.maText(), QStringLiteral("16,0004"));
             EXPECT_EQ(e.mbText(), QStringLiteral("1,9997"));
-            EXPECT_EQ(e.chart()->curve().line.size(), 12u);
+            EXPECT_EQ(e.curve().line.size(), 12u);
             e.show();
             e.findChild<QPushButton*>(run.ok ? QStringLiteral("bbOk") : QStringLiteral("bbCancel"))->click();
             return e.result();
         });
-        page->editorButton()->click();
+        control<QPushButton>("bbMakeGruz")->click();
         EXPECT_EQ(text("eKGMa"), run.ma);
         EXPECT_EQ(cell(pageGrid, 1, 1), run.ok ? QStringLiteral("2") : QStringLiteral("20,0"));
         EXPECT_EQ(cell(pageGrid, 4, 2), run.ok ? QStringLiteral("0") : QStringLiteral("8,5"));
     }
     // The page's chart follows the new points and coefficients.
-    EXPECT_EQ(page->chart()->curve().points.size(), 4u);
-    EXPECT_EQ(page->chart()->curve().line.size(), 12u);
+    EXPECT_EQ(control<LoadChartView>("chrGruz")->curve().points.size(), 4u);
+    EXPECT_EQ(control<LoadChartView>("chrGruz")->curve().line.size(), 12u);
     apply();
     EXPECT_EQ(cached().mid(117, 8), hex("00 00 00 40 00 00 20 41"));     // (2, 10)
     EXPECT_FLOAT_EQ(floatAt(cached(), 51), 16.0004f);
@@ -526,15 +722,15 @@ TEST_F(PipelayerPageTest, ACoefficientThatIsNotANumberReachesTheErrorBox)
         e.findChild<QPushButton*>(QStringLiteral("bbOk"))->click();
         return e.result();
     });
-    const std::size_t before = page->chart()->curve().line.size();
+    const std::size_t before = control<LoadChartView>("chrGruz")->curve().line.size();
     {
         ScriptedUi ui;
         ui.expectError(QStringLiteral("«-» — не число."));
-        page->editorButton()->click();
+        control<QPushButton>("bbMakeGruz")->click();
         EXPECT_EQ(ui.pending(), 0);
     }
     EXPECT_EQ(text("eKGMa"), QStringLiteral("-"));
-    EXPECT_EQ(page->chart()->curve().line.size(), before);
+    EXPECT_EQ(control<LoadChartView>("chrGruz")->curve().line.size(), before);
     apply(kApplyFailed + QStringLiteral("\nПоле «eKGMa»: «-» не число."));
 }
 
@@ -557,13 +753,13 @@ TEST_F(PipelayerPageTest, TheReadAndTheWriteAnnounceTheirWords)
     ASSERT_TRUE(waitUntil([&] { return tool.bytes == "ZuDuStart"; }));
     read();
     // Neither the apply, the set switch, the correction nor the editor says a word.
-    page->coefficientTabs()->setCurrentIndex(1);
-    page->correctionButton()->setEnabled(true);
-    page->correctionButton()->click();
+    control<QTabBar>("TabControl2")->setCurrentIndex(1);
+    control<QPushButton>("bbCalcCorrForBoom")->setEnabled(true);
+    control<QPushButton>("bbCalcCorrForBoom")->click();
     page->setEditorRunner([](FitEditor& e) { return e.result(); });
-    page->editorButton()->click();
+    control<QPushButton>("bbMakeGruz")->click();
     apply();
-    page->writeButton()->click();
+    control<QPushButton>("sBitBtn7")->click();
     const QByteArray expected = "ZuDuStartZuDuRegim -1ZuDuWriteRegim";
     waitUntil([&] { return tool.bytes.size() >= expected.size(); }, 2000);
     EXPECT_EQ(tool.bytes, expected);
@@ -586,10 +782,10 @@ TEST_F(PipelayerPageTest, ThePageFitsTheWindowsWidthAndScrollsOnlyDownwards)
     EXPECT_LE(sheet->minimumSizeHint().width(), designedArea);
     EXPECT_GT(sheet->minimumSizeHint().height(), area->viewport()->height()); // it scrolls downwards
     // the thresholds lie below the chart; the apply stays in view under the page area
-    const int chartBottom = page->chart()->mapTo(sheet, QPoint(0, page->chart()->height())).y();
+    const int chartBottom = control<LoadChartView>("chrGruz")->mapTo(sheet, QPoint(0, control<LoadChartView>("chrGruz")->height())).y();
     EXPECT_GT(control<QSpinBox>("PrevStop")->mapTo(sheet, QPoint(0, 0)).y(), chartBottom);
-    EXPECT_FALSE(sheet->isAncestorOf(page->applyButton()));
-    EXPECT_GE(page->applyButton()->mapTo(window.get(), QPoint(0, 0)).y(),
+    EXPECT_FALSE(sheet->isAncestorOf(control<QPushButton>("bbRegSet")));
+    EXPECT_GE(control<QPushButton>("bbRegSet")->mapTo(window.get(), QPoint(0, 0)).y(),
               area->mapTo(window.get(), QPoint(0, area->height())).y());
     window->hide();
 }
@@ -624,7 +820,7 @@ TEST_F(PipelayerPageTest, ControlsCarryTheirNames)
                              "bbClear", "bbOk", "bbCancel"})
         EXPECT_NE(editor->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(editor->objectName(), QStringLiteral("fMakeGruz"));
-    EXPECT_EQ(page->coefficientTabs()->tabText(1), QStringLiteral("Колонна"));
+    EXPECT_EQ(control<QTabBar>("TabControl2")->tabText(1), QStringLiteral("Колонна"));
     EXPECT_EQ(control<QTabBar>("TabControl1")->count(), 0);
 }
 

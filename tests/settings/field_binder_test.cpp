@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -537,13 +538,13 @@ struct KeptPage {
         };
         binder.bind(kHoist, ControlKind::DecimalSpin).storedPerShown = 100.0;
         for (Binding& b : binder.bindings()) {
-            b.keepsUnchanged = true;
+            b.keepsFilled = FilledKeeping::UntilTouched;
             b.keepsUnshown = false;
         }
         for (const Field* f : {&kTonnes, &kWeight}) {
             Binding& b = *binder.find(*f);
             b.decimals = f->shown == Shown::Tonnes2 ? 2 : 1;
-            b.grouped = true;
+            b.groups = Groups::Shown;
             b.checksField = true;
         }
     }
@@ -682,6 +683,175 @@ TEST(FieldBinder, RefusesAControlOfAnotherKind)
     EXPECT_THROW(binder.bind(kText, ControlKind::Spin), std::logic_error);
     static constexpr Field kMissing = numberField("missing", "nowhere", 0, T::U8);
     EXPECT_THROW(binder.bind(kMissing, ControlKind::Spin), std::logic_error);
+}
+
+// ---- Grid cells, a decimal spin, a box of radio buttons, keeping by value -------------------
+
+constexpr Field kCellA = numberField("reachA", "grid", 0, T::F32, {0, 1000});
+constexpr Field kCellB = numberField("reachB", "grid", 4, T::F32);
+constexpr Field kDecimal = numberField("sensitivity", "decimal", 8, T::F32, {0, 9999});
+constexpr Field kDirection = Field{"down", "direction", 12, T::Bit, 0, 0, {}, Shown::Index};
+constexpr Field kValuePercent = numberField("percent", "percent", 13, T::S8, {0, 125});
+constexpr Field kOffset = numberField("offset", "offset", 14, T::F32);
+
+QString twoDecimals(double v) { return std::isfinite(v) ? QString::number(v, 'f', 2) : QString(); }
+
+// One control of each of these kinds; the edit and the cells keep what they showed.
+struct ValuePage {
+    QWidget root;
+    QTableWidget* grid = new QTableWidget(2, 2, &root);
+    QDoubleSpinBox* decimal = new QDoubleSpinBox(&root);
+    QGroupBox* direction = new QGroupBox(&root);
+    QButtonGroup* buttons = new QButtonGroup(direction);
+    QSpinBox* percent = new QSpinBox(&root);
+    QLineEdit* offset = new QLineEdit(&root);
+    FieldBinder binder{&root};
+    Binding* cellA = nullptr;
+    Binding* spin = nullptr;
+
+    ValuePage()
+    {
+        grid->setObjectName(QStringLiteral("grid"));
+        grid->setItem(0, 1, new QTableWidgetItem); // (1, 1) has none until the fill
+        decimal->setObjectName(QStringLiteral("decimal"));
+        decimal->setDecimals(2);
+        decimal->setRange(-1, 9999); // one step below the field: no number
+        decimal->setSpecialValueText(QStringLiteral(" "));
+        direction->setObjectName(QStringLiteral("direction"));
+        for (int i = 0; i < 2; ++i)
+            buttons->addButton(new QRadioButton(direction), i);
+        percent->setObjectName(QStringLiteral("percent"));
+        percent->setRange(0, 100);
+        offset->setObjectName(QStringLiteral("offset"));
+        cellA = &binder.bind(kCellA, ControlKind::TableCell);
+        cellA->row = 0;
+        cellA->column = 1;
+        cellA->showReal = twoDecimals;
+        cellA->keepsFilled = FilledKeeping::WhileShownAsFilled;
+        cellA->unreadableText = QStringLiteral("Поле «%1»: «%2» не число.");
+        Binding& cellB = binder.bind(kCellB, ControlKind::TableCell);
+        cellB.row = 1;
+        cellB.column = 1;
+        Binding& d = binder.bind(kDecimal, ControlKind::DecimalSpin);
+        d.keepsFilled = FilledKeeping::WhileShownAsFilled;
+        d.keepsUnshown = false;
+        d.unreadableText = QStringLiteral("«%1» пусто");
+        binder.bind(kDirection, ControlKind::RadioGroup);
+        spin = &binder.bind(kValuePercent, ControlKind::Spin);
+        spin->keepsFilled = FilledKeeping::WhileShownAsFilled;
+        Binding& o = binder.bind(kOffset, ControlKind::NumberText);
+        o.showReal = twoDecimals;
+        o.keepsFilled = FilledKeeping::WhileShownAsFilled;
+        o.groups = Groups::Typed;
+        o.accepted = Range(-100, 100);
+        o.outsideText = QStringLiteral("%1: %2 слишком велико");
+    }
+};
+
+// 1.23456f, 7.5f, 12.345678f, bit 0 set, 120 %, 3.14159f; four bytes no field owns.
+const char* kValueBytes = "10 06 9E 3F 00 00 F0 40 17 87 45 41 01 78 D0 0F 49 40 A5 A5 A5 A5";
+
+TEST(FieldBinderValues, CellsSpinsAndRadioBoxesFillAndGiveBackTheBytes)
+{
+    for (const QLocale& locale : pageLocales()) {
+        const LocaleScope scope(locale);
+        SCOPED_TRACE(localeName(locale));
+        ValuePage page;
+        const QByteArray read = hex(kValueBytes);
+        std::vector<QString> unshown;
+        for (const Binding* b : page.binder.fill(read))
+            unshown.push_back(b->control->objectName());
+        EXPECT_EQ(unshown, std::vector<QString>{QStringLiteral("percent")});
+        EXPECT_EQ(page.grid->item(0, 1)->text(), QStringLiteral("1.23"));
+        ASSERT_NE(page.grid->item(1, 1), nullptr); // made by the fill
+        EXPECT_EQ(page.grid->item(1, 1)->text(), singleText(7.5));
+        EXPECT_DOUBLE_EQ(page.decimal->value(), 12.35);
+        EXPECT_EQ(page.buttons->checkedId(), 1);
+        EXPECT_EQ(page.percent->value(), 100);
+        EXPECT_EQ(page.offset->text(), QStringLiteral("3.14"));
+        // What the fill showed, rounded or clamped, stores the bytes it came from.
+        QByteArray back = read;
+        const BindRefusal refusal = page.binder.apply(back);
+        ASSERT_TRUE(refusal.ok()) << refusal.message.toStdString();
+        EXPECT_EQ(back.toHex(' '), read.toHex(' '));
+
+        // Changed away and back, each still counts as untouched.
+        page.grid->item(0, 1)->setText(QStringLiteral("5"));
+        page.grid->item(0, 1)->setText(QStringLiteral("1.23"));
+        page.decimal->setValue(3);
+        page.decimal->setValue(12.35);
+        page.percent->setValue(50);
+        page.percent->setValue(100);
+        page.offset->setText(QStringLiteral("3.14"));
+        ASSERT_TRUE(page.binder.apply(back).ok());
+        EXPECT_EQ(back.toHex(' '), read.toHex(' '));
+        EXPECT_EQ(FieldBinder::readNumber(*page.cellA), double(1.23456f));
+
+        // Edited, each stores what it shows.
+        page.grid->item(0, 1)->setText(QStringLiteral("2,5"));
+        page.decimal->setValue(100.25);
+        page.buttons->button(0)->setChecked(true);
+        page.percent->setValue(99);
+        page.offset->setText(QStringLiteral("-2.5"));
+        ASSERT_TRUE(page.binder.apply(back).ok());
+        EXPECT_EQ(back.toHex(' '), hex("00 00 20 40 00 00 F0 40 00 80 C8 42 00 63 00 00 20 C0 A5 A5 A5 A5").toHex(' '));
+        EXPECT_EQ(FieldBinder::readNumber(*page.cellA), 2.5);
+    }
+}
+
+TEST(FieldBinderValues, AnErasedFloatShowsBlankAndIsRefusedUntilEntered)
+{
+    ValuePage page;
+    const QByteArray read = hex("FF FF FF FF FF FF FF FF FF FF FF FF 00 50 FF FF FF FF A5 A5 A5 A5");
+    page.binder.fill(read);
+    EXPECT_EQ(page.grid->item(0, 1)->text(), QString());
+    EXPECT_EQ(page.decimal->text(), QStringLiteral(" ")); // its minimum
+    EXPECT_EQ(page.offset->text(), QString());
+    EXPECT_EQ(FieldBinder::readNumber(*page.cellA), std::nullopt);
+    // The cells and the edit left blank keep their bytes; the decimal spin keeps none.
+    QByteArray back = read;
+    BindRefusal refusal = page.binder.apply(back);
+    EXPECT_EQ(refusal.control, QStringLiteral("decimal"));
+    EXPECT_EQ(refusal.message, QStringLiteral("«decimal» пусто"));
+    EXPECT_EQ(back, read);
+    page.decimal->setValue(5);
+    ASSERT_TRUE(page.binder.apply(back).ok());
+    EXPECT_EQ(back.toHex(' '), hex("FF FF FF FF FF FF FF FF 00 00 A0 40 00 50 FF FF FF FF A5 A5 A5 A5").toHex(' '));
+    // A cell that keeps nothing must be entered.
+    page.cellA->keepsUnshown = false;
+    refusal = page.binder.apply(back);
+    EXPECT_EQ(refusal.control, QStringLiteral("grid"));
+    EXPECT_EQ(refusal.message, QStringLiteral("Поле «grid»: «» не число."));
+    page.grid->item(0, 1)->setText(QStringLiteral("1"));
+    ASSERT_TRUE(page.binder.apply(back).ok());
+    EXPECT_EQ(back.mid(0, 4).toHex(' '), "00 00 80 3f");
+}
+
+TEST(FieldBinderValues, GroupsAndTheOwnMessageOfANumberBeyondWhatIsAccepted)
+{
+    ValuePage page;
+    const QByteArray read = hex(kValueBytes);
+    page.binder.fill(read);
+    // Grouped digits are skipped where the binding allows them.
+    page.offset->setText(QStringLiteral("1 000"));
+    QByteArray back = read;
+    const BindRefusal refusal = page.binder.apply(back);
+    EXPECT_EQ(refusal.control, QStringLiteral("offset"));
+    EXPECT_EQ(refusal.message, QStringLiteral("offset: 1 000 слишком велико"));
+    EXPECT_EQ(back, read);
+    page.offset->setText(QStringLiteral("-2 0"));
+    EXPECT_FALSE(page.binder.apply(back).ok());
+}
+
+TEST(FieldBinderValues, ARadioBoxNeedsItsButtonGroup)
+{
+    QWidget root;
+    auto* box = new QGroupBox(&root);
+    box->setObjectName(QStringLiteral("direction"));
+    FieldBinder binder(&root);
+    EXPECT_THROW(binder.bind(kDirection, ControlKind::RadioGroup), std::logic_error);
+    new QButtonGroup(box);
+    EXPECT_NO_THROW(binder.bind(kDirection, ControlKind::RadioGroup));
 }
 
 } // namespace
