@@ -373,7 +373,9 @@ int DeviceLink::receiveDirect(char* dest, int n)
         pollfd p {int(fd), POLLIN, 0};
         const auto left
             = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int ready = ::poll(&p, 1, int(std::max<decltype(left)>(left, 0)));
+        // a negative time-out waits without end, as the socket's own wait does
+        const int ready
+            = ::poll(&p, 1, readTimeoutMs_ < 0 ? -1 : int(std::max<decltype(left)>(left, 0)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
