@@ -5,7 +5,7 @@
 // block, the round trip measured right before and after each download by a minimal
 // blocking client on a connection of its own to the same simulator, its requests as far
 // apart as the download's (ratio; ratio_b2b against requests back to back). And what
-// one failed try of a block costs.
+// the data file's save and one failed try of a block cost.
 #include <benchmark/benchmark.h>
 
 #include "benchmain.h"
@@ -233,6 +233,33 @@ void BM_BlockWait(benchmark::State& state)
 }
 
 BENCHMARK(BM_BlockWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// The data file's save at the end of a download (800 blocks), through its temporary
+// file and the system's sync: a part of every download the link's bound leaves out.
+void BM_DataFileSave(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.pk1"));
+    const QByteArray image(800 * kBlockSize, '\x5A');
+    std::vector<double> saves;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!writeImageAtomically(path, image).isEmpty()) {
+            state.SkipWithError("the file could not be written");
+            break;
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        saves.push_back(ms);
+    }
+    if (saves.empty())
+        return;
+    state.counters["median_ms"] = quantile(saves, 0.5);
+    state.counters["max_ms"] = quantile(saves, 1);
+}
+
+BENCHMARK(BM_DataFileSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One try of a block read against a limiter that fails every try, with the real
 // 1000-ms read time-out: what a retry costs, the work the failed try leaves to the

@@ -6,7 +6,17 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <exception>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+#endif
 
 #include "link/exchanges.h"
 
@@ -145,6 +155,7 @@ void DeviceLink::openSocket(const QString& host, quint16 port, int timeoutMs)
     auto* socket = new QTcpSocket(this);
     socket_ = socket;
     seenAvailable_ = 0;
+    spillFrom_ = spillTo_ = 0;
     // Every received chunk is announced once, whether it arrives inside a blocking
     // read or between exchanges.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -176,6 +187,7 @@ void DeviceLink::closeSocket()
     QTcpSocket* socket = socket_;
     socket_ = nullptr;
     seenAvailable_ = 0;
+    spillFrom_ = spillTo_ = 0;
     if (!socket)
         return;
     QObject::disconnect(socket, nullptr, this, nullptr);
@@ -254,8 +266,13 @@ void DeviceLink::write(const QByteArray& bytes)
         lose();
         throw LinkError(LinkError::Kind::Closed);
     }
-    if (socket_->write(bytes) != bytes.size() || !socket_->flush()
-        || (socket_->bytesToWrite() > 0 && !socket_->waitForBytesWritten(readTimeoutMs_))) {
+    // Straight to the system (one call, no write notifier to switch on and off); what
+    // it does not take at once, and any error, goes the socket's own way.
+    const qint64 direct = sendDirect(bytes.constData(), bytes.size());
+    const qint64 rest = bytes.size() - direct;
+    if (rest > 0
+        && (socket_->write(bytes.constData() + direct, rest) != rest || !socket_->flush()
+            || (socket_->bytesToWrite() > 0 && !socket_->waitForBytesWritten(readTimeoutMs_)))) {
         if (!socketConnected())
             lose();
         throw LinkError(LinkError::Kind::WriteFailed);
@@ -274,26 +291,129 @@ void DeviceLink::readInto(char* dest, int n)
 {
     if (!socket_)
         throw LinkError(LinkError::Kind::NotConnected);
-    while (socket_->bytesAvailable() < n) {
+    int got = takeWaiting(dest, n);
+    // The usual way: wait and receive on the descriptor, straight into dest.
+    while (got < n) {
+        const int in = receiveDirect(dest + got, n - got);
+        if (in < 0)
+            break;
+        if (in == 0) {
+            const bool partly = readInExchange_ > 0 || got > 0;
+            throw LinkError(partly ? LinkError::Kind::BrokenReply : LinkError::Kind::Timeout);
+        }
+        got += in;
+    }
+    // A close or an error on the way: the socket finds it and tells.
+    const int rest = n - got;
+    while (rest > 0 && socket_->bytesAvailable() < rest) {
         if (socket_->state() == QAbstractSocket::ConnectedState
             && socket_->waitForReadyRead(readTimeoutMs_))
             continue;
-        if (socket_->bytesAvailable() >= n)
+        if (socket_->bytesAvailable() >= rest)
             break; // the rest came with the peer's close
         if (socket_->state() != QAbstractSocket::ConnectedState) {
             lose();
             throw LinkError(LinkError::Kind::Closed);
         }
-        const bool partly = readInExchange_ > 0 || socket_->bytesAvailable() > 0;
+        const bool partly = readInExchange_ > 0 || got > 0 || socket_->bytesAvailable() > 0;
         throw LinkError(partly ? LinkError::Kind::BrokenReply : LinkError::Kind::Timeout);
     }
-    socket_->read(dest, n);
+    if (rest > 0)
+        socket_->read(dest + got, rest);
     readInExchange_ += n;
     seenAvailable_ = socket_->bytesAvailable();
 }
 
+qint64 DeviceLink::bytesWaiting() const
+{
+    return (spillTo_ - spillFrom_) + (socket_ ? socket_->bytesAvailable() : 0);
+}
+
+int DeviceLink::takeWaiting(char* dest, int n)
+{
+    int got = std::min(n, spillTo_ - spillFrom_);
+    if (got > 0) {
+        std::memcpy(dest, spill_.data() + spillFrom_, std::size_t(got));
+        spillFrom_ += got;
+        if (spillFrom_ == spillTo_)
+            spillFrom_ = spillTo_ = 0;
+    }
+    if (got < n && socket_->bytesAvailable() > 0)
+        got += int(socket_->read(dest + got, std::min<qint64>(n - got, socket_->bytesAvailable())));
+    return got;
+}
+
+#ifdef Q_OS_UNIX
+qint64 DeviceLink::sendDirect(const char* data, qint64 size)
+{
+    const qintptr fd = socket_->socketDescriptor();
+    if (fd < 0 || socket_->bytesToWrite() > 0)
+        return 0;
+#ifdef MSG_NOSIGNAL
+    constexpr int flags = MSG_DONTWAIT | MSG_NOSIGNAL;
+#else
+    constexpr int flags = MSG_DONTWAIT;
+#endif
+    ssize_t sent;
+    do {
+        sent = ::send(int(fd), data, std::size_t(size), flags);
+    } while (sent < 0 && errno == EINTR);
+    return sent < 0 ? 0 : qint64(sent);
+}
+
+int DeviceLink::receiveDirect(char* dest, int n)
+{
+    const qintptr fd = socket_->socketDescriptor();
+    if (fd < 0 || socket_->state() != QAbstractSocket::ConnectedState
+        || socket_->bytesAvailable() > 0 || spillTo_ > spillFrom_)
+        return -1;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMs_);
+    for (;;) {
+        pollfd p {int(fd), POLLIN, 0};
+        const auto left
+            = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        // a negative time-out waits without end, as the socket's own wait does
+        const int ready
+            = ::poll(&p, 1, readTimeoutMs_ < 0 ? -1 : int(std::max<decltype(left)>(left, 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            return 0;
+        // the reply's bytes into dest, whatever else has come into the spill
+        iovec parts[2] = {{dest, std::size_t(n)}, {spill_.data(), spill_.size()}};
+        msghdr message {};
+        message.msg_iov = parts;
+        message.msg_iovlen = 2;
+        ssize_t in;
+        do {
+            in = ::recvmsg(int(fd), &message, MSG_DONTWAIT);
+        } while (in < 0 && errno == EINTR);
+        if (in < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (in <= 0)
+            return -1;
+        const bool spillFull = in == n + qint64(spill_.size());
+        if (in > n) {
+            spillFrom_ = 0;
+            spillTo_ = int(in - n);
+        }
+        emit received(in);
+        if (spillFull && socket_)
+            socket_->waitForReadyRead(0); // more still: the socket takes it in behind the spill
+        return int(std::min<qint64>(in, n));
+    }
+}
+#else
+qint64 DeviceLink::sendDirect(const char*, qint64) { return 0; }
+int DeviceLink::receiveDirect(char*, int) { return -1; }
+#endif
+
 void DeviceLink::clearInput()
 {
+    spillFrom_ = spillTo_ = 0;
     if (socket_ && socket_->bytesAvailable() > 0)
         socket_->skip(socket_->bytesAvailable());
     seenAvailable_ = 0;
@@ -302,7 +422,7 @@ void DeviceLink::clearInput()
 // Takes in what the system has already received for the socket, without waiting.
 void DeviceLink::takeInPending()
 {
-    if (socketConnected() && socket_->bytesAvailable() == 0)
+    if (socketConnected() && bytesWaiting() == 0)
         socket_->waitForReadyRead(0);
 }
 
@@ -321,7 +441,7 @@ void DeviceLink::begin()
                 lose();
                 throw LinkError(LinkError::Kind::Closed);
             }
-            if (socket_->bytesAvailable() < unreadReply_) {
+            if (bytesWaiting() < unreadReply_) {
                 // The answer left unread is not all in: it could still arrive.
                 closeSocket();
                 pending_ = After::NewConnection;

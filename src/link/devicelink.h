@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <stdexcept>
 
 class QTcpSocket;
@@ -145,6 +146,16 @@ private:
     void onSocketGone(QTcpSocket* socket);
     bool socketConnected() const;
     void takeInPending();
+    // Received and not yet read: the spill first, then the socket's buffer.
+    qint64 bytesWaiting() const;
+    // Up to n bytes of what is waiting, into dest.
+    int takeWaiting(char* dest, int n);
+    // Sends at once what the system takes without waiting; the bytes sent.
+    qint64 sendDirect(const char* data, qint64 size);
+    // One wait for further bytes, then one receive of up to n into dest and what more
+    // has come into the spill: the bytes put into dest, 0 after the read time-out, -1
+    // when the socket has something else to say (closed, an error) or no descriptor.
+    int receiveDirect(char* dest, int n);
 
     QTcpSocket* socket_ = nullptr;
     QString host_;
@@ -164,6 +175,11 @@ private:
     int unreadReply_ = 0;
     qint64 seenAvailable_ = 0;
     qint64 readInExchange_ = 0; // reply bytes the running exchange has read
+    // Bytes received beyond a read (stray input, the next reply's start): read before
+    // anything in the socket's buffer, dropped with it. Filled only while both are empty.
+    std::array<char, 4096> spill_{};
+    int spillFrom_ = 0;
+    int spillTo_ = 0;
 };
 
 // One exchange on the link, from its request to its last read. Construction

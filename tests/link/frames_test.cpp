@@ -38,6 +38,16 @@ TEST(LinkCrc8, MatchesTheBitwiseReference)
     }
 }
 
+// Eight bytes at a time, the rest one by one: every length around the step.
+TEST(LinkCrc8, MatchesTheBitwiseReferenceAtEveryLength)
+{
+    const QByteArray bytes = randomBytes(40);
+    for (int length = 0; length <= bytes.size(); ++length) {
+        const QByteArray part = bytes.left(length);
+        EXPECT_EQ(int(crc8(part)), int(referenceCrc8(part))) << part.toHex().constData();
+    }
+}
+
 TEST(LinkAckRule, OnlyAaBbAtTheStartIsAccepted)
 {
     struct Case {
