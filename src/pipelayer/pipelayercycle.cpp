@@ -42,7 +42,6 @@ ShownFloat shownFloat(float value, double lowest, double highest)
 
 namespace {
 
-const QString kCrcCaption = QStringLiteral("Ошибка CRC!");
 const QString kRecountRefused = QStringLiteral(
     "Значение в поле \"Реально нагружено\" отсутствует или равно нулю! Пересчёт не будет произведён.");
 const QString kGeometryNotRead =
@@ -116,15 +115,8 @@ void PipelayerCycleSteps::tick(CalibrationCycle& c)
     rq.chooseSensor = false;
     showPanels(c);
 
-    if (st.reloadTable) {
-        if (!c.readBlock(blockNumber(BlockId::NormTable))) {
-            c.display().setCaption(kCrcCaption);
-            c.startCycle();
-            return;
-        }
-        c.display().setCaption(QString());
-        st.reloadTable = false;
-    }
+    if (!c.reloadTable())
+        return;
     showCodes(c);
     c.wait(50);
     if (rq.recount) {

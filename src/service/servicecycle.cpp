@@ -210,15 +210,8 @@ void CraneCycleSteps::tick(CalibrationCycle& c)
                                 rules_.searchWraps);
     rq.chooseSensor = false;
 
-    if (st.reloadTable || rules_.tableEveryTick) {
-        if (!c.readBlock(0)) {
-            c.display().setCaption(kCrcCaption);
-            c.startCycle();
-            return;
-        }
-        c.display().setCaption(QString());
-        st.reloadTable = false;
-    }
+    if (!c.reloadTable(rules_.tableEveryTick))
+        return;
     showCodes(c);
     c.wait(rules_.showWaitMs);
     if (rq.recount) {
@@ -386,6 +379,20 @@ bool CalibrationCycle::readStatus()
     const bool ok = recordCrcOk(record);
     display_.setCaption(ok ? QString() : kCrcCaption);
     return ok;
+}
+
+bool CalibrationCycle::reloadTable(bool always)
+{
+    if (!state_.reloadTable && !always)
+        return true;
+    if (!readBlock(blockNumber(BlockId::NormTable))) {
+        display_.setCaption(kCrcCaption);
+        startCycle();
+        return false;
+    }
+    display_.setCaption(QString());
+    state_.reloadTable = false;
+    return true;
 }
 
 bool CalibrationCycle::readBlock(int block)

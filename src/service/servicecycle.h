@@ -245,6 +245,10 @@ public:
     // A block read into the store (no poll pause: the cycle holds one); true when its
     // CRC matched; a failed read throws its LinkError.
     bool readBlock(int block);
+    // The calibration table read again when the state asks for it (or always): false
+    // after a read whose CRC failed, with "Ошибка CRC!" shown and the cycle started
+    // over; the caption cleared after a good one.
+    bool reloadTable(bool always = false);
     // After an exchange of the steps' own (a block write): sends what a click or the
     // close asked for while it ran (the leave, the relay bits), then throws
     // CycleCancelled when the token moved since `since`.
