@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "bytes.h"
 #include "options_fixture.h"
 #include "blocks/optionsblock.h"
 
@@ -17,15 +18,7 @@ namespace {
 // "offset:bytes" chunks on a zero block.
 QByteArray onZeros(const char* chunks)
 {
-    QByteArray b(528, '\0');
-    for (const QByteArray& chunk : QByteArray(chunks).split(' ')) {
-        if (chunk.isEmpty())
-            continue;
-        const QList<QByteArray> parts = chunk.split(':');
-        const QByteArray bytes = QByteArray::fromHex(parts[1]);
-        b.replace(parts[0].toInt(), bytes.size(), bytes);
-    }
-    return b;
+    return overlaid(QByteArray(528, '\0'), chunks);
 }
 
 const char* const kSettingsSheetStore =
@@ -55,14 +48,7 @@ TEST_P(SheetBinding, StoresItsFieldsAndForcesOnlyWhatTheApplyForces)
 
     QByteArray again = device;
     ASSERT_TRUE(packOptions(again, profileFor(c.build), c.sheet, values).ok());
-    QByteArray expected = device;
-    for (const QByteArray& chunk : QByteArray(c.forced).split(' ')) {
-        if (chunk.isEmpty())
-            continue;
-        const QList<QByteArray> parts = chunk.split(':');
-        const QByteArray bytes = QByteArray::fromHex(parts[1]);
-        expected.replace(parts[0].toInt(), bytes.size(), bytes);
-    }
+    const QByteArray expected = overlaid(device, c.forced);
     EXPECT_EQ(again, expected) << differences(again, expected);
 }
 

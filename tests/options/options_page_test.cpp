@@ -255,12 +255,7 @@ TEST_F(OptionsPageTest, HiddenGroupsPassThroughAndTheShownOnesPackAsTheyShow)
             EXPECT_EQ(control<QLineEdit>("vesMeh1")->text(), QStringLiteral("1,5"));
         }
         page->writeButton()->click();
-        QByteArray expected = fixture();
-        for (const QByteArray& chunk : QByteArray(c.changed).split(' ')) {
-            const QList<QByteArray> parts = chunk.split(':');
-            const QByteArray bytes = QByteArray::fromHex(parts[1]);
-            expected.replace(parts[0].toInt(), bytes.size(), bytes);
-        }
+        const QByteArray expected = overlaid(fixture(), c.changed);
         EXPECT_EQ(sim->block(5), expected) << differences(sim->block(5), expected);
         EXPECT_EQ(ui.shown().size(), 0u);
     }
@@ -281,14 +276,6 @@ TEST_F(OptionsPageTest, TheSettingsSheetAloneGivesTheDeviceItsBlockBack)
         {Build::Zudu5, "114:03", "114:21 118:21"},
         {Build::Norda, "114:03", "114:21 118:21"},
     };
-    auto overlay = [](QByteArray b, const char* chunks) {
-        for (const QByteArray& chunk : QByteArray(chunks).split(' ')) {
-            const QList<QByteArray> parts = chunk.split(':');
-            const QByteArray bytes = QByteArray::fromHex(parts[1]);
-            b.replace(parts[0].toInt(), bytes.size(), bytes);
-        }
-        return b;
-    };
     for (const QLocale& locale : pageLocales()) {
         const LocaleScope scope(locale);
         SCOPED_TRACE(localeName(locale));
@@ -307,7 +294,7 @@ TEST_F(OptionsPageTest, TheSettingsSheetAloneGivesTheDeviceItsBlockBack)
                 settings->applyButton()->click();
                 settings->writeButton()->click();
                 EXPECT_EQ(writes(), 1);
-                const QByteArray expected = overlay(device, erased ? c.erasedChanged : c.fixtureChanged);
+                const QByteArray expected = overlaid(device, erased ? c.erasedChanged : c.fixtureChanged);
                 EXPECT_EQ(sim->block(5), expected) << differences(sim->block(5), expected);
                 EXPECT_EQ(ui.shown().size(), 0u);
             }
@@ -379,11 +366,7 @@ TEST_F(OptionsPageTest, AnErasedBlockComesBackWithOnlyWhatTheAppliesForce)
             QByteArray expected = erased;
             if (c.assignment)
                 expected.replace(0, 31, QByteArray(31, '\0'));
-            for (const QByteArray& chunk : QByteArray(c.changed).split(' ')) {
-                const QList<QByteArray> parts = chunk.split(':');
-                const QByteArray bytes = QByteArray::fromHex(parts[1]);
-                expected.replace(parts[0].toInt(), bytes.size(), bytes);
-            }
+            expected = overlaid(expected, c.changed);
             EXPECT_TRUE(sim->block(5) == expected) << differences(sim->block(5), expected);
             EXPECT_EQ(ui.shown().size(), 0u);
         }
@@ -440,19 +423,11 @@ TEST_F(OptionsPageTest, AnEditThatCannotShowTheDevicesValueKeepsItsByteUntilChan
         {Build::Zudu5, "31:0000 109:00 113:ff 115:00", "114:03",
          "Interval_Oprosa=5 FirstFiltr=1 COMAddr=254 LINInterval=100"},
     };
-    auto overlay = [](QByteArray b, const char* chunks) {
-        for (const QByteArray& chunk : QByteArray(chunks).split(' ')) {
-            const QList<QByteArray> parts = chunk.split(':');
-            const QByteArray bytes = QByteArray::fromHex(parts[1]);
-            b.replace(parts[0].toInt(), bytes.size(), bytes);
-        }
-        return b;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(profileFor(c.build).id.toStdString());
         openPage(c.build);
         ScriptedUi ui;
-        const QByteArray device = overlay(fixture(), c.device);
+        const QByteArray device = overlaid(fixture(), c.device);
         sim->setBlock(5, device);
         readByPageButton();
         if (settings)
@@ -464,14 +439,14 @@ TEST_F(OptionsPageTest, AnEditThatCannotShowTheDevicesValueKeepsItsByteUntilChan
         page->applyButton()->click();
         if (settings)
             settings->applyButton()->click();
-        EXPECT_EQ(held(), overlay(device, c.forced)) << differences(held(), overlay(device, c.forced));
+        EXPECT_EQ(held(), overlaid(device, c.forced)) << differences(held(), overlaid(device, c.forced));
         EXPECT_EQ(ui.shown().size(), 0u);
     }
 
     // Changed by an arrow, by the defaults or by typing, the edit's value is stored.
     openPage(Build::Zudu4);
     ScriptedUi ui;
-    sim->setBlock(5, overlay(fixture(), "31:0000 109:c8 111:00 113:00"));
+    sim->setBlock(5, overlaid(fixture(), "31:0000 109:c8 111:00 113:00"));
     readByPageButton();
     chooseSettingsSheet();
     control<QSpinBox>("FirstFiltr")->stepBy(-1);

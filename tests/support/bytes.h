@@ -1,11 +1,25 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <cstdint>
 #include <initializer_list>
 
 namespace luva::test {
+
+// The bytes with "offset:hex" chunks (separated by blanks) written over them.
+inline QByteArray overlaid(QByteArray bytes, const char* chunks)
+{
+    for (const QByteArray& chunk : QByteArray(chunks).split(' ')) {
+        if (chunk.isEmpty())
+            continue;
+        const QList<QByteArray> parts = chunk.split(':');
+        const QByteArray piece = QByteArray::fromHex(parts[1]);
+        bytes.replace(parts[0].toInt(), piece.size(), piece);
+    }
+    return bytes;
+}
 
 // Bytes of no pattern, for images that must come back exactly.
 inline QByteArray randomBytes(int size)
