@@ -4,8 +4,10 @@
 // block where the build has one) plus the round trip of the ready check and of every
 // block, the round trip measured right before and after each download by a minimal
 // blocking client on a connection of its own to the same simulator, its requests as far
-// apart as the download's (ratio; ratio_b2b against requests back to back). And what
-// the data file's save and one failed try of a block cost.
+// apart as the download's (ratio; ratio_b2b against requests back to back; ratio_link
+// up to the data file's save, which the bound leaves out, and save_ms from there to the
+// end: the save with its sync, the panel back, the folder). And what the data file's
+// save alone and one failed try of a block cost.
 #include <benchmark/benchmark.h>
 
 #include "benchmain.h"
@@ -55,7 +57,14 @@ public:
     QString openFileName(const QString&, const QString&) override { return QString(); }
     void openFolder(const QString&) override {}
     void beep() override {}
-    QDateTime now() override { return QDateTime::currentDateTime(); }
+    // The window asks for the file's name right after the last block: the link's part
+    // of the download ends there, the data file's save follows.
+    QDateTime now() override
+    {
+        nameAsked.start();
+        return QDateTime::currentDateTime();
+    }
+    QElapsedTimer nameAsked;
 };
 
 // The least a client can do for one block: a blocking socket, the 10-byte request, a
@@ -161,7 +170,7 @@ void BM_RecorderDownload(benchmark::State& state)
         return minimal.roundTripMs(p.recorderBlocks,
                                    gapMs > 0 ? kGapRoundTripSamples : p.recorderBlocks, gapMs);
     };
-    std::vector<double> ratios, backToBackRatios, downloads, bounds;
+    std::vector<double> ratios, linkRatios, backToBackRatios, downloads, bounds, saves;
     for (auto _ : state) {
         const double before = roundTrip(gap);
         const double beforeBackToBack = gap > 0 ? roundTrip(0) : before;
@@ -170,6 +179,8 @@ void BM_RecorderDownload(benchmark::State& state)
         quiet.lastMessage.clear();
         window.onDownloadClicked();
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double saveMs = quiet.nameAsked.isValid() ? double(quiet.nameAsked.nsecsElapsed()) / 1e6 : 0;
+        quiet.nameAsked.invalidate();
         const double afterBackToBack = gap > 0 ? roundTrip(0) : -1;
         const double after = roundTrip(gap);
         if (!quiet.lastMessage.isEmpty() || before < 0 || after < 0 || beforeBackToBack < 0
@@ -186,6 +197,8 @@ void BM_RecorderDownload(benchmark::State& state)
         downloads.push_back(ms);
         bounds.push_back(bound);
         ratios.push_back(ms / bound);
+        linkRatios.push_back((ms - saveMs) / bound);
+        saves.push_back(saveMs);
         backToBackRatios.push_back(ms / boundFor(rttBackToBack));
         std::printf("%s: download %.1f ms, link bound %.1f ms (waits %.0f ms + %d x %.3f ms), "
                     "ratio %.3f; round trip back to back %.3f ms, ratio %.3f\n",
@@ -202,6 +215,9 @@ void BM_RecorderDownload(benchmark::State& state)
     state.counters["ratio_min"] = quantile(ratios, 0);
     state.counters["ratio_max"] = quantile(ratios, 1);
     state.counters["ratio_b2b"] = quantile(backToBackRatios, 0.5);
+    state.counters["ratio_link"] = quantile(linkRatios, 0.5);
+    state.counters["ratio_link_max"] = quantile(linkRatios, 1);
+    state.counters["save_ms"] = quantile(saves, 0.5);
 }
 
 // The simulator answers at once (a round trip of some 0.05 ms on loopback), or each block
@@ -213,7 +229,7 @@ BENCHMARK(BM_RecorderDownload)
                    {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(15);
 
 // The 2 ms wait between blocks, as the download makes it, with nothing else to do.
 void BM_BlockWait(benchmark::State& state)

@@ -21,7 +21,7 @@ namespace {
 
 const QString kNotReady = QStringLiteral("Прибор не готов! Повторите действие позже.");
 const QString kUploadFilter = QStringLiteral("Файлы данных (*.pk1)");
-constexpr int kProgressPaintMs = 33;
+constexpr int kProgressShowMs = 33;
 
 QString downloadEndText(const TransferResult& r)
 {
@@ -118,17 +118,13 @@ public:
         h.progress = [this](int done, int all) {
             if (!w_)
                 return;
-            // The value follows every block; the bar is painted at most about 30 times a
-            // second (by the events after the block), and at the last block.
-            QProgressBar* bar = w_->transferProgress_;
-            const bool paint = done == all || !sincePaint_.isValid()
-                || sincePaint_.elapsed() >= kProgressPaintMs;
-            bar->setUpdatesEnabled(false);
-            bar->setValue(done);
-            if (paint) {
-                sincePaint_.start();
-                bar->setUpdatesEnabled(true);
-            }
+            // The bar takes the count at most about 30 times a second (painted by the
+            // events after the block), at the first block and at the last: each value
+            // costs a paint and an accessibility event, which a block must not wait for.
+            if (done != all && sinceShown_.isValid() && sinceShown_.elapsed() < kProgressShowMs)
+                return;
+            sinceShown_.start();
+            w_->transferProgress_->setValue(done);
         };
         h.stopRequested = [this] { return stop_ || gone(); };
         return h;
@@ -143,7 +139,6 @@ public:
         if (!w_)
             return;
         w_->removeEventFilter(&closeWatch_);
-        w_->transferProgress_->setUpdatesEnabled(true);
         w_->transferProgress_->hide();
         w_->stopTransferButton_->hide();
         if (locked_)
@@ -160,7 +155,7 @@ private:
     bool stop_ = false;
     bool locked_ = false;
     bool finished_ = false;
-    QElapsedTimer sincePaint_;
+    QElapsedTimer sinceShown_;
 };
 
 void MainWindow::onDownloadClicked()

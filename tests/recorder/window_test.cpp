@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -61,12 +63,14 @@ protected:
         session->link.setReadTimeout(150);
     }
 
-    // Runs f once when the progress bar reaches the given position.
-    void atProgress(int position, std::function<void()> f)
+    // Runs f once when the progress bar shows the first block. The bar takes the count
+    // at the first block, at most about 30 times a second after it and at the last:
+    // the first is the one position a test can count on.
+    void atFirstBlock(std::function<void()> f)
     {
         QObject::connect(controlsOf(*form).transferProgress, &QProgressBar::valueChanged, form.get(),
-                         [position, f = std::move(f), done = false](int v) mutable {
-                             if (v == position && !done) {
+                         [f = std::move(f), done = false](int v) mutable {
+                             if (v == 1 && !done) {
                                  done = true;
                                  f();
                              }
@@ -159,8 +163,23 @@ TEST_P(EachBuild, DownloadsItsBlocksIntoItsFileAndSaysItsWord)
         heard.clear();
     }
 
+    // The bar's values: the first block, the last, and at most one per 33 ms between.
+    std::vector<int> shown;
+    QObject::connect(controlsOf(*form).transferProgress, &QProgressBar::valueChanged, form.get(),
+                     [&shown](int v) { shown.push_back(v); });
+    QElapsedTimer took;
+    took.start();
+
     form->onDownloadClicked();
 
+    const qint64 ms = took.elapsed();
+    if (!shown.empty() && shown.front() == 0)
+        shown.erase(shown.begin()); // the bar set back before the transfer
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front(), 1);
+    EXPECT_EQ(shown.back(), c.blocks);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LE(qint64(shown.size()), 2 + ms / 33) << ms << " ms";
     EXPECT_TRUE(ui.shown().empty());
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 1), 1);
     EXPECT_EQ(blockReads(), c.blocks);
@@ -210,7 +229,7 @@ TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
         form->onKeepAliveTick();
     });
     Look during {};
-    atProgress(10, [&] {
+    atFirstBlock([&] {
         during = look();
         form->onKeepAliveTick();
         form->onDownloadClicked(); // a second click does nothing meanwhile
@@ -225,7 +244,7 @@ TEST_F(RecorderWindow, DownloadLocksThePanelAndTheStopButtonAbandonsIt)
     EXPECT_FALSE(during.downloadEnabled);
     EXPECT_EQ(sim->requestCount(CMD_KEEP_ALIVE), 0);
     EXPECT_EQ(sim->requestCount(CMD_READ_BLOCK, 1), 1);
-    EXPECT_EQ(blockReads(), 10);
+    EXPECT_EQ(blockReads(), 1);
     EXPECT_TRUE(dataFiles().isEmpty());
     EXPECT_TRUE(ui.openedFolders().isEmpty());
     expectIdle();
@@ -370,11 +389,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecorderWindow, ClosingTheWindowStopsTheDownloadQuietly)
 {
     start(Build::Zudu1a);
-    atProgress(5, [&] { form->close(); });
+    atFirstBlock([&] { form->close(); });
 
     form->onDownloadClicked();
 
-    EXPECT_LE(blockReads(), 6);
+    EXPECT_LE(blockReads(), 2);
     EXPECT_TRUE(ui.shown().empty());
     EXPECT_TRUE(dataFiles().isEmpty());
     EXPECT_FALSE(form->recorderRunning());
@@ -388,12 +407,12 @@ TEST_P(StopClickQueued, EndsTheDownloadBeforeItsLastBlock)
 {
     const Profile& p = profileFor(GetParam());
     start(GetParam(), p.recorderBlocks);
-    atProgress(5, [&] { QTimer::singleShot(0, controlsOf(*form).stopTransferButton, &QPushButton::click); });
+    atFirstBlock([&] { QTimer::singleShot(0, controlsOf(*form).stopTransferButton, &QPushButton::click); });
     ui.expectMessage(QStringLiteral("Чтение регистратора остановлено. Файл не записан."));
 
     form->onDownloadClicked();
 
-    EXPECT_GE(blockReads(), 5);
+    EXPECT_GE(blockReads(), 1);
     EXPECT_LT(blockReads(), p.recorderBlocks);
     EXPECT_TRUE(dataFiles().isEmpty());
     expectIdle();
@@ -488,7 +507,7 @@ TEST_P(UploadWholeFile, WritesTheImageIntoTheDeviceUnderThePanelLock)
     const QByteArray bytes = randomBytes(kImage + GetParam().extra);
     ui.expectOpenFile(writeFile(bytes));
     Look during {};
-    atProgress(300, [&] { during = look(); });
+    atFirstBlock([&] { during = look(); });
 
     form->onUploadClicked();
 
@@ -557,7 +576,7 @@ TEST_F(RecorderUploadWindow, CancelledChooserSendsNothing)
 
 struct UploadEndCase {
     const char* name;
-    std::optional<Fault> fault; // none: the stop button at block 3
+    std::optional<Fault> fault; // at block 3; none: the stop button at block 1
     const char* message;
 };
 void PrintTo(const UploadEndCase& c, std::ostream* os) { *os << c.name; }
@@ -572,13 +591,13 @@ TEST_P(UploadEnds, IsReportedWithTheBlocksWritten)
     if (c.fault)
         sim->addFault(Match {CMD_WRITE_BLOCK, 3, 0}, *c.fault, 1000);
     else
-        atProgress(3, [&] { controlsOf(*form).stopTransferButton->click(); });
+        atFirstBlock([&] { controlsOf(*form).stopTransferButton->click(); });
     ui.expectOpenFile(writeFile(randomBytes(kImage)));
     ui.expectMessage(QString::fromUtf8(c.message));
 
     form->onUploadClicked();
 
-    EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0) - 3,
+    EXPECT_EQ(sim->requestCount(CMD_WRITE_BLOCK, 0) - (c.fault ? 3 : 1),
               !c.fault                                      ? 0
                   : c.fault->kind == FaultKind::CloseBefore ? 1
                                                             : kTriesPerBlock);
@@ -595,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LinkClosed", Fault {FaultKind::CloseBefore},
             "Нет связи с прибором! Запись файла в прибор прервана. Записано блоков: 3 из 746."},
         UploadEndCase {"Stopped", std::nullopt,
-                       "Запись файла в прибор остановлена. Записано блоков: 3 из 746."}),
+                       "Запись файла в прибор остановлена. Записано блоков: 1 из 746."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
