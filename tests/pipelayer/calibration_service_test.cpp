@@ -22,6 +22,7 @@
 
 #include "builds/app.h"
 #include "bytes.h"
+#include "serviceframes.h"
 #include "controls.h"
 #include "service/calibrationwindow.h"
 #include "fixtures.h"
@@ -35,17 +36,12 @@
 namespace luva {
 namespace {
 
+using test::kLeave;
+using test::kModeRead;
+using test::kStatusRequest;
+using test::kTableRead;
 using test::referenceFrame;
-
-const QByteArray kStatusRequest = QByteArray::fromHex("0B0300000000004C0D0A");
-const QByteArray kModeRead = QByteArray::fromHex("0B010100000000310D0A");
-const QByteArray kTableRead = QByteArray::fromHex("0B010000000000E20D0A");
-const QByteArray kLeave = QByteArray::fromHex("0B0501000000005C0D0A");
-
-QByteArray serviceControl(int sensor, int action, int relays)
-{
-    return referenceFrame({0x0B, 0x05, 0x00, 0x00, sensor, action, relays});
-}
+using test::serviceControl;
 
 // The 32-byte record: outputs (byte 1), error word (4-5), mode (6), ADC codes (7 + 2s),
 // error code (19); the simulator makes its CRC.
@@ -541,8 +537,9 @@ TEST(PipelayerCalibrationProgram, OnlyThePipelayerBuildCalibratesWithItsVariant)
         EXPECT_EQ(test::ownChild<QWidget>(*calibration, "UVilet") != nullptr, pipelayer);
         EXPECT_NE(test::ownChild<QWidget>(*calibration, "eFakt"), nullptr);
         EXPECT_NE(test::ownChild<QWidget>(*calibration, "bPeres4et"), nullptr);
-        if (pipelayer)
+        if (pipelayer) {
             EXPECT_FALSE(calibration->variant().recountClickDisables());
+        }
         windows.others.clear();
         windows.main.reset();
     }

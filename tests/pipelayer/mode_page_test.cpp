@@ -140,6 +140,22 @@ protected:
     {
         grid->item(row, column)->setText(value);
     }
+    // Every edit given a value, the coefficients of both sets, the reach grid's columns and
+    // the strain axle's sensitivity.
+    void enterEveryValue() const
+    {
+        for (const char* edit : {"eSumGruz", "eDlinaStr", "eAxisOffset", "eAxisHight", "eKGMa", "eKGMb",
+                                 "eKGMc", "eLmin", "eLmax", "eCoefMode", "eCoefOpBack", "eCoefOpMiddle",
+                                 "eCoefOpUp"})
+            type(edit, QStringLiteral("1"));
+        control<QTabBar>("TabControl2")->setCurrentIndex(1);
+        for (const char* edit : {"eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
+            type(edit, QStringLiteral("2"));
+        for (int r = 0; r < 16; ++r)
+            for (int c : {1, 2})
+                setCell(control<QTableWidget>("sgVylet"), r, c, QStringLiteral("0"));
+        control<QDoubleSpinBox>("eTenzo")->setValue(100);
+    }
 
     void read(const QString& message = {})
     {
@@ -287,16 +303,7 @@ TEST_F(PipelayerPageTest, AnErasedDeviceShowsBlanksOnceAndCanBeConfigured)
     EXPECT_FALSE(control<QPushButton>("sBitBtn7")->isEnabled());
 
     // Everything entered, both coefficient sets included.
-    for (const char* edit : {"eSumGruz", "eDlinaStr", "eAxisOffset", "eAxisHight", "eKGMa", "eKGMb", "eKGMc",
-                             "eLmin", "eLmax", "eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
-        type(edit, QStringLiteral("1"));
-    control<QTabBar>("TabControl2")->setCurrentIndex(1);
-    for (const char* edit : {"eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
-        type(edit, QStringLiteral("2"));
-    for (int r = 0; r < 16; ++r)
-        for (int c : {1, 2})
-            setCell(control<QTableWidget>("sgVylet"), r, c, QStringLiteral("0"));
-    control<QDoubleSpinBox>("eTenzo")->setValue(100);
+    enterEveryValue();
     // The offset was typed: the apply computes the corrections.
     ASSERT_TRUE(control<QPushButton>("bbCalcCorrForBoom")->isEnabled());
     apply();
@@ -411,16 +418,7 @@ TEST_F(PipelayerPageTest, OneControlChangedChangesExactlyItsBytes)
         sim->setBlock(1, QByteArray(528, '\xFF'));
         read(QStringLiteral("В приборе не заданы некоторые значения режима (прибор не настраивался). Они оставлены "
                             "пустыми: задайте их перед применением режима."));
-        for (const char* edit : {"eSumGruz", "eDlinaStr", "eAxisOffset", "eAxisHight", "eKGMa", "eKGMb", "eKGMc",
-                                 "eLmin", "eLmax", "eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
-            type(edit, QStringLiteral("1"));
-        control<QTabBar>("TabControl2")->setCurrentIndex(1);
-        for (const char* edit : {"eCoefMode", "eCoefOpBack", "eCoefOpMiddle", "eCoefOpUp"})
-            type(edit, QStringLiteral("2"));
-        for (int r = 0; r < 16; ++r)
-            for (int c : {1, 2})
-                setCell(control<QTableWidget>("sgVylet"), r, c, QStringLiteral("0"));
-        control<QDoubleSpinBox>("eTenzo")->setValue(100);
+        enterEveryValue();
         apply();
         control<QPushButton>("sBitBtn7")->click();
         ASSERT_EQ(sim->block(1), cached());
@@ -564,9 +562,10 @@ TEST_F(PipelayerPageTest, AWriteThatFailsIsReportedAndCanBeRepeated)
         control<QPushButton>("sBitBtn7")->click();
         EXPECT_EQ(ui.pending(), 0);
         ASSERT_FALSE(ui.shown().empty());
-        if (!c.message)
+        if (!c.message) {
             EXPECT_TRUE(ui.shown().back().text.startsWith(
                 QStringLiteral("Данные блока 1 переданы в прибор, но подтверждение записи не получено.")));
+        }
         EXPECT_TRUE(control<QPushButton>("sBitBtn7")->isEnabled());
         session->link.disconnect();
         session->link.connectTo(kLoopback, sim->port());
@@ -665,7 +664,7 @@ TEST_F(PipelayerPageTest, TheFitEditorWorksOnCopiesAndHandsBackOnOk)
         bool ok;
         QString ma;
     };
-    for (const Run run : {Run{false, QStringLiteral("531,0")}, Run{true, QStringLiteral("16,0004")}}) {
+    for (const Run& run : {Run{false, QStringLiteral("531,0")}, Run{true, QStringLiteral("16,0004")}}) {
         page->setEditorRunner([&](FitEditor& e) {
             auto* grid = e.findChild<QTableWidget*>(QStringLiteral("sgMakeGruz"));
             EXPECT_EQ(grid->rowCount(), 16);

@@ -14,6 +14,7 @@
 
 #include "blocks/blockstore.h"
 #include "bytes.h"
+#include "serviceframes.h"
 #include "fixtures.h"
 #include "link/frame.h"
 #include "pipelayer/pipelayercycle.h"
@@ -22,16 +23,6 @@
 
 namespace luva::test {
 namespace {
-
-const QByteArray kStatusRequest = QByteArray::fromHex("0B0300000000004C0D0A");
-const QByteArray kModeRead = QByteArray::fromHex("0B010100000000310D0A");
-const QByteArray kTableRead = QByteArray::fromHex("0B010000000000E20D0A");
-const QByteArray kLeave = QByteArray::fromHex("0B0501000000005C0D0A");
-
-QByteArray serviceControl(int sensor, int action, int relays)
-{
-    return referenceFrame({0x0B, 0x05, 0x00, 0x00, sensor, action, relays});
-}
 
 QByteArray floatBytes(float v)
 {
