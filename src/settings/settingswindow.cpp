@@ -370,13 +370,6 @@ bool SettingsWindow::finishRead(ReadKind kind, const ReadOutcome& outcome)
     return false;
 }
 
-ReadOutcome SettingsWindow::readBlock(ReadKind kind, BlockId id)
-{
-    const ReadOutcome outcome = session_.store->read(id, readOptions(kind));
-    finishRead(kind, outcome);
-    return outcome;
-}
-
 bool SettingsWindow::reportWrite(const WriteOutcome& outcome)
 {
     if (outcome.ok() || outcome.status == WriteStatus::Cancelled)

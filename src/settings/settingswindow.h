@@ -75,8 +75,6 @@ public:
     // Everything the window does after a read by its rule: the caption, the journal
     // page after a mismatch, the message. True when the read was good.
     bool finishRead(ReadKind kind, const ReadOutcome& outcome);
-    // The store's read of a block with this kind's rule, then finishRead().
-    ReadOutcome readBlock(ReadKind kind, BlockId id);
     // A write that did not go through says so; true when written or cancelled.
     bool reportWrite(const WriteOutcome& outcome);
 
