@@ -118,9 +118,9 @@ public:
         h.progress = [this](int done, int all) {
             if (!w_)
                 return;
-            // The bar takes the count at most about 30 times a second (painted by the
-            // events after the block), at the first block and at the last: each value
-            // costs a paint and an accessibility event, which a block must not wait for.
+            // The bar takes the count at most about 30 times a second, at the first block
+            // and at the last: a new value is painted at once and sends an accessibility
+            // event, which no block should wait for.
             if (done != all && sinceShown_.isValid() && sinceShown_.elapsed() < kProgressShowMs)
                 return;
             sinceShown_.start();
