@@ -93,8 +93,6 @@ public:
     // out, a ServiceLeave has been answered.
     void serviceEntrySent();
     void serviceLeaveAnswered();
-    // The device on this connection may be in service mode.
-    bool mayBeInServiceMode() const { return inServiceMode_; }
     // A lost connection and the ServiceLeave after it failed: the device at this address
     // may still be in service mode.
     bool leftInServiceMode(const QString& host, quint16 port) const;

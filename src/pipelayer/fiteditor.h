@@ -28,7 +28,6 @@ public:
     const LoadCurve& curve() const { return curve_; }
     // Only the line (series 0), the points kept.
     void setLine(const std::vector<CurvePoint>& line);
-    QString lineSeriesTitle() const { return QStringLiteral("GruzTable"); }
     QString pointSeriesTitle() const { return pointTitle_; }
     QImage picture(const QSize& size) const;
 
